@@ -1,0 +1,12 @@
+# Third-party libraries, as Debian packages them.
+#   xmultilang::tinyxml        TinyXML 2.6.2 (TIXML_USE_STL, as Debian's header sets it)
+#   xmultilang::platform_deps  what the platform layer links (ICU on POSIX)
+if(XMULTILANG_PLATFORM STREQUAL "posix")
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+  add_library(xmultilang::tinyxml ALIAS PkgConfig::TINYXML)
+  find_package(ICU REQUIRED COMPONENTS uc)
+  add_library(xmultilang_platform_deps INTERFACE)
+  target_link_libraries(xmultilang_platform_deps INTERFACE ICU::uc)
+  add_library(xmultilang::platform_deps ALIAS xmultilang_platform_deps)
+endif()

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, everything the builds and tests need.
+# Idempotent and quiet: packages already present are not touched, and apt's
+# index is refreshed only when something is missing.
+#
+#   scripts/setup.sh            native build, tools, tests, benchmarks
+#   scripts/setup.sh all        the above plus the win32 cross build and Wine
+set -euo pipefail
+
+want_win32=0
+[[ "${1:-}" == "all" || "${1:-}" == "win32" ]] && want_win32=1
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+native_pkgs=(
+  build-essential cmake ninja-build pkg-config
+  libtinyxml-dev libicu-dev libcli11-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm
+  python3 python3-matplotlib
+)
+win32_pkgs=(
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  wine wine32:i386 dpkg-dev xz-utils
+)
+
+missing() {
+  local p out=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || out+=("$p")
+  done
+  printf '%s\n' "${out[@]}"
+}
+
+updated=0
+apt_update() {
+  if [[ $updated -eq 0 ]]; then
+    $SUDO apt-get update -qq >/dev/null
+    updated=1
+  fi
+}
+
+if [[ $want_win32 -eq 1 ]]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+    updated=0
+  fi
+  # Source packages: TinyXML for the DLL is compiled from Debian's source.
+  src_list=/etc/apt/sources.list.d/xmultilang-src.sources
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+        | $SUDO tee "$src_list" >/dev/null
+    else
+      . /etc/os-release
+      printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\n' \
+        "$VERSION_CODENAME" | $SUDO tee "$src_list" >/dev/null
+    fi
+    updated=0
+  fi
+fi
+
+pkgs=("${native_pkgs[@]}")
+[[ $want_win32 -eq 1 ]] && pkgs+=("${win32_pkgs[@]}")
+mapfile -t todo < <(missing "${pkgs[@]}")
+if [[ ${#todo[@]} -gt 0 && -n "${todo[0]}" ]]; then
+  apt_update
+  $SUDO apt-get install -y -qq --no-install-recommends "${todo[@]}" >/dev/null
+fi
+if [[ $want_win32 -eq 1 ]]; then
+  # apt-get source needs a fresh index of the deb-src entries.
+  if ! apt-cache showsrc tinyxml >/dev/null 2>&1 || [[ -z "$(apt-cache showsrc tinyxml 2>/dev/null)" ]]; then
+    apt_update
+  fi
+fi

@@ -1,0 +1,62 @@
+// The label file format and the library's fixed capacities, in one place.
+// The library, labeltool, the tests and the benchmarks all read these.
+#ifndef XMULTILANG_LABEL_FORMAT_H
+#define XMULTILANG_LABEL_FORMAT_H
+
+#include <cstddef>
+
+namespace xmultilang {
+
+// File name of the label file, looked for in the current directory.
+inline constexpr char16_t kLabelFileName[] = u"Initial.xml";
+inline constexpr std::size_t kLabelFileNameLength = sizeof(kLabelFileName) / sizeof(char16_t) - 1;
+
+// Path buffers: units (UTF-16) or bytes (narrow), terminator included.
+inline constexpr std::size_t kPathCapacity = 260;
+// The longest current directory that still fits: separator, file name and
+// terminator take the other 13 units.
+inline constexpr std::size_t kMaxDirectoryLength = kPathCapacity - 1 - kLabelFileNameLength - 1;
+
+// Conversion buffer of one label text: at most 259 units are stored.
+inline constexpr std::size_t kTextCapacity = 260;
+// Text handed to the host: at most 99 units and the terminator.
+inline constexpr std::size_t kOutCapacity = 100;
+// One diagnostic line.
+inline constexpr std::size_t kMessageCapacity = 100;
+
+// The document's root element and the first label element.
+inline constexpr char kRootName[] = "SingleLang";
+inline constexpr char kFirstLabelName[] = "Lang";
+
+// The label attributes, in order of precedence: on one element the first of
+// these whose value reads as an integer gives the label ID.
+inline constexpr std::size_t kLabelAttributeCount = 59;
+inline constexpr const char* kLabelAttributes[kLabelAttributeCount] = {
+    "IO_Type", "Decive_Port", "Write_Port", "Read_Port", "Decive_Name", "Cash_Drawer_Type",
+    "Cash_Drawer1",
+    "Cash_Drawer1_Action1", "Cash_Drawer1_Action2", "Cash_Drawer1_Action3",
+    "Cash_Drawer1_Action4", "Cash_Drawer1_Action5", "Cash_Drawer1_Action6",
+    "Cash_Drawer1_Action7", "Cash_Drawer1_Action8", "Cash_Drawer1_Action9",
+    "Cash_Drawer1_Action10", "Cash_Drawer1_Action11", "Cash_Drawer1_Action12",
+    "Cash_Drawer1_Action13", "Cash_Drawer1_Action14", "Cash_Drawer1_Action15",
+    "Cash_Drawer1_Action16", "Cash_Drawer1_Action17", "Cash_Drawer1_Action18",
+    "Cash_Drawer1_Action19", "Cash_Drawer1_Action20",
+    "Cash_Drawer2",
+    "Cash_Drawer2_Action1", "Cash_Drawer2_Action2", "Cash_Drawer2_Action3",
+    "Cash_Drawer2_Action4", "Cash_Drawer2_Action5", "Cash_Drawer2_Action6",
+    "Cash_Drawer2_Action7", "Cash_Drawer2_Action8", "Cash_Drawer2_Action9",
+    "Cash_Drawer2_Action10", "Cash_Drawer2_Action11", "Cash_Drawer2_Action12",
+    "Cash_Drawer2_Action13", "Cash_Drawer2_Action14", "Cash_Drawer2_Action15",
+    "Cash_Drawer2_Action16", "Cash_Drawer2_Action17", "Cash_Drawer2_Action18",
+    "Cash_Drawer2_Action19", "Cash_Drawer2_Action20",
+    "Cash_Drawer1_Status1", "Cash_Drawer1_Status2", "Cash_Drawer2_Status1", "Cash_Drawer2_Status2",
+    "SMBUS", "WatchDog", "Hardware_Monitor", "HardwareV", "CashDrawer_inverse", "id",
+    "IBUTTON_COM",
+};
+
+// The one diagnostic line of a missed lookup.
+inline constexpr char kNotFoundFormat[] = "CXMultiLang::getText - ID:%d not found.\n";
+
+}  // namespace xmultilang
+
+#endif

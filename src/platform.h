@@ -1,0 +1,43 @@
+// The services the library needs of its platform. One implementation file
+// per platform (platform_posix.cpp, platform_win32.cpp), chosen by the build;
+// nothing else in the library knows which platform it runs on.
+//
+// Every buffer is the caller's, with its capacity (terminator included)
+// passed alongside. Nothing writes past a capacity, and every text written is
+// zero-terminated by the implementation itself from the count it computed.
+#ifndef XMULTILANG_PLATFORM_H
+#define XMULTILANG_PLATFORM_H
+
+#include <cstddef>
+
+namespace xmultilang::platform {
+
+// Separator between the current directory and the file name.
+extern const char16_t kPathSeparator;
+
+// Writes the process's current directory, an absolute path without a
+// trailing separator (except for a root), zero-terminated UTF-16, into
+// wzBuffer. Returns its length in units, or 0 when the platform cannot
+// deliver it or it does not fit nCapacity with its terminator; wzBuffer then
+// holds the empty text.
+std::size_t currentDirectory(char16_t* wzBuffer, std::size_t nCapacity);
+
+// Converts the zero-terminated path into the narrow encoding by which the XML
+// parser opens files (the ANSI code page on Windows, UTF-8 elsewhere).
+// Returns the bytes written, terminator included, or 0 when the path does not
+// convert or does not fit; szPath then holds the empty text.
+std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapacity);
+
+// Converts zero-terminated UTF-8 into UTF-16, each invalid sequence becoming
+// U+FFFD. Returns the units written, terminator included, or 0 when szText is
+// null or the result and its terminator need more than nCapacity units;
+// wzBuffer then holds the empty text.
+std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity);
+
+// Sends one zero-terminated line to the debug output channel
+// (OutputDebugStringW on Windows, one write to standard error elsewhere).
+void debugOutput(const char16_t* wzLine);
+
+}  // namespace xmultilang::platform
+
+#endif

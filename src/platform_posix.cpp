@@ -1,0 +1,98 @@
+// Platform services on POSIX systems: the current directory from getcwd,
+// read as UTF-8; narrow paths in UTF-8, as fopen takes them; conversions by
+// ICU; the debug output channel is standard error.
+#include "platform.h"
+
+#include <unicode/ustring.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <unistd.h>
+
+namespace xmultilang::platform {
+
+namespace {
+
+// ICU counts in int32_t; the library's capacities are tiny, but a caller's
+// capacity is clamped rather than trusted to fit.
+int32_t icuCapacity(std::size_t nCapacity) {
+    return nCapacity > INT32_MAX ? INT32_MAX : static_cast<int32_t>(nCapacity);
+}
+
+// True when ICU reported success and the result left room for the terminator.
+bool fits(UErrorCode err, int32_t nLength, std::size_t nCapacity) {
+    return U_SUCCESS(err) && err != U_STRING_NOT_TERMINATED_WARNING && nLength >= 0 &&
+           static_cast<std::size_t>(nLength) < nCapacity;
+}
+
+}  // namespace
+
+const char16_t kPathSeparator = u'/';
+
+std::size_t currentDirectory(char16_t* wzBuffer, std::size_t nCapacity) {
+    if (nCapacity == 0) return 0;
+    wzBuffer[0] = 0;
+    char szDirectory[PATH_MAX + 1];
+    if (getcwd(szDirectory, sizeof szDirectory) == nullptr) return 0;
+    // Linux reports a directory outside the process's root as "(unreachable)...".
+    if (szDirectory[0] != '/') return 0;
+
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t nLength = 0;
+    u_strFromUTF8(wzBuffer, icuCapacity(nCapacity), &nLength, szDirectory, -1, &err);
+    if (!fits(err, nLength, nCapacity)) {
+        wzBuffer[0] = 0;
+        return 0;
+    }
+    wzBuffer[nLength] = 0;
+    return static_cast<std::size_t>(nLength);
+}
+
+std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapacity) {
+    if (nCapacity == 0) return 0;
+    szPath[0] = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t nLength = 0;
+    u_strToUTF8(szPath, icuCapacity(nCapacity), &nLength, wzPath, -1, &err);
+    if (!fits(err, nLength, nCapacity)) {
+        szPath[0] = 0;
+        return 0;
+    }
+    szPath[nLength] = 0;
+    return static_cast<std::size_t>(nLength) + 1;
+}
+
+std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity) {
+    if (nCapacity == 0) return 0;
+    wzBuffer[0] = 0;
+    if (szText == nullptr) return 0;
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t nLength = 0;
+    u_strFromUTF8WithSub(wzBuffer, icuCapacity(nCapacity), &nLength, szText, -1, 0xFFFD, nullptr,
+                         &err);
+    if (!fits(err, nLength, nCapacity)) {
+        wzBuffer[0] = 0;
+        return 0;
+    }
+    wzBuffer[nLength] = 0;
+    return static_cast<std::size_t>(nLength) + 1;
+}
+
+void debugOutput(const char16_t* wzLine) {
+    // Diagnostic lines are short; a longer one is cut at the buffer.
+    char szLine[1024];
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t nLength = 0;
+    u_strToUTF8WithSub(szLine, sizeof szLine, &nLength, wzLine, -1, 0xFFFD, nullptr, &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR || err == U_STRING_NOT_TERMINATED_WARNING) {
+        nLength = sizeof szLine;
+    } else if (U_FAILURE(err)) {
+        return;
+    }
+    // One write, so that lines of concurrent calls never interleave.
+    while (write(STDERR_FILENO, szLine, static_cast<std::size_t>(nLength)) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace xmultilang::platform

@@ -1,0 +1,91 @@
+// CXMultiLang, the label text table, and the pieces of its loader that
+// labeltool shares so that the tool can never read a file differently.
+#ifndef XMULTILANG_XMULTILANG_HPP
+#define XMULTILANG_XMULTILANG_HPP
+
+#include "label_format.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace xmultilang {
+
+// A structural check of the loader that failed: the checked expression and
+// where the check stands in the source, as an assertion report names them.
+struct CFailedCheck {
+    const char* m_szExpression = nullptr;
+    const char* m_szFile = nullptr;
+    int m_nLine = 0;
+};
+
+// The label text table: label ID -> UTF-16 text, one text per ID, ascending
+// signed ID. Owns its texts; never copied.
+class CXMultiLang {
+public:
+    using TextMap = std::map<int, std::u16string>;
+
+    CXMultiLang() = default;
+    ~CXMultiLang() = default;
+    CXMultiLang(const CXMultiLang&) = delete;
+    CXMultiLang& operator=(const CXMultiLang&) = delete;
+
+    // Empties the table and fills it from the label file at wzPath
+    // (zero-terminated UTF-16). Reports no outcome: a file that is missing or
+    // not of the expected shape leaves the table empty, after an assertion
+    // report on the debug output channel.
+    void loadXml(const char16_t* wzPath);
+
+    // Looks nLabelID up. On a hit copies at most nCapacity - 1 units of its
+    // text into wzOut (never splitting a surrogate pair) and a terminator,
+    // and returns the whole text's length. On a miss empties wzOut, sends the
+    // not-found line to the debug output channel and returns 0. wzOut may be
+    // null: only the length is asked for. Units after the terminator are
+    // left as they were.
+    int getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) const;
+
+    const TextMap& texts() const { return m_mapText; }
+
+private:
+    TextMap m_mapText;
+};
+
+// Loads and parses the file named by szPath (narrow, as fopen takes it),
+// as the loader does. The parser's result is left to the caller to consult.
+void loadDocument(TiXmlDocument& doc, const char* szPath);
+
+// The first label element: the first "Lang" child element of the first
+// top-level node valued "SingleLang", which must be an element. Null when a
+// check fails; *pFailed then names it.
+const TiXmlElement* firstLabelElement(const TiXmlDocument& doc, CFailedCheck* pFailed);
+
+// The label element after ePosElement: its next sibling element, any name.
+const TiXmlElement* nextLabelElement(const TiXmlElement& ePosElement);
+
+// The index into kLabelAttributes of the attribute that gives the element's
+// label ID, with the ID in *pnID; -1 when no label attribute reads as an
+// integer.
+int findLabelAttribute(const TiXmlElement& ePosElement, int* pnID);
+
+// The element's label text as the loader stores it: its first text child
+// converted from UTF-8, or the empty text when it has none or the converted
+// text needs more than kTextCapacity - 1 units. Returns the units written to
+// wzBuffer before its terminator.
+std::size_t convertLabelText(const TiXmlElement& ePosElement, char16_t (&wzBuffer)[kTextCapacity]);
+
+// The label file's path in the current directory: the directory, the
+// platform's separator (appended even after a root) and "Initial.xml". The
+// empty text when the current directory cannot be had or the path would not
+// fit: the load then finds no file. (entry.cpp)
+void labelFilePath(char16_t (&buffer)[kPathCapacity]);
+
+// Sends the assertion report of a failed check to the debug output channel:
+// "Assertion failed: EXPR, file FILE, line N\n".
+void reportFailedCheck(const CFailedCheck& failed);
+
+}  // namespace xmultilang
+
+#endif

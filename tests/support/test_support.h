@@ -1,0 +1,65 @@
+// What the tests share: a scratch directory made current for one test, the
+// debug output channel captured, and the library's export loaded as a host
+// loads it.
+#ifndef XMULTILANG_TEST_SUPPORT_H
+#define XMULTILANG_TEST_SUPPORT_H
+
+#include "xmultilang.h"
+
+#include <filesystem>
+#include <string>
+
+namespace xmltest {
+
+// A fresh, empty directory that is the process's current directory while the
+// object lives; afterwards the previous one is current again and the
+// directory is removed.
+class CScratchDir {
+public:
+    CScratchDir();
+    ~CScratchDir();
+    CScratchDir(const CScratchDir&) = delete;
+    CScratchDir& operator=(const CScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // Writes the bytes as they are into a file of the directory (or of a
+    // subdirectory named in szName) and returns its path.
+    std::filesystem::path write(const std::filesystem::path& name, const std::string& bytes) const;
+    // The label file's path here as UTF-16, as the library builds it.
+    std::u16string labelFile() const;
+
+private:
+    std::filesystem::path m_previous;
+    std::filesystem::path m_path;
+};
+
+// Everything sent to the debug output channel while the object lives, as
+// UTF-8 (platform-specific: standard error, or OutputDebugString).
+class CDebugCapture {
+public:
+    CDebugCapture();
+    ~CDebugCapture();
+    CDebugCapture(const CDebugCapture&) = delete;
+    CDebugCapture& operator=(const CDebugCapture&) = delete;
+
+    // What was sent so far.
+    std::string text();
+
+private:
+    struct CState;
+    CState* m_pState;
+};
+
+// Initial_XML as a host gets it: the built library loaded at run time
+// (dlopen, or LoadLibraryW) and the export looked up by name.
+XMultiLangInitialXmlFn libraryEntry();
+
+// A label file: an XML declaration, the root and the body inside it.
+std::string labelDocument(const std::string& body);
+
+// UTF-16 as UTF-8, for readable failure messages.
+std::string utf8(const std::u16string& text);
+
+}  // namespace xmltest
+
+#endif
