@@ -26,6 +26,26 @@ bool fits(UErrorCode err, int32_t nLength, std::size_t nCapacity) {
            static_cast<std::size_t>(nLength) < nCapacity;
 }
 
+// The length of the well-formed multi-byte UTF-8 sequence at p (Unicode's
+// table of well-formed byte sequences: no overlong forms, surrogates or
+// values beyond U+10FFFF), or 0 when none starts there.
+std::size_t wellFormedLength(const unsigned char* p) {
+    const unsigned char c = p[0];
+    auto tail = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
+    if (c >= 0xC2 && c <= 0xDF) return tail(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char nLow = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char nHigh = c == 0xED ? 0x9F : 0xBF;
+        return p[1] >= nLow && p[1] <= nHigh && tail(p[2]) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char nLow = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char nHigh = c == 0xF4 ? 0x8F : 0xBF;
+        return p[1] >= nLow && p[1] <= nHigh && tail(p[2]) && tail(p[3]) ? 4 : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 const char16_t kPathSeparator = u'/';
@@ -67,16 +87,61 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
     if (nCapacity == 0) return 0;
     wzBuffer[0] = 0;
     if (szText == nullptr) return 0;
+    // Well-formed sequences are decoded here; from the first byte that does
+    // not start one, ICU converts the rest (and decides how invalid input
+    // becomes U+FFFD). UTF-8 resynchronises at every well-formed sequence, so
+    // the result is the one ICU gives for the whole text.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(szText);
+    std::size_t n = 0;
+    for (;;) {
+        // Runs of ASCII, the bulk of most texts, a unit per byte.
+        while (*p != 0 && *p < 0x80) {
+            if (n + 1 >= nCapacity) {
+                wzBuffer[0] = 0;
+                return 0;
+            }
+            wzBuffer[n++] = *p++;
+        }
+        const std::size_t nSequence = wellFormedLength(p);
+        if (nSequence == 0) break;
+        const std::size_t nUnits = nSequence == 4 ? 2 : 1;
+        if (n + nUnits >= nCapacity) {
+            wzBuffer[0] = 0;
+            return 0;
+        }
+        switch (nSequence) {
+            case 2:
+                wzBuffer[n] = static_cast<char16_t>(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+                break;
+            case 3:
+                wzBuffer[n] = static_cast<char16_t>(((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
+                break;
+            case 4: {
+                const std::uint32_t c = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                                        (p[3] & 0x3Fu);
+                wzBuffer[n] = static_cast<char16_t>(0xD7C0u + (c >> 10));
+                wzBuffer[n + 1] = static_cast<char16_t>(0xDC00u | (c & 0x3FFu));
+                break;
+            }
+        }
+        n += nUnits;
+        p += nSequence;
+    }
+    if (*p == 0) {
+        wzBuffer[n] = 0;
+        return n + 1;
+    }
     UErrorCode err = U_ZERO_ERROR;
     int32_t nLength = 0;
-    u_strFromUTF8WithSub(wzBuffer, icuCapacity(nCapacity), &nLength, szText, -1, 0xFFFD, nullptr,
-                         &err);
-    if (!fits(err, nLength, nCapacity)) {
+    u_strFromUTF8WithSub(wzBuffer + n, icuCapacity(nCapacity - n), &nLength, reinterpret_cast<const char*>(p), -1,
+                         0xFFFD, nullptr, &err);
+    if (!fits(err, nLength, nCapacity - n)) {
         wzBuffer[0] = 0;
         return 0;
     }
-    wzBuffer[nLength] = 0;
-    return static_cast<std::size_t>(nLength) + 1;
+    n += static_cast<std::size_t>(nLength);
+    wzBuffer[n] = 0;
+    return n + 1;
 }
 
 void debugOutput(const char16_t* wzLine) {

@@ -67,8 +67,22 @@ const TiXmlElement* nextLabelElement(const TiXmlElement& ePosElement);
 
 // The index into kLabelAttributes of the attribute that gives the element's
 // label ID, with the ID in *pnID; -1 when no label attribute reads as an
-// integer.
+// integer (*pnID is then left as it was). The first of the list whose value
+// reads as an integer wins, as asking the names in list order finds it.
 int findLabelAttribute(const TiXmlElement& ePosElement, int* pnID);
+
+// The index of szName into kLabelAttributes (exact match, letter case
+// included), or -1 when it is not a label attribute.
+int labelAttributeIndex(const char* szName);
+
+// Whether an attribute value reads as a label ID, as C's "%d" reads it: white
+// space (isspace) skipped, an optional sign, then at least one decimal digit;
+// whatever follows the digits is ignored. The ID, in *pnID, is exact within
+// the signed 32-bit range; digits beyond it give the value modulo 2^32 as a
+// signed 32-bit integer (4294967297 gives 1, 2147483648 gives -2147483648),
+// the same on every platform. Returns false, *pnID left as it was, when the
+// value does not start that way.
+bool readLabelId(const char* szValue, int* pnID);
 
 // The element's label text as the loader stores it: its first text child
 // converted from UTF-8, or the empty text when it has none or the converted

@@ -1,4 +1,5 @@
 // How the loader reads a label file: which elements, which ID, which text.
+#include "plain_reading.h"
 #include "test_support.h"
 #include "xmultilang.hpp"
 
@@ -18,6 +19,7 @@ using Texts = CXMultiLang::TextMap;
 struct CLoad {
     Texts m_texts;
     std::string m_debug;
+    Texts m_plain;   // the same file read the plain way (plain_reading.h)
 };
 
 // Loads the bytes as Initial.xml of a fresh directory.
@@ -27,7 +29,7 @@ CLoad loadBytes(const std::string& bytes) {
     CXMultiLang table;
     xmltest::CDebugCapture capture;
     table.loadXml(dir.labelFile().c_str());
-    return {table.texts(), capture.text()};
+    return {table.texts(), capture.text(), xmltest::plainTable((dir.path() / "Initial.xml").string().c_str())};
 }
 
 std::string printable(const Texts& texts) {
@@ -134,6 +136,7 @@ TEST_P(LoaderCases, StoresWhatTheFileDefines) {
     const CLoad load = loadBytes(c.m_file);
     EXPECT_EQ(load.m_texts, c.m_expected) << "got: " << printable(load.m_texts);
     EXPECT_EQ(load.m_debug, "");
+    EXPECT_EQ(load.m_texts, load.m_plain) << "plain reading: " << printable(load.m_plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, LoaderCases, ::testing::ValuesIn(kLoaderCases),

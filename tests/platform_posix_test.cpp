@@ -1,0 +1,70 @@
+// The POSIX conversion from UTF-8 decodes well-formed text itself and leaves
+// the rest to ICU: its results must be ICU's own for the whole text.
+#include "label_generator.h"
+#include "platform.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ustring.h>
+
+#include <string>
+
+namespace {
+
+// ICU alone, with the capacity rule of utf8ToUtf16.
+std::u16string icuConversion(const std::string& text, std::size_t nCapacity, std::size_t* pnResult) {
+    std::u16string buffer(nCapacity, u'#');
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t nLength = 0;
+    u_strFromUTF8WithSub(buffer.data(), static_cast<int32_t>(nCapacity), &nLength, text.c_str(), -1, 0xFFFD, nullptr,
+                         &err);
+    const bool bFits = U_SUCCESS(err) && err != U_STRING_NOT_TERMINATED_WARNING &&
+                       static_cast<std::size_t>(nLength) < nCapacity;
+    *pnResult = bFits ? static_cast<std::size_t>(nLength) + 1 : 0;
+    return bFits ? buffer.substr(0, static_cast<std::size_t>(nLength)) : u"";
+}
+
+// Random bytes, biased towards UTF-8 lead and continuation bytes and the
+// edges of the well-formed ranges.
+std::string randomBytes(xmltest::CRandom& rng) {
+    static const unsigned char kBytes[] = {'a', ' ', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                           0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1,
+                                           0xF3, 0xF4, 0xF5, 0xFF};
+    std::string out;
+    const std::size_t n = rng.below(12);
+    for (std::size_t i = 0; i < n; ++i) {
+        out += static_cast<char>(rng.percent(70) ? kBytes[rng.below(sizeof kBytes)]
+                                                 : static_cast<unsigned char>(1 + rng.below(255)));
+    }
+    return out;
+}
+
+TEST(Utf8ToUtf16Posix, EqualsIcuForRandomBytes) {
+    xmltest::CRandom rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        const std::string text = randomBytes(rng);
+        const std::size_t nCapacity = 1 + rng.below(14);
+        std::size_t nExpected = 0;
+        const std::u16string expected = icuConversion(text, nCapacity, &nExpected);
+        std::u16string buffer(nCapacity + 2, u'#');
+        ASSERT_EQ(xmultilang::platform::utf8ToUtf16(text.c_str(), buffer.data(), nCapacity), nExpected)
+            << "case " << i << ", capacity " << nCapacity;
+        ASSERT_EQ(std::u16string(buffer.c_str()), expected) << "case " << i;
+        ASSERT_EQ(buffer.substr(nCapacity), u"##") << "case " << i;
+    }
+}
+
+TEST(Utf8ToUtf16Posix, EqualsIcuAtTheTextLimit) {
+    // Well-formed and ill-formed text after a long prefix, about the 260 units.
+    for (std::size_t nPrefix = 250; nPrefix <= 262; ++nPrefix) {
+        for (const char* szTail : {"", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "a\xFF"}) {
+            const std::string text = std::string(nPrefix, 'x') + szTail;
+            std::size_t nExpected = 0;
+            const std::u16string expected = icuConversion(text, 260, &nExpected);
+            char16_t wzBuffer[260];
+            EXPECT_EQ(xmultilang::platform::utf8ToUtf16(text.c_str(), wzBuffer, 260), nExpected) << nPrefix;
+            EXPECT_EQ(std::u16string(wzBuffer), expected) << nPrefix;
+        }
+    }
+}
+
+}  // namespace
