@@ -49,12 +49,14 @@ std::string readFile(const fs::path& file) {
 }
 
 TEST(Differential, ExampleFiles) {
+    // Read before the scratch directory becomes current.
+    const std::string english = readFile(fs::path(XMULTILANG_EXAMPLES_DIR) / "Initial.xml");
+    const std::string german = readFile(fs::path(XMULTILANG_EXAMPLES_DIR) / "de" / "Initial.xml");
+    ASSERT_FALSE(english.empty());
+    ASSERT_FALSE(german.empty());
     xmltest::CScratchDir dir;
-    for (const char* szFile : {"Initial.xml", "de/Initial.xml"}) {
-        const std::string bytes = readFile(fs::path(XMULTILANG_EXAMPLES_DIR) / szFile);
-        ASSERT_FALSE(bytes.empty()) << szFile;
-        expectSameTables(dir, bytes, szFile);
-    }
+    expectSameTables(dir, english, "examples/Initial.xml");
+    expectSameTables(dir, german, "examples/de/Initial.xml");
 }
 
 TEST(Differential, RealisticFiles) {
