@@ -261,8 +261,9 @@ bool CChecker::checkBytes() {
 }
 
 void CChecker::checkLoad(const TiXmlDocument& doc) {
-    // A file the loader refuses outright is reported here, at the line where
-    // the parser gave up or the loader's limit was crossed.
+    // The parser's own verdict, at the line where it gave up. A file that the
+    // loader refuses outright (for crossing one of its limits) belongs here
+    // too, as an error at the line where the limit is crossed.
     if (!doc.Error()) return;
     // Cut off at a zero byte, the parser gives no position; the zero byte
     // has been reported where it is.
@@ -450,6 +451,10 @@ void CChecker::checkLabelId(const TiXmlElement& e, int nIndex, int nID) {
         if (it->second.m_text == text) {
             add(e, ESeverity::kWarning,
                 "label ID " + id + " is defined again with the same text (before on " + earlier + ")");
+        } else if (it->second.m_text.empty()) {
+            add(e, ESeverity::kWarning,
+                "label ID " + id + " is defined again; the earlier definition on " + earlier +
+                    " has an empty text, and this later one wins");
         } else {
             add(e, ESeverity::kError,
                 "label ID " + id + " is already defined on " + earlier + "; this later definition wins, so " +
@@ -482,14 +487,16 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     }
 
     const TiXmlText& text = *pFirst->ToText();
+    // The loader's conversion decides; the whole text's length explains.
+    const std::u16string stored = storedText(e);
     const std::u16string full = fullConversion(szText);
-    if (full.size() > xmultilang::kTextCapacity - 1) {
+    if (stored.empty() && !full.empty()) {
         add(text, ESeverity::kError,
             "the text of " + label + " is " + std::to_string(full.size()) + " UTF-16 units long, more than " +
                 std::to_string(xmultilang::kTextCapacity - 1) + ": the library stores an empty text");
-    } else if (full.size() > xmultilang::kOutCapacity - 1) {
+    } else if (stored.size() > xmultilang::kOutCapacity - 1) {
         add(text, ESeverity::kError,
-            "the text of " + label + " is " + std::to_string(full.size()) + " UTF-16 units long: the host gets " +
+            "the text of " + label + " is " + std::to_string(stored.size()) + " UTF-16 units long: the host gets " +
                 "at most its first " + std::to_string(xmultilang::kOutCapacity - 1));
     }
 
@@ -497,12 +504,12 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     if (itUtf8 != m_asUtf8.end()) {
         add(text, ESeverity::kError,
             "character reference beyond ASCII in the text of " + label + ": the file is read as legacy 8-bit " +
-                "text (" + legacyReason(doc) + "), so the host gets " + quoted(storedText(e)) + " instead of " +
+                "text (" + legacyReason(doc) + "), so the host gets " + quoted(stored) + " instead of " +
                 quoted(itUtf8->second) + "; write the character itself, or declare encoding=\"UTF-8\"");
     } else if (countOf(full, u'\uFFFD') > countOf(std::string(szText), "\xEF\xBF\xBD")) {
         add(text, ESeverity::kError,
-            "the text of " + label + " is not valid UTF-8: the host gets " + quoted(full) +
-                ", each invalid sequence replaced by U+FFFD");
+            "the text of " + label + " is not valid UTF-8: each invalid sequence becomes U+FFFD, giving " +
+                quoted(full));
     }
 
     bool bRunReported = false;

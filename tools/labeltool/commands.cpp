@@ -107,11 +107,17 @@ int runList(const std::string& file, std::ostream& out, std::ostream& err) {
 int runGet(const std::string& file, int nID, std::ostream& out, std::ostream& err) {
     CXMultiLang table;
     if (!loadTable(file, table, err)) return 1;
-    // The lookup of the exported function: a miss sends its line to the
-    // debug output channel.
+    if (table.texts().count(nID) == 0) {
+        err << "labeltool: " << file << ": label ID " << nID << " is not defined\n";
+        return 1;
+    }
+    // The lookup of the exported function, into a buffer of its size.
     char16_t wzText[xmultilang::kOutCapacity];
     table.getText(nID, wzText, xmultilang::kOutCapacity);
-    if (wzText[0] == 0) return 1;
+    if (wzText[0] == 0) {
+        err << "labeltool: " << file << ": label ID " << nID << " has an empty text\n";
+        return 1;
+    }
     out << utf8Text(wzText) << "\n";
     return 0;
 }
@@ -189,7 +195,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                 "text is identical to the base (likely untranslated).");
     pDiff->add_option("BASE", diffBase, "the original label file")->required();
     pDiff->add_option("TRANSLATION", diffTranslation, "its translation")->required();
-    pDiff->footer("Output: missing|added|identical<TAB>ID<TAB>text, then a summary.\n"
+    pDiff->footer("Output: missing|added|identical<TAB>ID<TAB>text, then a summary; identical counts\n"
+                  "non-empty texts only.\n"
                   "Exit status: 0 when no ID is missing, 1 when one is (or a file gives no labels), 2 for "
                   "a usage error.");
 
