@@ -181,7 +181,7 @@ private:
     bool checkBytes();
     void positionOf(std::size_t nOffset, int* pnLine, int* pnColumn) const;
     void checkLoad(const TiXmlDocument& doc);
-    void explainNoLabels(const TiXmlDocument& doc, const xmultilang::CFailedCheck& failed);
+    void explainNoLabels(const TiXmlDocument& doc);
     void readAsUtf8(const TiXmlElement& first);
     std::string legacyReason(const TiXmlDocument& doc) const;
     void ignoredElement(const TiXmlElement& e, const std::string& where, bool bTextLost);
@@ -274,7 +274,8 @@ void CChecker::checkLoad(const TiXmlDocument& doc) {
     add(doc.ErrorRow(), doc.ErrorRow() > 0 ? doc.ErrorCol() : 0, ESeverity::kError, message);
 }
 
-void CChecker::explainNoLabels(const TiXmlDocument& doc, const xmultilang::CFailedCheck& failed) {
+// The loader's structural checks failed: which one, and why.
+void CChecker::explainNoLabels(const TiXmlDocument& doc) {
     const char* const kNothing = ": the library loads no labels";
     const TiXmlNode* pRoot = xmultilang::rootNode(doc);
     if (pRoot == nullptr) {
@@ -297,9 +298,8 @@ void CChecker::explainNoLabels(const TiXmlDocument& doc, const xmultilang::CFail
                                "the library takes it for the root and loads no labels");
         return;
     }
-    // The root is there; the check that failed is the one for its first
+    // The root is there: the check that failed is the one for the first
     // label element.
-    (void)failed;
     const TiXmlElement& root = *pRoot->ToElement();
     const char* const szLang = xmultilang::kFirstLabelName;
     for (const TiXmlElement* p = root.FirstChildElement(); p != nullptr; p = p->NextSiblingElement()) {
@@ -537,7 +537,7 @@ CCheckResult CChecker::check() {
         xmultilang::CFailedCheck failed;
         const TiXmlElement* pFirst = xmultilang::firstLabelElement(doc, &failed);
         if (pFirst == nullptr) {
-            explainNoLabels(doc, failed);
+            explainNoLabels(doc);
         } else {
             readAsUtf8(*pFirst);
             checkOutsideLabels(doc, *pFirst);
