@@ -15,3 +15,6 @@ for dir in examples examples/de; do
   echo "== $dir/Initial.xml"
   (cd "$dir" && "$host" "${ids[@]}") || true
 done
+
+echo "== labeltool check"
+"$root/build/native/labeltool" check examples/Initial.xml examples/de/Initial.xml

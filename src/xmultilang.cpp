@@ -102,8 +102,10 @@ void loadDocument(TiXmlDocument& doc, const char* szPath) {
     doc.LoadFile();
 }
 
+const TiXmlNode* rootNode(const TiXmlDocument& doc) { return doc.FirstChild(kRootName); }
+
 const TiXmlElement* firstLabelElement(const TiXmlDocument& doc, CFailedCheck* pFailed) {
-    const TiXmlNode* node = doc.FirstChild(kRootName);
+    const TiXmlNode* node = rootNode(doc);
     XMULTILANG_CHECK(node);
     const TiXmlElement* ePosElement = node->ToElement();
     XMULTILANG_CHECK(ePosElement);
@@ -160,6 +162,25 @@ int findLabelAttribute(const TiXmlElement& ePosElement, int* pnID) {
     }
     if (nFound >= 0) *pnID = nFoundID;
     return nFound;
+}
+
+ELabelValue classifyLabelValue(const char* szValue, int* pnID) {
+    // Whether it reads, and as which ID, is the loader's own reading.
+    if (szValue == nullptr || !readLabelId(szValue, pnID)) return ELabelValue::kNotInteger;
+    const char* p = szValue;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    while (*p == '0') ++p;
+    // The magnitude, saturated just past the largest one that fits.
+    constexpr long long nLimit = 2147483648LL;
+    long long nMagnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (nMagnitude <= nLimit) nMagnitude = nMagnitude * 10 + (*p - '0');
+    }
+    if (nMagnitude > (bNegative ? nLimit : nLimit - 1)) return ELabelValue::kOutOfRange;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    return *p == 0 ? ELabelValue::kInteger : ELabelValue::kPrefix;
 }
 
 std::size_t convertLabelText(const TiXmlElement& ePosElement, char16_t (&wzBuffer)[kTextCapacity]) {

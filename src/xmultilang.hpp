@@ -11,6 +11,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+class TiXmlNode;
 
 namespace xmultilang {
 
@@ -57,6 +58,11 @@ private:
 // as the loader does. The parser's result is left to the caller to consult.
 void loadDocument(TiXmlDocument& doc, const char* szPath);
 
+// The root node as the loader finds it: the first top-level node, of any
+// kind, valued "SingleLang"; null when there is none. firstLabelElement
+// goes on from it.
+const TiXmlNode* rootNode(const TiXmlDocument& doc);
+
 // The first label element: the first "Lang" child element of the first
 // top-level node valued "SingleLang", which must be an element. Null when a
 // check fails; *pFailed then names it.
@@ -83,6 +89,16 @@ int labelAttributeIndex(const char* szName);
 // the same on every platform. Returns false, *pnID left as it was, when the
 // value does not start that way.
 bool readLabelId(const char* szValue, int* pnID);
+
+// How an attribute value reads as a label ID. readLabelId decides whether it
+// reads at all (kNotInteger when not); of the values that read,
+// kInteger is a plain optionally signed decimal, possibly surrounded by white
+// space, kPrefix one whose leading integer is read and the rest ignored, and
+// kOutOfRange one whose digits lie outside the signed 32-bit range (the ID
+// then read is the number modulo 2^32, see readLabelId). *pnID receives the
+// ID the loader reads from it.
+enum class ELabelValue { kInteger, kPrefix, kOutOfRange, kNotInteger };
+ELabelValue classifyLabelValue(const char* szValue, int* pnID);
 
 // The element's label text as the loader stores it: its first text child
 // converted from UTF-8, or the empty text when it has none or the converted

@@ -1,14 +1,39 @@
-// The POSIX conversion from UTF-8 decodes well-formed text itself and leaves
-// the rest to ICU: its results must be ICU's own for the whole text.
+// What only a POSIX platform can present or do: directory names that are not
+// UTF-8, and the conversion from UTF-8, which decodes well-formed text itself
+// and leaves the rest to ICU (its results must be ICU's own for the whole
+// text).
 #include "label_generator.h"
 #include "platform.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PosixCurrentDirectory, NameThatIsNotUtf8CannotBeDelivered) {
+    xmltest::CScratchDir dir;
+    const fs::path latin1 = dir.path() / std::string("\xC4rger");  // Latin-1, not UTF-8
+    fs::create_directory(latin1);
+    std::ofstream(latin1 / "Initial.xml") << xmltest::labelDocument(R"(<Lang id="1">t</Lang>)");
+    fs::current_path(latin1);
+
+    char16_t wzBuffer[260] = {u'x'};
+    EXPECT_EQ(xmultilang::platform::currentDirectory(wzBuffer, 260), 0u);
+    EXPECT_EQ(wzBuffer[0], 0);
+
+    // No label file is read: the lookup misses as for a missing file.
+    xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY] = {u'x'};
+    xmltest::CDebugCapture capture;
+    EXPECT_FALSE(xmltest::libraryEntry()(wzOut, 0, 1));
+    EXPECT_EQ(wzOut[0], 0);
+    EXPECT_NE(capture.text().find("CXMultiLang::getText - ID:1 not found.\n"), std::string::npos);
+}
 
 // ICU alone, with the capacity rule of utf8ToUtf16.
 std::u16string icuConversion(const std::string& text, std::size_t nCapacity, std::size_t* pnResult) {

@@ -1,0 +1,18 @@
+// labeltool's entry: colour only on a terminal and never with NO_COLOR.
+#include "console.h"
+#include "labeltool.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    const char* szNoColour = std::getenv("NO_COLOR");
+    const bool bColour =
+        (szNoColour == nullptr || *szNoColour == 0) && labeltool::isColourTerminal(stdout);
+    try {
+        return labeltool::run(argc, argv, std::cout, std::cerr, bColour);
+    } catch (const std::exception& e) {
+        std::cerr << "labeltool: " << e.what() << "\n";
+        return 2;
+    }
+}
