@@ -32,6 +32,20 @@ if(CMAKE_CROSSCOMPILING AND DEFINED XMULTILANG_WINEPREFIX)
     COMMENT "Creating the Wine prefix ${XMULTILANG_WINEPREFIX}"
     VERBATIM)
   add_custom_target(xmultilang_wineprefix ALL DEPENDS ${_stamp})
+
+  # build/win32/wine-run PROGRAM ARGS...: runs a program of this build under
+  # Wine as CTest does (scripts/main.sh uses it).
+  set(_env "")
+  foreach(_item IN LISTS XMULTILANG_WINE_ENV)
+    string(APPEND _env " '${_item}'")
+  endforeach()
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/wine-run @ONLY CONTENT
+"#!/bin/sh
+# Runs a program of this build under Wine, in the build's own prefix.
+exec env@_env@ wine \"$@\"
+")
+  file(CHMOD ${PROJECT_BINARY_DIR}/wine-run
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
 
 # The Windows distribution (cmake --install, or cpack -G ZIP):
