@@ -19,7 +19,9 @@
 #else
 #include <stdbool.h>
 #include <stdint.h>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <stddef.h>
+#else
 #include <uchar.h>
 #endif
 #endif

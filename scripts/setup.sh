@@ -22,7 +22,8 @@ native_pkgs=(
   python3 python3-matplotlib
 )
 win32_pkgs=(
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  g++-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 dpkg-dev xz-utils
 )
 

@@ -3,9 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh all
 
-presets=(native)
+presets=(native win32)
 for preset in "${presets[@]}"; do
   echo "== preset $preset"
   cmake --preset "$preset" >/dev/null

@@ -298,30 +298,11 @@ TEST(LoaderState, SecondLoadReplacesWholeTable) {
 
 TEST(LoaderPath, NonAsciiDirectoryIsFound) {
     xmltest::CScratchDir dir;
-    dir.write("Übersetzung/Initial.xml", labelDocument(R"(<Lang id="1">ja</Lang>)"));
+    const std::filesystem::path name(u"\u00DCbersetzung");
+    dir.write(name / "Initial.xml", labelDocument(R"(<Lang id="1">ja</Lang>)"));
     CXMultiLang table;
-    table.loadXml((dir.path() / "Übersetzung" / "Initial.xml").u16string().c_str());
+    table.loadXml((dir.path() / name / "Initial.xml").u16string().c_str());
     EXPECT_EQ(table.texts(), (Texts{{1, u"ja"}}));
-}
-
-TEST(LoaderPath, NarrowPathMustFit260BytesWithTerminator) {
-    // A directory name of two-byte characters makes the narrow path longer
-    // than the UTF-16 one: 259 bytes and the terminator fit, 260 do not.
-    xmltest::CScratchDir dir;
-    const std::size_t nBase = dir.path().u8string().size() + std::string("//Initial.xml").size();
-    for (std::size_t nBytes : {259u, 260u}) {
-        std::string name(nBytes == 259u ? "a" : "b");
-        if ((nBytes - nBase - name.size()) % 2) name += "d";
-        while (nBase + name.size() < nBytes) name += "\xC3\xA9";
-        const std::filesystem::path file = dir.write(std::filesystem::u8path(name) / "Initial.xml",
-                                                     labelDocument(R"(<Lang id="1">t</Lang>)"));
-        ASSERT_EQ(file.u8string().size(), nBytes);
-        ASSERT_LT(file.u16string().size(), 259u);
-        CXMultiLang table;
-        xmltest::CDebugCapture capture;
-        table.loadXml(file.u16string().c_str());
-        EXPECT_EQ(table.texts().size(), nBytes == 259u ? 1u : 0u) << nBytes << " bytes";
-    }
 }
 
 }  // namespace

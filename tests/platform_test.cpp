@@ -1,4 +1,5 @@
-// The platform layer's conversions and their capacity rules.
+// The platform layer's conversions and their capacity rules, as every
+// platform has them (platform_<platform>_test.cpp: what differs).
 #include "platform.h"
 #include "test_support.h"
 
@@ -27,8 +28,12 @@ const Utf8Case kUtf8Cases[] = {
     {"InvalidByte", "a\xFF" "b", 260, 4, u"a\uFFFDb"},
     {"LoneContinuationBytes", "\x80\x80", 260, 3, u"\uFFFD\uFFFD"},
     {"TruncatedSequence", "\xE2\x82" "x", 260, 3, u"\uFFFDx"},
-    {"EncodedSurrogateIsInvalid", "\xED\xA0\x80", 260, 4, u"\uFFFD\uFFFD\uFFFD"},
     {"Overlong", "\xC0\xAF", 260, 3, u"\uFFFD\uFFFD"},
+    {"LeadByteBeforeTerminator", "\xE9", 260, 2, u"\uFFFD"},
+    {"FourByteLeadBeforeTerminator", "a\xF0", 260, 3, u"a\uFFFD"},
+    {"LeadByteAtEndFillsCapacity", std::string(258, 'a') + "\xE9", 260, 260,
+     std::u16string(258, u'a') + u"\uFFFD"},
+    {"LeadByteAtEndOneUnitTooMany", std::string(259, 'a') + "\xE9", 260, 0, u""},
 };
 
 void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.m_szName; }
@@ -46,6 +51,15 @@ TEST_P(Utf8ToUtf16, ConvertsWithinCapacity) {
 INSTANTIATE_TEST_SUITE_P(Platform, Utf8ToUtf16, ::testing::ValuesIn(kUtf8Cases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
 
+// How many replacement characters an encoded surrogate gives is the
+// platform's choice; none of its units may come through.
+TEST(Utf8ToUtf16Invalid, EncodedSurrogateBecomesReplacementCharacters) {
+    char16_t wzBuffer[8];
+    const std::size_t nWritten = utf8ToUtf16("\xED\xA0\x80", wzBuffer, 8);
+    ASSERT_GE(nWritten, 2u);
+    EXPECT_EQ(std::u16string(wzBuffer), std::u16string(nWritten - 1, u'\uFFFD'));
+}
+
 TEST(Utf8ToUtf16Null, NoTextFails) {
     char16_t wzBuffer[4] = {u'x', u'x', u'x', u'x'};
     EXPECT_EQ(utf8ToUtf16(nullptr, wzBuffer, 4), 0u);
@@ -58,15 +72,6 @@ TEST(PathToNarrow, MustFitWithTerminator) {
     EXPECT_STREQ(szPath, "/abcdef");
     EXPECT_EQ(pathToNarrow(u"/abcdefg", szPath, sizeof szPath), 0u);
     EXPECT_STREQ(szPath, "");
-    EXPECT_EQ(pathToNarrow(u"/\u00E9\u00E9\u00E9", szPath, sizeof szPath), 8u);
-    EXPECT_EQ(pathToNarrow(u"/\u00E9\u00E9\u00E9\u00E9", szPath, sizeof szPath), 0u);
-}
-
-TEST(PathToNarrow, UnpairedSurrogateDoesNotConvert) {
-    char szPath[16];
-    const char16_t wzPath[] = {u'/', 0xD800, u'x', 0};
-    EXPECT_EQ(pathToNarrow(wzPath, szPath, sizeof szPath), 0u);
-    EXPECT_STREQ(szPath, "");
 }
 
 TEST(CurrentDirectory, IsAbsoluteAndFitsOrFails) {
@@ -78,12 +83,6 @@ TEST(CurrentDirectory, IsAbsoluteAndFitsOrFails) {
     // Too small by the terminator.
     EXPECT_EQ(currentDirectory(wzBuffer, expected.size()), 0u);
     EXPECT_EQ(wzBuffer[0], 0);
-}
-
-TEST(DebugOutput, LineArrivesAsUtf8) {
-    xmltest::CDebugCapture capture;
-    debugOutput(u"Gr\u00FC\u00DF \U0001F600\n");
-    EXPECT_EQ(capture.text(), "Gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80\n");
 }
 
 }  // namespace

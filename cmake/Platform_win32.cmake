@@ -1,0 +1,78 @@
+# The DLL for 32-bit Windows hosts: xmultilang.dll exporting Initial_XML
+# alone (undecorated, cdecl, by the .def file), its entry routine, version
+# information, the PE flags DYNAMIC_BASE and NX_COMPAT, and the import
+# library xmultilang.lib.
+enable_language(RC)
+
+set(_def ${PROJECT_SOURCE_DIR}/src/xmultilang.def)
+configure_file(${PROJECT_SOURCE_DIR}/src/xmultilang.rc.in ${PROJECT_BINARY_DIR}/xmultilang.rc @ONLY)
+target_sources(xmultilang PRIVATE
+  ${PROJECT_SOURCE_DIR}/src/dllmain_win32.cpp
+  ${_def}
+  ${PROJECT_BINARY_DIR}/xmultilang.rc)
+set_target_properties(xmultilang PROPERTIES
+  PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib"
+  LINK_DEPENDS ${_def})
+target_link_options(xmultilang PRIVATE
+  "LINKER:--exclude-all-symbols" "LINKER:--dynamicbase" "LINKER:--nxcompat" "LINKER:--no-undefined")
+# Release builds ship without symbols (the static run time brings its own).
+target_link_options(xmultilang PRIVATE $<$<CONFIG:Release,MinSizeRel>:LINKER:-s>)
+
+# Programs next to the DLL, as a Windows host would have it: the loader finds
+# xmultilang.dll in the program's own folder.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+# The Wine prefix in which the build's programs run (the toolchain's
+# emulator), created once by the build, quietly.
+if(CMAKE_CROSSCOMPILING AND DEFINED XMULTILANG_WINEPREFIX)
+  set(_stamp ${XMULTILANG_WINEPREFIX}/.xmultilang-ready)
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${CMAKE_COMMAND} "-DWINE_ENV=${XMULTILANG_WINE_ENV}" -DACTION=create
+            -DSTAMP=${_stamp} -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake
+    COMMENT "Creating the Wine prefix ${XMULTILANG_WINEPREFIX}"
+    VERBATIM)
+  add_custom_target(xmultilang_wineprefix ALL DEPENDS ${_stamp})
+
+  # build/win32/wine-run PROGRAM ARGS...: runs a program of this build under
+  # Wine as CTest does (scripts/main.sh uses it).
+  set(_env "")
+  foreach(_item IN LISTS XMULTILANG_WINE_ENV)
+    string(APPEND _env " '${_item}'")
+  endforeach()
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/wine-run @ONLY CONTENT
+"#!/bin/sh
+# Runs a program of this build under Wine, in the build's own prefix.
+exec env@_env@ wine \"$@\"
+")
+  file(CHMOD ${PROJECT_BINARY_DIR}/wine-run
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
+# The Windows distribution (cmake --install, or cpack -G ZIP):
+#   bin/xmultilang.dll, lib/xmultilang.lib, lib/xmultilang.def,
+#   include/xmultilang.h, README.md, examples/
+install(TARGETS xmultilang
+  RUNTIME DESTINATION bin COMPONENT library
+  ARCHIVE DESTINATION lib COMPONENT library)
+install(FILES ${_def} DESTINATION lib COMPONENT library)
+install(FILES ${PROJECT_SOURCE_DIR}/include/xmultilang.h DESTINATION include COMPONENT library)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT library)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT library)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME xmultilang)
+set(CPACK_PACKAGE_FILE_NAME xmultilang-${PROJECT_VERSION}-win32)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+include(CPack)
+
+# The tests of one directory run in the build's Wine session: one persistent
+# wineserver for the whole run (tests/CMakeLists.txt defines the fixture).
+# Call at the end of every CMakeLists.txt that adds tests run under Wine.
+function(xmultilang_use_wine_session)
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  list(REMOVE_ITEM _tests wine_session_start wine_session_stop)
+  if(_tests)
+    set_tests_properties(${_tests} PROPERTIES FIXTURES_REQUIRED wine_session)
+  endif()
+endfunction()

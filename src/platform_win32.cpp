@@ -1,0 +1,96 @@
+// Platform services on Windows: the current directory from
+// GetCurrentDirectoryW, narrow paths in the ANSI code page (as the C run
+// time's fopen takes them), conversions by WideCharToMultiByte and
+// MultiByteToWideChar, and OutputDebugStringW as the debug output channel.
+//
+// No result is trusted beyond the count the call reports: every buffer is
+// terminated here from that count, and a failed or oversized result leaves
+// the empty text.
+#include "platform.h"
+
+#include <windows.h>
+
+#include <climits>
+
+namespace xmultilang::platform {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t expected");
+
+// Win32 counts in DWORD or int; the library's capacities are tiny, but a
+// caller's capacity is clamped rather than trusted to fit.
+int win32Capacity(std::size_t nCapacity) {
+    return nCapacity > INT_MAX ? INT_MAX : static_cast<int>(nCapacity);
+}
+
+// Closes a converted text from the count the conversion reported (units or
+// bytes written, terminator included), and returns that count; 0 when
+// nothing was written, with the empty text in szBuffer.
+//
+// The source is always converted up to and including its terminator, so the
+// last unit written should be that terminator. Where the converter has taken
+// the terminator into an invalid sequence at the very end of the text (Wine 8
+// does so after a lone lead byte of a three- or four-byte UTF-8 sequence),
+// the text ends there all the same, and its terminator is the one unit more
+// it needs: it still fits, or the conversion counts as failed.
+template <typename Unit>
+std::size_t closeConverted(Unit* szBuffer, int nWritten, std::size_t nCapacity) {
+    if (nWritten <= 0) {
+        szBuffer[0] = 0;
+        return 0;
+    }
+    std::size_t n = static_cast<std::size_t>(nWritten);
+    if (szBuffer[n - 1] != 0) {
+        if (n >= nCapacity) {
+            szBuffer[0] = 0;
+            return 0;
+        }
+        ++n;
+    }
+    szBuffer[n - 1] = 0;
+    return n;
+}
+
+wchar_t* wide(char16_t* wz) { return reinterpret_cast<wchar_t*>(wz); }
+const wchar_t* wide(const char16_t* wz) { return reinterpret_cast<const wchar_t*>(wz); }
+
+}  // namespace
+
+const char16_t kPathSeparator = u'\\';
+
+std::size_t currentDirectory(char16_t* wzBuffer, std::size_t nCapacity) {
+    if (nCapacity == 0) return 0;
+    const DWORD nUnits = static_cast<DWORD>(win32Capacity(nCapacity));
+    // The length without the terminator, or the room it would need when it
+    // does not fit; 0 when it fails.
+    const DWORD nLength = GetCurrentDirectoryW(nUnits, wide(wzBuffer));
+    if (nLength == 0 || nLength >= nUnits) {
+        wzBuffer[0] = 0;
+        return 0;
+    }
+    wzBuffer[nLength] = 0;
+    return nLength;
+}
+
+std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapacity) {
+    if (nCapacity == 0) return 0;
+    const int nBytes = WideCharToMultiByte(CP_ACP, 0, wide(wzPath), -1, szPath,
+                                           win32Capacity(nCapacity), nullptr, nullptr);
+    return closeConverted(szPath, nBytes, nCapacity);
+}
+
+std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity) {
+    if (nCapacity == 0) return 0;
+    if (szText == nullptr) {
+        wzBuffer[0] = 0;
+        return 0;
+    }
+    const int nUnits =
+        MultiByteToWideChar(CP_UTF8, 0, szText, -1, wide(wzBuffer), win32Capacity(nCapacity));
+    return closeConverted(wzBuffer, nUnits, nCapacity);
+}
+
+void debugOutput(const char16_t* wzLine) { OutputDebugStringW(wide(wzLine)); }
+
+}  // namespace xmultilang::platform
