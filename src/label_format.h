@@ -54,6 +54,17 @@ inline constexpr const char* kLabelAttributes[kLabelAttributeCount] = {
     "IBUTTON_COM",
 };
 
+// The deepest nesting of elements that a label file may have; the root
+// element is at depth 1, its label elements at depth 2. The parser builds and
+// frees its tree recursively, one stack frame per level (about 225 bytes per
+// level to parse and 100 to free on x86-64), so nesting is what decides how
+// much of the calling thread's stack a load takes. A deeper file is refused
+// before it is parsed and reads as an unreadable file. 256 levels take about
+// 60 KB on x86-64: a small part of the 1 MiB stack of a Windows thread, with
+// room for the host's own frames, for other compilers' frames and for builds
+// without optimisation; a 1 MiB thread survives about 4,600 levels.
+inline constexpr std::size_t kMaxNestingDepth = 256;
+
 // The one diagnostic line of a missed lookup.
 inline constexpr char kNotFoundFormat[] = "CXMultiLang::getText - ID:%d not found.\n";
 

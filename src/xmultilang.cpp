@@ -5,8 +5,12 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace xmultilang {
 
@@ -45,9 +49,384 @@ bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 }  // namespace
 
-void loadDocument(TiXmlDocument& doc, const char* szPath) {
+// ---------------------------------------------------------------------------
+// The nesting scan. Each function below takes the steps of the parser
+// function it is named after (TinyXML 2.6.2, tinyxmlparser.cpp) over the same
+// bytes and returns where that function would return: null where it returns
+// null (an error, after which the parser reads no further). Only what moves
+// the read position is kept; nothing is built.
+
+namespace {
+
+// Bytes of one UTF-8 character by its lead byte, as the parser counts them.
+constexpr int utf8Length(unsigned char u) {
+    return u < 0xC2 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : u < 0xF5 ? 4 : 1;
+}
+
+// IsWhiteSpace: the C library's isspace (ASCII answered inline).
+inline bool isWhite(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80) return u == ' ' || (u >= '\t' && u <= '\r');
+    return std::isspace(u) != 0;
+}
+
+// IsAlpha and IsAlphaNum: every byte from 127 up counts as a letter.
+inline bool isNameStart(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 127 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+}
+inline bool isNameChar(char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+}
+
+// StringEqual, case-sensitive and (with ToLower) not.
+inline bool startsWith(const char* p, const char* szTag) {
+    while (*p && *szTag && *p == *szTag) ++p, ++szTag;
+    return *szTag == 0;
+}
+inline int toLower(char c, TiXmlEncoding encoding) {
+    const int v = c;
+    if (encoding == TIXML_ENCODING_UTF8) return v < 128 ? std::tolower(v) : v;
+    return std::tolower(v);
+}
+bool startsWithNoCase(const char* p, const char* szTag, TiXmlEncoding encoding) {
+    while (*p && *szTag && toLower(*p, encoding) == toLower(*szTag, encoding)) ++p, ++szTag;
+    return *szTag == 0;
+}
+
+// The first bytes of a declaration's encoding value, decoded as the parser
+// decodes it, for the parser's choice of encoding.
+struct CEncodingValue {
+    char m_sz[6] = {};
+    std::size_t m_n = 0;
+    void add(char c) {
+        if (m_n < 5) m_sz[m_n++] = c;
+    }
+    TiXmlEncoding encoding() const {
+        if (m_sz[0] == 0) return TIXML_ENCODING_UTF8;
+        if (startsWithNoCase(m_sz, "UTF-8", TIXML_ENCODING_UNKNOWN) ||
+            startsWithNoCase(m_sz, "UTF8", TIXML_ENCODING_UNKNOWN)) {
+            return TIXML_ENCODING_UTF8;
+        }
+        return TIXML_ENCODING_LEGACY;
+    }
+};
+
+// SkipWhiteSpace; in UTF-8 it also passes over byte-order marks.
+const char* skipWhite(const char* p, TiXmlEncoding encoding) {
+    if (p == nullptr || *p == 0) return nullptr;
+    if (encoding == TIXML_ENCODING_UTF8) {
+        while (*p) {
+            const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+            if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+                p += 3;
+            } else if (isWhite(*p)) {
+                ++p;
+            } else {
+                break;
+            }
+        }
+    } else {
+        while (*p && isWhite(*p)) ++p;
+    }
+    return p;
+}
+
+// GetEntity at '&'. A character reference runs to the next ';' wherever that
+// is, when everything between the reference's start and it reads as digits.
+// *pnChar receives the decoded byte outside UTF-8 (-1: nothing is added).
+const char* entity(const char* p, int* pnChar) {
+    *pnChar = -1;
+    if (p[1] == '#' && p[2]) {
+        const bool bHex = p[2] == 'x';
+        if (bHex && !p[3]) return nullptr;
+        const char* q = std::strchr(p + (bHex ? 3 : 2), ';');
+        if (q == nullptr) return nullptr;
+        const char* const pEnd = q;
+        std::uint32_t nValue = 0;
+        std::uint32_t nMult = 1;
+        for (--q; *q != (bHex ? 'x' : '#'); --q) {
+            int nDigit;
+            if (*q >= '0' && *q <= '9') {
+                nDigit = *q - '0';
+            } else if (bHex && *q >= 'a' && *q <= 'f') {
+                nDigit = *q - 'a' + 10;
+            } else if (bHex && *q >= 'A' && *q <= 'F') {
+                nDigit = *q - 'A' + 10;
+            } else {
+                return nullptr;
+            }
+            nValue += nMult * static_cast<std::uint32_t>(nDigit);
+            nMult *= bHex ? 16u : 10u;
+        }
+        *pnChar = static_cast<char>(nValue & 0xFF);
+        return pEnd + 1;
+    }
+    static constexpr struct {
+        const char* m_sz;
+        std::size_t m_n;
+        char m_c;
+    } kEntities[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+    for (const auto& e : kEntities) {
+        if (std::strncmp(e.m_sz, p, e.m_n) == 0) {
+            *pnChar = e.m_c;
+            return p + e.m_n;
+        }
+    }
+    return p + 1;
+}
+
+// GetChar: one character, an entity, or in UTF-8 a whole multi-byte
+// sequence (which may step over a zero byte: hence kTextSlack).
+inline const char* nextChar(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    const unsigned char u = static_cast<unsigned char>(*p);
+    const int n = encoding == TIXML_ENCODING_UTF8 ? utf8Length(u) : 1;
+    if (n > 1) return p + n;
+    if (u != '&') {
+        if (pValue) pValue->add(*p);
+        return p + 1;
+    }
+    int nChar;
+    p = entity(p, &nChar);
+    if (pValue && nChar >= 0 && p) pValue->add(static_cast<char>(nChar));
+    return p;
+}
+
+// ReadText keeping white space, up to cEnd (attribute values).
+const char* quotedValue(const char* p, char cEnd, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    while (p && *p && *p != cEnd) p = nextChar(p, encoding, pValue);
+    if (p && *p) ++p;
+    return p && *p ? p : nullptr;
+}
+
+// ReadName.
+const char* name(const char* p) {
+    if (p == nullptr || !isNameStart(*p)) return nullptr;
+    while (*p && isNameChar(*p)) ++p;
+    return p;
+}
+
+// TiXmlAttribute::Parse.
+const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    p = skipWhite(p, encoding);
+    if (p == nullptr) return nullptr;
+    p = name(p);
+    if (p == nullptr || !*p) return nullptr;
+    p = skipWhite(p, encoding);
+    if (p == nullptr || *p != '=') return nullptr;
+    p = skipWhite(p + 1, encoding);
+    if (p == nullptr || !*p) return nullptr;
+    if (*p == '\'' || *p == '"') return quotedValue(p + 1, *p, encoding, pValue);
+    for (; *p && !isWhite(*p) && *p != '/' && *p != '>'; ++p) {
+        if (*p == '\'' || *p == '"') return nullptr;
+        if (pValue) pValue->add(*p);
+    }
+    return p;
+}
+
+// TiXmlText::Parse of plain text: ReadText with white space condensed, up to
+// the next '<', which stays unread. (With condensing off the parser takes
+// the same steps.)
+const char* text(const char* p, TiXmlEncoding encoding) {
+    for (;;) {
+        const unsigned char u = static_cast<unsigned char>(*p);
+        if (u == '<' || u == 0) break;
+        if (u == '&') {
+            int nChar;
+            p = entity(p, &nChar);
+            if (p == nullptr) return nullptr;
+        } else if (u >= 0xC2 && encoding == TIXML_ENCODING_UTF8 && !isWhite(*p)) {
+            p += utf8Length(u);
+        } else {
+            ++p;
+        }
+    }
+    return *p && p[1] ? p : nullptr;
+}
+
+// TiXmlText::Parse of a CDATA section, at "<![CDATA[".
+const char* cdata(const char* p) {
+    const char* q = std::strstr(p + 9, "]]>");
+    if (q == nullptr) return nullptr;
+    return q[3] ? q + 3 : nullptr;
+}
+
+// TiXmlComment::Parse, at "<!--".
+const char* comment(const char* p) {
+    const char* q = std::strstr(p + 4, "-->");
+    return q ? q + 3 : p + std::strlen(p);
+}
+
+// TiXmlUnknown::Parse: anything else after '<', up to the next '>'.
+const char* unknown(const char* p) {
+    const char* q = std::strchr(p + 1, '>');
+    return q ? q + 1 : p + std::strlen(p);
+}
+
+// TiXmlDeclaration::Parse, at "<?xml". pValue, when given, receives the
+// value of its (last) encoding attribute.
+const char* declaration(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    p += 5;
+    while (p && *p) {
+        if (*p == '>') return p + 1;
+        p = skipWhite(p, encoding);
+        if (p == nullptr || !*p) break;
+        if (startsWithNoCase(p, "version", encoding) || startsWithNoCase(p, "standalone", encoding)) {
+            p = attribute(p, encoding, nullptr);
+        } else if (startsWithNoCase(p, "encoding", encoding)) {
+            if (pValue) *pValue = CEncodingValue();
+            p = attribute(p, encoding, pValue);
+        } else {
+            while (p && *p && *p != '>' && !isWhite(*p)) ++p;
+        }
+    }
+    return nullptr;
+}
+
+// The start of TiXmlElement::Parse, at '<' and a name: the name and the
+// attributes, up to and including '>' or "/>" (*pbEmpty).
+const char* startTag(const char* p, TiXmlEncoding encoding, bool* pbEmpty) {
+    p = name(skipWhite(p + 1, encoding));
+    if (p == nullptr || !*p) return nullptr;
+    for (;;) {
+        p = skipWhite(p, encoding);
+        if (p == nullptr) return nullptr;
+        if (*p == '/') {
+            *pbEmpty = true;
+            return p[1] == '>' ? p + 2 : nullptr;
+        }
+        if (*p == '>') {
+            *pbEmpty = false;
+            return p + 1;
+        }
+        p = attribute(p, encoding, nullptr);
+        if (p == nullptr || !*p) return nullptr;
+    }
+}
+
+// The end of TiXmlElement::Parse, at "</": the end tag. The parser also
+// checks that it names the element; the scan takes any name, and so reads on
+// where the parser stops at a mismatch.
+const char* endTag(const char* p, TiXmlEncoding encoding) {
+    p = skipWhite(name(p + 2), encoding);
+    return p && *p == '>' ? p + 1 : nullptr;
+}
+
+enum class ENode { eDeclaration, eComment, eCdata, eUnknown, eElement };
+
+// TiXmlNode::Identify, at '<'.
+ENode identify(const char* p, TiXmlEncoding encoding) {
+    if (startsWithNoCase(p, "<?xml", encoding)) return ENode::eDeclaration;
+    if (startsWith(p, "<!--")) return ENode::eComment;
+    if (startsWith(p, "<![CDATA[")) return ENode::eCdata;
+    if (startsWith(p, "<!")) return ENode::eUnknown;
+    return isNameStart(p[1]) ? ENode::eElement : ENode::eUnknown;
+}
+
+}  // namespace
+
+CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
+    CNestingScan scan;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
+    if (u[0] == 0) return scan;
+    // TiXmlDocument::Parse: the document level, and the content of elements
+    // (TiXmlElement::ReadValue) at depth 1 and more.
+    TiXmlEncoding encoding = (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) ? TIXML_ENCODING_UTF8
+                                                                             : TIXML_ENCODING_UNKNOWN;
+    std::size_t nDepth = 0;
+    const char* p = skipWhite(szText, encoding);
+    while (p && *p) {
+        if (*p != '<') {
+            if (nDepth == 0) break;
+            p = text(p, encoding);
+        } else if (nDepth > 0 && p[1] == '/') {
+            p = endTag(p, encoding);
+            --nDepth;
+        } else {
+            switch (identify(p, encoding)) {
+                case ENode::eDeclaration: {
+                    // Before the encoding is known, a declaration at the document
+                    // level settles it, even one that ends in an error.
+                    const bool bSettles = nDepth == 0 && encoding == TIXML_ENCODING_UNKNOWN;
+                    CEncodingValue value;
+                    p = declaration(p, encoding, bSettles ? &value : nullptr);
+                    if (bSettles) encoding = value.encoding();
+                    break;
+                }
+                case ENode::eComment: p = comment(p); break;
+                case ENode::eCdata: p = cdata(p); break;
+                case ENode::eUnknown: p = unknown(p); break;
+                case ENode::eElement: {
+                    if (++nDepth > scan.m_nDepth) scan.m_nDepth = nDepth;
+                    if (nDepth > nLimit) {
+                        scan.m_nLine = 1 + static_cast<std::size_t>(std::count(szText, p, '\n'));
+                        return scan;
+                    }
+                    bool bEmpty = false;
+                    p = startTag(p, encoding, &bEmpty);
+                    if (p && bEmpty) --nDepth;
+                    break;
+                }
+            }
+        }
+        p = skipWhite(p, encoding);
+    }
+    return scan;
+}
+
+void prepareDocumentText(char* pBytes, std::size_t nBytes) {
+    // LoadFile's own loop: a read and a write position in one buffer.
+    const char* p = pBytes;
+    char* q = pBytes;
+    pBytes[nBytes] = 0;
+    while (*p) {
+        if (*p == '\r') {
+            *q++ = '\n';
+            if (*++p == '\n') ++p;
+        } else {
+            *q++ = *p++;
+        }
+    }
+    *q = 0;
+    std::memset(pBytes + nBytes + 1, 0, kTextSlack);
+}
+
+std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
+    // LoadFile's steps, with the check of nesting before the parse.
     doc.SetValue(szPath);
-    doc.LoadFile();
+    std::FILE* pFile = std::fopen(szPath, "rb");
+    if (pFile == nullptr) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    struct CClose {
+        std::FILE* m_pFile;
+        ~CClose() { std::fclose(m_pFile); }
+    } const close{pFile};
+    doc.Clear();
+
+    std::fseek(pFile, 0, SEEK_END);
+    const long nLength = std::ftell(pFile);
+    std::fseek(pFile, 0, SEEK_SET);
+    if (nLength <= 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    const std::size_t nBytes = static_cast<std::size_t>(nLength);
+    const std::unique_ptr<char[]> pBytes(new char[nBytes + 1 + kTextSlack]);
+    if (std::fread(pBytes.get(), nBytes, 1, pFile) != 1) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    prepareDocumentText(pBytes.get(), nBytes);
+
+    const std::size_t nLine = scanNesting(pBytes.get()).m_nLine;
+    if (nLine != 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nLine;
+    }
+    doc.Parse(pBytes.get(), nullptr, TIXML_DEFAULT_ENCODING);
+    return 0;
 }
 
 const TiXmlElement* firstLabelElement(const TiXmlDocument& doc, CFailedCheck* pFailed) {

@@ -1,0 +1,108 @@
+// Arbitrary bytes as a label file: the loader's whole road (read, nesting
+// check, parse, walk, conversions) and lookups in the table it leaves, then
+// the nesting scan held against the tree the parser builds from the same
+// text. Any crash, leak, undefined behaviour or failed check here is a bug.
+#include "xmultilang.hpp"
+
+#include <tinyxml.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Initial.xml in a directory of this process's own, removed at exit.
+class CFuzzFile {
+public:
+    CFuzzFile() {
+        const auto nNow = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_dir = fs::temp_directory_path() /
+                ("xmultilang-fuzz-" + std::to_string(nNow) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF));
+        fs::create_directories(m_dir);
+        m_file = m_dir / "Initial.xml";
+        m_wzPath = m_file.u16string();
+    }
+    ~CFuzzFile() {
+        std::error_code err;
+        fs::remove_all(m_dir, err);
+    }
+    const char16_t* write(const std::uint8_t* pData, std::size_t nSize) const {
+        std::FILE* pFile = std::fopen(m_file.string().c_str(), "wb");
+        if (pFile == nullptr) std::abort();
+        if (nSize > 0 && std::fwrite(pData, nSize, 1, pFile) != 1) std::abort();
+        std::fclose(pFile);
+        return m_wzPath.c_str();
+    }
+
+private:
+    fs::path m_dir;
+    fs::path m_file;
+    std::u16string m_wzPath;
+};
+
+// Depth of the parser's tree, walked without recursion.
+std::size_t treeDepth(const TiXmlNode& doc) {
+    std::size_t nDepth = 0, nDeepest = 0;
+    const TiXmlNode* pNode = doc.FirstChild();
+    while (pNode != nullptr) {
+        if (pNode->ToElement() != nullptr && nDepth + 1 > nDeepest) nDeepest = nDepth + 1;
+        if (pNode->FirstChild() != nullptr) {
+            pNode = pNode->FirstChild();
+            ++nDepth;
+            continue;
+        }
+        while (pNode != nullptr && pNode->NextSibling() == nullptr) {
+            pNode = pNode->Parent();
+            if (pNode == &doc) return nDeepest;
+            --nDepth;
+        }
+        if (pNode != nullptr) pNode = pNode->NextSibling();
+    }
+    return nDeepest;
+}
+
+void check(bool bOk, const char* szWhat) {
+    if (!bOk) {
+        std::fprintf(stderr, "label fuzzer: %s\n", szWhat);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
+    static const CFuzzFile s_file;
+
+    // The loader, as Initial_XML drives it, and lookups in what it stored.
+    xmultilang::CXMultiLang table;
+    table.loadXml(s_file.write(pData, nSize));
+    char16_t wzOut[xmultilang::kOutCapacity];
+    for (const auto& [nID, text] : table.texts()) {
+        check(text.size() < xmultilang::kTextCapacity, "stored text longer than the conversion buffer");
+        const int nLength = table.getText(nID, wzOut, xmultilang::kOutCapacity);
+        check(static_cast<std::size_t>(nLength) == text.size(), "lookup length differs from stored text");
+        check(text.compare(0, std::char_traits<char16_t>::length(wzOut), wzOut) == 0, "lookup text differs");
+    }
+
+    // The nesting scan never reads fewer levels than the parser builds, and
+    // reads exactly as many when the parser reports no error.
+    const std::unique_ptr<char[]> pText(new char[nSize + 1 + xmultilang::kTextSlack]);
+    if (nSize > 0) std::memcpy(pText.get(), pData, nSize);
+    xmultilang::prepareDocumentText(pText.get(), nSize);
+    const xmultilang::CNestingScan scan = xmultilang::scanNesting(pText.get(), SIZE_MAX);
+    TiXmlDocument doc;
+    doc.Parse(pText.get(), nullptr, TIXML_DEFAULT_ENCODING);
+    const std::size_t nTree = treeDepth(doc);
+    check(nTree <= scan.m_nDepth, "nesting scan read fewer levels than the parser built");
+    check(doc.Error() || nTree == scan.m_nDepth, "nesting scan disagrees with an error-free parse");
+    return 0;
+}
