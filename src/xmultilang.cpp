@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace xmultilang {
 
@@ -412,9 +413,12 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
         doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
+    // A length that no buffer can hold (a directory reports one on some file
+    // systems) makes the file unreadable, where LoadFile would overflow it.
     const std::size_t nBytes = static_cast<std::size_t>(nLength);
-    const std::unique_ptr<char[]> pBytes(new char[nBytes + 1 + kTextSlack]);
-    if (std::fread(pBytes.get(), nBytes, 1, pFile) != 1) {
+    const std::unique_ptr<char[]> pBytes(nBytes < SIZE_MAX / 2 ? new (std::nothrow) char[nBytes + 1 + kTextSlack]
+                                                               : nullptr);
+    if (pBytes == nullptr || std::fread(pBytes.get(), nBytes, 1, pFile) != 1) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
