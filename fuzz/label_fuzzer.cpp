@@ -2,6 +2,7 @@
 // check, parse, walk, conversions) and lookups in the table it leaves, then
 // the nesting scan held against the tree the parser builds from the same
 // text. Any crash, leak, undefined behaviour or failed check here is a bug.
+#include "parser_text.h"
 #include "xmultilang.hpp"
 
 #include <tinyxml.h>
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -49,26 +50,6 @@ private:
     std::u16string m_wzPath;
 };
 
-// Depth of the parser's tree, walked without recursion.
-std::size_t treeDepth(const TiXmlNode& doc) {
-    std::size_t nDepth = 0, nDeepest = 0;
-    const TiXmlNode* pNode = doc.FirstChild();
-    while (pNode != nullptr) {
-        if (pNode->ToElement() != nullptr && nDepth + 1 > nDeepest) nDeepest = nDepth + 1;
-        if (pNode->FirstChild() != nullptr) {
-            pNode = pNode->FirstChild();
-            ++nDepth;
-            continue;
-        }
-        while (pNode != nullptr && pNode->NextSibling() == nullptr) {
-            pNode = pNode->Parent();
-            if (pNode == &doc) return nDeepest;
-            --nDepth;
-        }
-        if (pNode != nullptr) pNode = pNode->NextSibling();
-    }
-    return nDeepest;
-}
 
 void check(bool bOk, const char* szWhat) {
     if (!bOk) {
@@ -94,14 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
 
     // The nesting scan never reads fewer levels than the parser builds, and
-    // reads exactly as many when the parser reports no error.
-    const std::unique_ptr<char[]> pText(new char[nSize + 1 + xmultilang::kTextSlack]);
-    if (nSize > 0) std::memcpy(pText.get(), pData, nSize);
-    xmultilang::prepareDocumentText(pText.get(), nSize);
-    const xmultilang::CNestingScan scan = xmultilang::scanNesting(pText.get(), SIZE_MAX);
+    // reads exactly as many when the parser reports no error: wherever the
+    // loader lets the parser see a text, that is, within the limit.
+    const std::vector<char> text =
+        xmltest::preparedText(std::string(reinterpret_cast<const char*>(pData), nSize));
+    const xmultilang::CNestingScan scan = xmultilang::scanNesting(text.data());
+    if (scan.m_nLine != 0) return 0;
     TiXmlDocument doc;
-    doc.Parse(pText.get(), nullptr, TIXML_DEFAULT_ENCODING);
-    const std::size_t nTree = treeDepth(doc);
+    doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    const std::size_t nTree = xmltest::treeDepth(doc);
     check(nTree <= scan.m_nDepth, "nesting scan read fewer levels than the parser built");
     check(doc.Error() || nTree == scan.m_nDepth, "nesting scan disagrees with an error-free parse");
     return 0;

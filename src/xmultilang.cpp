@@ -64,21 +64,45 @@ constexpr int utf8Length(unsigned char u) {
     return u < 0xC2 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : u < 0xF5 ? 4 : 1;
 }
 
-// IsWhiteSpace: the C library's isspace (ASCII answered inline).
+// What each byte is to the scan, in one table: the parser's name characters
+// (IsAlpha and IsAlphaNum: every byte from 127 up counts as a letter), ASCII
+// white space, and the bytes at which a run of text or of an attribute value
+// needs a closer look.
+enum : unsigned char {
+    kNameStart = 1,
+    kNameChar = 2,
+    kAsciiWhite = 4,
+    kTextStop = 8,    // 0, '<', '&'
+    kHigh = 16,       // 0x80 and up: white space by the locale; in UTF-8, maybe a lead byte
+};
+struct CByteClasses {
+    unsigned char m_a[256] = {};
+    constexpr CByteClasses() {
+        for (int c = 0; c < 256; ++c) {
+            unsigned char k = 0;
+            const bool bLetter = c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (bLetter || c == '_') k |= kNameStart | kNameChar;
+            if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':') k |= kNameChar;
+            if (c == ' ' || (c >= '\t' && c <= '\r')) k |= kAsciiWhite;
+            if (c == 0 || c == '<' || c == '&') k |= kTextStop;
+            if (c >= 0x80) k |= kHigh;
+            m_a[c] = k;
+        }
+    }
+};
+constexpr CByteClasses kBytes;
+
+inline unsigned char byteClass(char c) { return kBytes.m_a[static_cast<unsigned char>(c)]; }
+
+// IsWhiteSpace: the C library's isspace (ASCII answered by the table).
 inline bool isWhite(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x80) return u == ' ' || (u >= '\t' && u <= '\r');
-    return std::isspace(u) != 0;
+    const unsigned char k = byteClass(c);
+    if (k & kAsciiWhite) return true;
+    return (k & kHigh) && std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// IsAlpha and IsAlphaNum: every byte from 127 up counts as a letter.
-inline bool isNameStart(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 127 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
-}
-inline bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-}
+inline bool isNameStart(char c) { return (byteClass(c) & kNameStart) != 0; }
+inline bool isNameChar(char c) { return (byteClass(c) & kNameChar) != 0; }
 
 // StringEqual, case-sensitive and (with ToLower) not.
 inline bool startsWith(const char* p, const char* szTag) {
@@ -114,8 +138,7 @@ struct CEncodingValue {
 };
 
 // SkipWhiteSpace; in UTF-8 it also passes over byte-order marks.
-const char* skipWhite(const char* p, TiXmlEncoding encoding) {
-    if (p == nullptr || *p == 0) return nullptr;
+const char* skipWhiteSlow(const char* p, TiXmlEncoding encoding) {
     if (encoding == TIXML_ENCODING_UTF8) {
         while (*p) {
             const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
@@ -131,6 +154,12 @@ const char* skipWhite(const char* p, TiXmlEncoding encoding) {
         while (*p && isWhite(*p)) ++p;
     }
     return p;
+}
+inline const char* skipWhite(const char* p, TiXmlEncoding encoding) {
+    if (p == nullptr || *p == 0) return nullptr;
+    // Most calls find no white space at all.
+    if ((byteClass(*p) & (kAsciiWhite | kHigh)) == 0) return p;
+    return skipWhiteSlow(p, encoding);
 }
 
 // GetEntity at '&'. A character reference runs to the next ';' wherever that
@@ -163,16 +192,24 @@ const char* entity(const char* p, int* pnChar) {
         *pnChar = static_cast<char>(nValue & 0xFF);
         return pEnd + 1;
     }
-    static constexpr struct {
-        const char* m_sz;
-        std::size_t m_n;
-        char m_c;
-    } kEntities[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
-    for (const auto& e : kEntities) {
-        if (std::strncmp(e.m_sz, p, e.m_n) == 0) {
-            *pnChar = e.m_c;
-            return p + e.m_n;
-        }
+    // The five predefined entities; they differ in their second character
+    // but for "&amp;" and "&apos;".
+    const char* szEntity = nullptr;
+    std::size_t nEntity = 0;
+    char cEntity = 0;
+    switch (p[1]) {
+        case 'a':
+            if (p[2] == 'm') szEntity = "&amp;", nEntity = 5, cEntity = '&';
+            else szEntity = "&apos;", nEntity = 6, cEntity = '\'';
+            break;
+        case 'l': szEntity = "&lt;", nEntity = 4, cEntity = '<'; break;
+        case 'g': szEntity = "&gt;", nEntity = 4, cEntity = '>'; break;
+        case 'q': szEntity = "&quot;", nEntity = 6, cEntity = '"'; break;
+        default: break;
+    }
+    if (szEntity != nullptr && startsWith(p, szEntity)) {
+        *pnChar = cEntity;
+        return p + nEntity;
     }
     return p + 1;
 }
@@ -195,15 +232,19 @@ inline const char* nextChar(const char* p, TiXmlEncoding encoding, CEncodingValu
 
 // ReadText keeping white space, up to cEnd (attribute values).
 const char* quotedValue(const char* p, char cEnd, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    if (pValue == nullptr) {
+        // Plain ASCII other than the quote and '&' is one step each.
+        while ((byteClass(*p) & (kTextStop | kHigh)) == 0 && *p != cEnd) ++p;
+    }
     while (p && *p && *p != cEnd) p = nextChar(p, encoding, pValue);
     if (p && *p) ++p;
     return p && *p ? p : nullptr;
 }
 
 // ReadName.
-const char* name(const char* p) {
+inline const char* name(const char* p) {
     if (p == nullptr || !isNameStart(*p)) return nullptr;
-    while (*p && isNameChar(*p)) ++p;
+    while (isNameChar(*p)) ++p;
     return p;
 }
 
@@ -230,6 +271,7 @@ const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pVa
 // the same steps.)
 const char* text(const char* p, TiXmlEncoding encoding) {
     for (;;) {
+        while ((byteClass(*p) & (kTextStop | kHigh)) == 0) ++p;
         const unsigned char u = static_cast<unsigned char>(*p);
         if (u == '<' || u == 0) break;
         if (u == '&') {
@@ -316,12 +358,12 @@ const char* endTag(const char* p, TiXmlEncoding encoding) {
 enum class ENode { eDeclaration, eComment, eCdata, eUnknown, eElement };
 
 // TiXmlNode::Identify, at '<'.
-ENode identify(const char* p, TiXmlEncoding encoding) {
-    if (startsWithNoCase(p, "<?xml", encoding)) return ENode::eDeclaration;
+inline ENode identify(const char* p, TiXmlEncoding encoding) {
+    if (isNameStart(p[1])) return ENode::eElement;
+    if (p[1] == '?') return startsWithNoCase(p, "<?xml", encoding) ? ENode::eDeclaration : ENode::eUnknown;
     if (startsWith(p, "<!--")) return ENode::eComment;
     if (startsWith(p, "<![CDATA[")) return ENode::eCdata;
-    if (startsWith(p, "<!")) return ENode::eUnknown;
-    return isNameStart(p[1]) ? ENode::eElement : ENode::eUnknown;
+    return ENode::eUnknown;
 }
 
 }  // namespace
@@ -376,16 +418,23 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
 }
 
 void prepareDocumentText(char* pBytes, std::size_t nBytes) {
-    // LoadFile's own loop: a read and a write position in one buffer.
+    // LoadFile's loop, a read and a write position in one buffer, taken a run
+    // of bytes without CR at a time: every byte before the first zero byte is
+    // written where LoadFile writes it, and every byte after where it stops
+    // is left as it was, as LoadFile leaves it.
+    pBytes[nBytes] = 0;
+    const char* const pEnd = pBytes + std::strlen(pBytes);
     const char* p = pBytes;
     char* q = pBytes;
-    pBytes[nBytes] = 0;
-    while (*p) {
-        if (*p == '\r') {
+    while (p < pEnd) {
+        const char* pCr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(pEnd - p)));
+        const char* pRun = pCr ? pCr : pEnd;
+        if (q != p) std::memmove(q, p, static_cast<std::size_t>(pRun - p));
+        q += pRun - p;
+        p = pRun;
+        if (pCr) {
             *q++ = '\n';
             if (*++p == '\n') ++p;
-        } else {
-            *q++ = *p++;
         }
     }
     *q = 0;

@@ -66,6 +66,10 @@ void release(void* p) {
 
 }  // namespace
 
+// Under LeakSanitizer: the nodes that TinyXML strands here are counted by the
+// test itself, and are the only leak the sanitizer may pass over.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libtinyxml.so\n"; }
+
 void* operator new(std::size_t n) {
     if (void* p = allocate(n)) return p;
     throw std::bad_alloc();

@@ -2,6 +2,7 @@
 // it gives must be exactly the one TiXmlDocument::LoadFile gives: every node,
 // attribute and position, and the error state.
 #include "test_support.h"
+#include "parser_text.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,7 @@ std::string readBytes(const fs::path& file) {
 // UTF-8 sequence (it steps over the terminator): what it gives then depends
 // on the bytes after its buffer. loadDocument's buffer has zero bytes there.
 bool loadFileReadsPastItsBuffer(const std::string& bytes) {
-    std::vector<char> text(bytes.size() + 1 + xmultilang::kTextSlack);
-    bytes.copy(text.data(), bytes.size());
-    xmultilang::prepareDocumentText(text.data(), bytes.size());
+    const std::vector<char> text = xmltest::preparedText(bytes);
     for (std::size_t i = bytes.size() >= 3 ? bytes.size() - 3 : 0; i < bytes.size(); ++i) {
         if (static_cast<unsigned char>(text[i]) >= 0xC2) return true;
     }
@@ -95,10 +94,7 @@ TEST(LoadDocument, SameDocumentAsLoadFileForExamplesAndFuzzCorpus) {
         if (expectSameDocument(file, file.filename().string())) {
             ++nCompared;
         } else {
-            std::vector<char> text(bytes.size() + 1 + xmultilang::kTextSlack);
-            bytes.copy(text.data(), bytes.size());
-            xmultilang::prepareDocumentText(text.data(), bytes.size());
-            EXPECT_GT(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, xmultilang::kMaxNestingDepth)
+            EXPECT_GT(xmultilang::scanNesting(xmltest::preparedText(bytes).data(), SIZE_MAX).m_nDepth, xmultilang::kMaxNestingDepth)
                 << file.filename().string() << " refused";
         }
     }

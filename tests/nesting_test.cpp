@@ -2,12 +2,13 @@
 // deeper than the limit is refused before the parser sees it, and no file
 // crashes a thread with the 1 MiB stack of a Windows thread.
 #include "test_support.h"
+#include "parser_text.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <memory>
+#include <vector>
 #include <regex>
 #include <string>
 
@@ -17,33 +18,7 @@ using xmultilang::kMaxNestingDepth;
 
 constexpr std::size_t kWindowsThreadStack = 1u << 20;
 
-// The text as the loader gives it to the parser, with its slack.
-std::unique_ptr<char[]> preparedText(const std::string& bytes) {
-    std::unique_ptr<char[]> pText(new char[bytes.size() + 1 + xmultilang::kTextSlack]);
-    bytes.copy(pText.get(), bytes.size());
-    xmultilang::prepareDocumentText(pText.get(), bytes.size());
-    return pText;
-}
 
-// Depth of the tree the parser builds, walked without recursion.
-std::size_t treeDepth(const TiXmlNode& doc) {
-    std::size_t nDepth = 0, nDeepest = 0;
-    for (const TiXmlNode* pNode = doc.FirstChild(); pNode != nullptr;) {
-        if (pNode->ToElement() && nDepth + 1 > nDeepest) nDeepest = nDepth + 1;
-        if (pNode->FirstChild()) {
-            pNode = pNode->FirstChild();
-            ++nDepth;
-            continue;
-        }
-        while (pNode && !pNode->NextSibling()) {
-            pNode = pNode->Parent();
-            if (pNode == &doc) return nDeepest;
-            --nDepth;
-        }
-        if (pNode) pNode = pNode->NextSibling();
-    }
-    return nDeepest;
-}
 
 std::string repeat(const std::string& unit, std::size_t n) {
     std::string out;
@@ -99,11 +74,11 @@ class NestingScan : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(NestingScan, ReadsTheParsersDepth) {
     const ScanCase& c = GetParam();
-    const auto pText = preparedText(c.m_text);
+    const std::vector<char> text = xmltest::preparedText(c.m_text);
     TiXmlDocument doc;
-    doc.Parse(pText.get(), nullptr, TIXML_DEFAULT_ENCODING);
-    ASSERT_EQ(treeDepth(doc), c.m_nDepth) << "the parser's depth";
-    EXPECT_EQ(xmultilang::scanNesting(pText.get(), SIZE_MAX).m_nDepth, c.m_nDepth);
+    doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    ASSERT_EQ(xmltest::treeDepth(doc), c.m_nDepth) << "the parser's depth";
+    EXPECT_EQ(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, c.m_nDepth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nesting, NestingScan, ::testing::ValuesIn(kScanCases),
@@ -113,13 +88,13 @@ TEST(NestingScanTables, Utf8LengthsAreTheParsers) {
     // The parser steps over a UTF-8 character by its own table; the scan must
     // step alike or it would read tags the parser skips.
     for (int nByte = 0; nByte < 256; ++nByte) {
-        std::string text = "\xEF\xBB\xBF<a>";
-        text += static_cast<char>(nByte == 0 || nByte == '<' || nByte == '&' ? 'x' : nByte);
-        text += "</a><b/></a>";
-        const auto pText = preparedText(text);
+        std::string file = "\xEF\xBB\xBF<a>";
+        file += static_cast<char>(nByte == 0 || nByte == '<' || nByte == '&' ? 'x' : nByte);
+        file += "</a><b/></a>";
+        const std::vector<char> text = xmltest::preparedText(file);
         TiXmlDocument doc;
-        doc.Parse(pText.get(), nullptr, TIXML_DEFAULT_ENCODING);
-        EXPECT_EQ(xmultilang::scanNesting(pText.get(), SIZE_MAX).m_nDepth, treeDepth(doc)) << "byte " << nByte;
+        doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+        EXPECT_EQ(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, xmltest::treeDepth(doc)) << "byte " << nByte;
     }
 }
 
