@@ -32,4 +32,4 @@ if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=
   echo "fuzzing found a failure; the input is in build/fuzz/ (crash-*, leak-*, timeout-*)"
   exit 1
 fi
-grep -E '^#[0-9]+ +DONE' "$log" || tail -n 3 "$log"
+grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -n 3 "$log"

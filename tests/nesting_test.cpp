@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <vector>
+#include <cstdint>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
