@@ -50,21 +50,19 @@ if [[ $want_win32 -eq 1 ]]; then
     updated=0
   fi
 fi
-{
-  # Source packages: TinyXML for the DLL and for fuzzing is compiled from Debian's source.
-  src_list=/etc/apt/sources.list.d/xmultilang-src.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        | $SUDO tee "$src_list" >/dev/null
-    else
-      . /etc/os-release
-      printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\n' \
-        "$VERSION_CODENAME" | $SUDO tee "$src_list" >/dev/null
-    fi
-    updated=0
+# Source packages: TinyXML for the DLL and for fuzzing is compiled from Debian's source.
+src_list=/etc/apt/sources.list.d/xmultilang-src.sources
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      | $SUDO tee "$src_list" >/dev/null
+  else
+    . /etc/os-release
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\n' \
+      "$VERSION_CODENAME" | $SUDO tee "$src_list" >/dev/null
   fi
-}
+  updated=0
+fi
 
 pkgs=("${native_pkgs[@]}")
 [[ $want_win32 -eq 1 ]] && pkgs+=("${win32_pkgs[@]}")
