@@ -3,7 +3,9 @@
 # Idempotent and quiet: packages already present are not touched, and apt's
 # index is refreshed only when something is missing.
 #
-#   scripts/setup.sh            native build, tools, tests, benchmarks
+#   scripts/setup.sh            native build, tools, tests, benchmarks, sanitizers, fuzzing
+#                               (with a deb-src entry: the fuzzing build compiles TinyXML
+#                               from Debian's source package)
 #   scripts/setup.sh all        the above plus the win32 cross build and Wine
 set -euo pipefail
 
@@ -18,7 +20,7 @@ native_pkgs=(
   build-essential cmake ninja-build pkg-config
   libtinyxml-dev libicu-dev libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm dpkg-dev
   python3 python3-matplotlib
 )
 win32_pkgs=(
@@ -48,19 +50,19 @@ if [[ $want_win32 -eq 1 ]]; then
     $SUDO dpkg --add-architecture i386
     updated=0
   fi
-  # Source packages: TinyXML for the DLL is compiled from Debian's source.
-  src_list=/etc/apt/sources.list.d/xmultilang-src.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        | $SUDO tee "$src_list" >/dev/null
-    else
-      . /etc/os-release
-      printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\n' \
-        "$VERSION_CODENAME" | $SUDO tee "$src_list" >/dev/null
-    fi
-    updated=0
+fi
+# Source packages: TinyXML for the DLL and for fuzzing is compiled from Debian's source.
+src_list=/etc/apt/sources.list.d/xmultilang-src.sources
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      | $SUDO tee "$src_list" >/dev/null
+  else
+    . /etc/os-release
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\n' \
+      "$VERSION_CODENAME" | $SUDO tee "$src_list" >/dev/null
   fi
+  updated=0
 fi
 
 pkgs=("${native_pkgs[@]}")
@@ -70,9 +72,7 @@ if [[ ${#todo[@]} -gt 0 && -n "${todo[0]}" ]]; then
   apt_update
   $SUDO apt-get install -y -qq --no-install-recommends "${todo[@]}" >/dev/null
 fi
-if [[ $want_win32 -eq 1 ]]; then
-  # apt-get source needs a fresh index of the deb-src entries.
-  if ! apt-cache showsrc tinyxml >/dev/null 2>&1 || [[ -z "$(apt-cache showsrc tinyxml 2>/dev/null)" ]]; then
-    apt_update
-  fi
+# apt-get source needs a fresh index of the deb-src entries.
+if ! apt-cache showsrc tinyxml >/dev/null 2>&1 || [[ -z "$(apt-cache showsrc tinyxml 2>/dev/null)" ]]; then
+  apt_update
 fi

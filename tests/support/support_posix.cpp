@@ -3,9 +3,11 @@
 #include "test_support.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 namespace xmltest {
@@ -54,6 +56,40 @@ XMultiLangInitialXmlFn libraryEntry() {
     auto pfn = reinterpret_cast<XMultiLangInitialXmlFn>(dlsym(s_pHandle, "Initial_XML"));
     if (pfn == nullptr) throw std::runtime_error("Initial_XML not exported");
     return pfn;
+}
+
+void runOnThreadWithStack(const std::function<void()>& fn, std::size_t nStackBytes) {
+    struct CJob {
+        const std::function<void()>* m_pFn;
+        std::exception_ptr m_error;
+    } job{&fn, nullptr};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (pthread_attr_setstacksize(&attr, nStackBytes) != 0) {
+        pthread_attr_destroy(&attr);
+        throw std::runtime_error("stack size refused");
+    }
+    pthread_t thread;
+    const int nErr = pthread_create(
+        &thread, &attr,
+        [](void* pArg) -> void* {
+            CJob* pJob = static_cast<CJob*>(pArg);
+            try {
+                (*pJob->m_pFn)();
+            } catch (...) {
+                pJob->m_error = std::current_exception();
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (nErr != 0) throw std::runtime_error("cannot start thread");
+    pthread_join(thread, nullptr);
+    if (job.m_error) std::rethrow_exception(job.m_error);
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace xmltest

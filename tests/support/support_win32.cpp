@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -112,6 +114,40 @@ XMultiLangInitialXmlFn libraryEntry() {
         reinterpret_cast<void*>(GetProcAddress(s_hModule, "Initial_XML")));
     if (pfn == nullptr) throw std::runtime_error("Initial_XML not exported");
     return pfn;
+}
+
+namespace {
+
+struct CThreadJob {
+    const std::function<void()>* m_pFn;
+    std::exception_ptr m_error;
+};
+
+DWORD WINAPI runThreadJob(LPVOID pArg) {
+    CThreadJob* pJob = static_cast<CThreadJob*>(pArg);
+    try {
+        (*pJob->m_pFn)();
+    } catch (...) {
+        pJob->m_error = std::current_exception();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void runOnThreadWithStack(const std::function<void()>& fn, std::size_t nStackBytes) {
+    CThreadJob job{&fn, nullptr};
+    // The size is the stack's reservation, as a host's own threads get it.
+    HANDLE hThread = CreateThread(nullptr, nStackBytes, runThreadJob, &job,
+                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (hThread == nullptr) throw std::runtime_error("cannot start thread");
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    if (job.m_error) std::rethrow_exception(job.m_error);
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace xmltest

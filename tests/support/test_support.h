@@ -6,7 +6,9 @@
 
 #include "xmultilang.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace xmltest {
@@ -53,6 +55,17 @@ private:
 // Initial_XML as a host gets it: the built library loaded at run time
 // (dlopen, or LoadLibraryW) and the export looked up by name.
 XMultiLangInitialXmlFn libraryEntry();
+
+// Runs fn on a new thread whose stack holds nStackBytes (as a host's thread
+// with that stack would), waits for it, and rethrows what fn threw.
+// (pthread attributes, or CreateThread's stack size.)
+void runOnThreadWithStack(const std::function<void()>& fn, std::size_t nStackBytes);
+
+// Puts the file at from in place of the one at to in one step, as editors
+// and installers replace a file (rename; MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING). False when the platform refused, as Windows
+// does while a reader has the file open.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A label file: an XML declaration, the root and the body inside it.
 std::string labelDocument(const std::string& body);

@@ -1,0 +1,190 @@
+// Deep files: the nesting scan reads as the parser reads, a file nested
+// deeper than the limit is refused before the parser sees it, and no file
+// crashes a thread with the 1 MiB stack of a Windows thread.
+#include "test_support.h"
+#include "parser_text.h"
+#include "xmultilang.hpp"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using xmultilang::kMaxNestingDepth;
+
+constexpr std::size_t kWindowsThreadStack = 1u << 20;
+
+
+
+std::string repeat(const std::string& unit, std::size_t n) {
+    std::string out;
+    out.reserve(unit.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
+// Constructs whose bytes look like tags, or hide them, by the parser's own
+// reading. Each depth is the parser's.
+struct ScanCase {
+    const char* m_szName;
+    std::string m_text;
+    std::size_t m_nDepth;
+};
+
+const ScanCase kScanCases[] = {
+    {"Plain", "<a><b><c/></b><b>t</b></a>", 3},
+    {"SelfClosingDoNotNest", "<a><b/><b/><b x='1'/><b / ></a>", 2},
+    {"TagsInComment", "<a><!-- <b><b><b> --></a>", 1},
+    {"TagsInCdata", "<a><![CDATA[<b><b></a>]]><b/></a>", 2},
+    {"EndTagsInCdata", "<a><b><![CDATA[</b></a>]]><c/></b></a>", 3},
+    {"TagsInAttributeValue", "<a x=\"<b><b>\" y='</a>/>'><c/></a>", 2},
+    {"UnquotedValueEndsAtSlash", "<a x=1/><b/>", 1},
+    {"Doctype", "<!DOCTYPE a SYSTEM \"a.dtd\"><a><b/></a>", 2},
+    {"DoctypeSubsetEndsAtFirstGreaterThan", "<!DOCTYPE a [<!ENTITY e \"x\">]><a><b/></a>", 0},
+    {"ProcessingInstructionEndsAtFirstGreaterThan", "<a><?pi x=\"></a>\"?><b/></a>", 1},
+    {"DeclarationValueHidesTags", "<?xml version=\"1.0\" encoding='<a><a>'?><a><b/></a>", 2},
+    {"DeclarationInElementHidesEndTag", "<a><?xml version=\"></a>\"?><b><c/></b></a>", 3},
+    {"EndTagWithBlanks", "<a><b></b  ><c/></a>", 2},
+    {"HexReferenceRunsToSemicolon", "<a>&#x</a>x41;<b><c/></b></a>", 3},
+    {"DecimalReferenceRunsToSemicolon", "<a>&#</a>#65;<b/></a>", 2},
+    {"ReferenceRunInAttribute", "<a x=\"&#x\"></a><b>x41;\"><c/></a>", 2},
+    {"Utf8LeadByteSwallowsLessThan", "\xEF\xBB\xBF<a>\xC3</a><b>\xC3</b><c/></b></a>", 3},
+    {"Utf8ByDeclarationWithoutEncoding", "<?xml version=\"1.0\"?><a>\xE2</a><b/></a>", 2},
+    {"Utf8ByEncodedEncodingName", "<?xml encoding=\"UTF&#45;8\"?><a>\xC3</a><b/></a>", 2},
+    {"LegacyLeadByteIsOneByte", "<?xml encoding=\"latin1\"?><a>\xC3</a><b/>", 1},
+    {"NoDeclarationLeadByteIsOneByte", "<a>\xC3</a><b/>", 1},
+    {"ByteOrderMarkInsideName", "\xEF\xBB\xBF<a><\xEF\xBB\xBF" "b><c/></b></a>", 3},
+    {"HighByteStartsName", "<a><\xC3\xA9><b/></\xC3\xA9></a>", 3},
+    {"LessThanBeforeDigitIsNotAnElement", "<a><1><b/></a>", 2},
+    {"UnknownAtTopLevel", "</x><a><b/></a>", 2},
+    {"TopLevelTextEndsTheDocument", "<a/> text <b><c/></b>", 1},
+    {"EmptyUnquotedValue", "<a><b x=></b><c><d/></c></a>", 3},
+    {"ErrorEndsTheDocument", "<a><b x></b><c><d/></c></a>", 2},
+    {"TruncatedNesting", "<a><b><c><d>", 4},
+    {"CrLfNormalised", "<a\r\nx='1'\r><b/>\r</a>", 2},
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class NestingScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(NestingScan, ReadsTheParsersDepth) {
+    const ScanCase& c = GetParam();
+    const std::vector<char> text = xmltest::preparedText(c.m_text);
+    TiXmlDocument doc;
+    doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    ASSERT_EQ(xmltest::treeDepth(doc), c.m_nDepth) << "the parser's depth";
+    EXPECT_EQ(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, c.m_nDepth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nesting, NestingScan, ::testing::ValuesIn(kScanCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
+TEST(NestingScanTables, Utf8LengthsAreTheParsers) {
+    // The parser steps over a UTF-8 character by its own table; the scan must
+    // step alike or it would read tags the parser skips.
+    for (int nByte = 0; nByte < 256; ++nByte) {
+        std::string file = "\xEF\xBB\xBF<a>";
+        file += static_cast<char>(nByte == 0 || nByte == '<' || nByte == '&' ? 'x' : nByte);
+        file += "</a><b/></a>";
+        const std::vector<char> text = xmltest::preparedText(file);
+        TiXmlDocument doc;
+        doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+        EXPECT_EQ(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, xmltest::treeDepth(doc)) << "byte " << nByte;
+    }
+}
+
+// A label file whose one label sits at depth nDepth, with line breaks so that
+// each level starts a line.
+std::string labelsAtDepth(std::size_t nDepth) {
+    return "<SingleLang>\n<Lang id=\"1\">deep</Lang>\n" + repeat("<a>\n", nDepth - 2) + "<Lang id=\"2\">x</Lang>\n" +
+           repeat("</a>\n", nDepth - 2) + "</SingleLang>\n";
+}
+
+TEST(NestingLimit, FileAtTheLimitLoadsBeyondItIsRefused) {
+    xmltest::CScratchDir dir;
+    for (const std::size_t nDepth : {kMaxNestingDepth, kMaxNestingDepth + 1}) {
+        const auto file = dir.write("Initial.xml", labelsAtDepth(nDepth));
+        TiXmlDocument doc;
+        const std::size_t nLine = xmultilang::loadDocument(doc, file.string().c_str());
+        if (nDepth <= kMaxNestingDepth) {
+            EXPECT_EQ(nLine, 0u);
+            EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+        } else {
+            // Line 1 holds the root (depth 1), line 2 the first label, line
+            // k + 1 the element at depth k.
+            EXPECT_EQ(nLine, kMaxNestingDepth + 2);
+            EXPECT_TRUE(doc.Error());
+            EXPECT_EQ(doc.FirstChild(), nullptr);
+        }
+    }
+}
+
+TEST(NestingLimit, RefusedFileReadsAsUnreadable) {
+    xmltest::CScratchDir dir;
+    dir.write("Initial.xml", labelsAtDepth(kMaxNestingDepth + 1));
+    xmultilang::CXMultiLang table;
+    xmltest::CDebugCapture capture;
+    table.loadXml(dir.labelFile().c_str());
+    EXPECT_TRUE(table.texts().empty());
+    EXPECT_TRUE(std::regex_match(capture.text(), std::regex("Assertion failed: node, file xmultilang\\.cpp, line [0-9]+\n")))
+        << capture.text();
+}
+
+// Deep files of every kind a host might meet, each through Initial_XML on a
+// thread with a Windows thread's stack: the call returns, nothing is loaded.
+struct DeepCase {
+    const char* m_szName;
+    std::string m_file;
+};
+
+const std::string kLabelsThenDeep = "<SingleLang><Lang id=\"1\">before</Lang><Lang id=\"2\">";
+
+const DeepCase kDeepCases[] = {
+    {"TenThousandLevels", kLabelsThenDeep + repeat("<a>", 10000) + repeat("</a>", 10000) + "</Lang></SingleLang>"},
+    {"HundredThousandUnclosed", kLabelsThenDeep + repeat("<a>", 100000)},
+    {"WithAttributesAndLines", kLabelsThenDeep + repeat("<Lang id=\"3\">\r\n", 20000)},
+    {"HiddenByLeadBytes", "\xEF\xBB\xBF" + kLabelsThenDeep + repeat("<a>\xC3</a>", 20000)},
+    {"HiddenByReferenceRuns", kLabelsThenDeep + repeat("<a>&#x</a>x41;", 20000)},
+    {"JustOverTheLimit", labelsAtDepth(kMaxNestingDepth + 1)},
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class DeepFiles : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(DeepFiles, DoNotCrashA1MiBThreadAndLoadNothing) {
+    xmltest::CScratchDir dir;
+    dir.write("Initial.xml", GetParam().m_file);
+    const XMultiLangInitialXmlFn pfn = xmltest::libraryEntry();
+    bool bFound = true;
+    xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY] = {'?'};
+    xmltest::CDebugCapture capture;
+    xmltest::runOnThreadWithStack([&] { bFound = pfn(wzOut, 0, 1); }, kWindowsThreadStack);
+    EXPECT_FALSE(bFound);
+    EXPECT_EQ(wzOut[0], 0);
+    EXPECT_NE(capture.text().find("CXMultiLang::getText - ID:1 not found."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nesting, DeepFiles, ::testing::ValuesIn(kDeepCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
+TEST(NestingLimit, FileAtTheLimitLoadsOnAQuarterOfAWindowsStack) {
+    // The limit leaves a wide margin: what it allows needs a fraction of the
+    // stack of a Windows thread, for the parse and for freeing the tree.
+    xmltest::CScratchDir dir;
+    dir.write("Initial.xml", labelsAtDepth(kMaxNestingDepth));
+    const XMultiLangInitialXmlFn pfn = xmltest::libraryEntry();
+    bool bFound = false;
+    xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY] = {};
+    xmltest::runOnThreadWithStack([&] { bFound = pfn(wzOut, 0, 1); }, kWindowsThreadStack / 4);
+    EXPECT_TRUE(bFound);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wzOut)), u"deep");
+}
+
+}  // namespace
