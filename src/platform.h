@@ -9,6 +9,7 @@
 #define XMULTILANG_PLATFORM_H
 
 #include <cstddef>
+#include <cstdio>
 
 namespace xmultilang::platform {
 
@@ -33,6 +34,13 @@ std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapa
 // null or the result and its terminator need more than nCapacity units;
 // wzBuffer then holds the empty text.
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity);
+
+// Opens the file named by szPath (narrow, as pathToNarrow gives it) for
+// reading in binary mode, as the C run time's fopen does; null when it
+// cannot be opened. On Windows an open refused for a sharing violation, as
+// happens for an instant while another process replaces the file, is tried
+// again for a few milliseconds.
+std::FILE* openFile(const char* szPath);
 
 // Sends one zero-terminated line to the debug output channel
 // (OutputDebugStringW on Windows, one write to standard error elsewhere).

@@ -144,6 +144,8 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
     return n + 1;
 }
 
+std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }
+
 void debugOutput(const char16_t* wzLine) {
     // Diagnostic lines are short; a longer one is cut at the buffer.
     char szLine[1024];

@@ -91,6 +91,18 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
     return closeConverted(wzBuffer, nUnits, nCapacity);
 }
 
+std::FILE* openFile(const char* szPath) {
+    // A file replaced by renaming another over it (MoveFileEx, ReplaceFile)
+    // cannot be opened while the rename is under way; the old or the new
+    // file is there again a moment later.
+    constexpr int kTries = 20;
+    for (int nTry = 1;; ++nTry) {
+        std::FILE* pFile = std::fopen(szPath, "rb");
+        if (pFile != nullptr || nTry == kTries || GetLastError() != ERROR_SHARING_VIOLATION) return pFile;
+        Sleep(1);
+    }
+}
+
 void debugOutput(const char16_t* wzLine) { OutputDebugStringW(wide(wzLine)); }
 
 }  // namespace xmultilang::platform

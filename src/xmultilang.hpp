@@ -3,6 +3,7 @@
 #ifndef XMULTILANG_XMULTILANG_HPP
 #define XMULTILANG_XMULTILANG_HPP
 
+#include "document.hpp"
 #include "label_format.h"
 
 #include <cstddef>
@@ -53,42 +54,6 @@ public:
 private:
     TextMap m_mapText;
 };
-
-// Loads and parses the file named by szPath (narrow, as fopen takes it) into
-// doc, a fresh document, as the loader does: the file is read once, its line
-// ends are normalised (prepareDocumentText) and its nesting is checked
-// (scanNesting) before the parser sees it. The document then is exactly what
-// TiXmlDocument::LoadFile with the default encoding gives, error state
-// included; the parser's result is left to the caller to consult. A file
-// nested deeper than kMaxNestingDepth is not parsed: doc stays empty with its
-// error set, and the result is the line (1-based) of the first element beyond
-// the limit. Otherwise the result is 0.
-std::size_t loadDocument(TiXmlDocument& doc, const char* szPath);
-
-// Zero bytes that must follow the text's terminator in a buffer given to
-// scanNesting or to the parser: on some malformed UTF-8 the parser steps up
-// to three bytes past a zero byte before it looks again.
-inline constexpr std::size_t kTextSlack = 4;
-
-// Turns nBytes of a file, in place, into the text the parser is given, as
-// LoadFile does: up to the first zero byte every CR LF and every lone CR
-// becomes one LF, and a zero byte ends the text. pBytes must hold
-// nBytes + 1 + kTextSlack bytes; the tail is set to zero.
-void prepareDocumentText(char* pBytes, std::size_t nBytes);
-
-// How deeply elements nest in szText as the parser reads it: the same steps
-// over the same bytes (comments, CDATA sections, declarations and other "<!"
-// and "<?" constructs, attribute values, character references, self-closing
-// tags, the encoding as the parser detects it), without building anything.
-// Stops where the parser would stop at an error, and at the first element
-// deeper than nLimit. Never less than the depth of the tree the parser
-// builds from szText (equal unless the parser stops at a repeated attribute
-// or a mismatched end tag). szText is followed by kTextSlack zero bytes.
-struct CNestingScan {
-    std::size_t m_nDepth = 0;   // deepest level seen (at most nLimit + 1)
-    std::size_t m_nLine = 0;    // line of the first element beyond nLimit, or 0
-};
-CNestingScan scanNesting(const char* szText, std::size_t nLimit = kMaxNestingDepth);
 
 // The root node as the loader finds it: the first top-level node, of any
 // kind, valued "SingleLang"; null when there is none. firstLabelElement

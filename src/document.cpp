@@ -1,0 +1,451 @@
+// Reading the label file into a TinyXML document: the file read once, its
+// line ends normalised as TiXmlDocument::LoadFile normalises them, and its
+// nesting checked before the parser, which recurses once per level, sees it.
+#include "document.hpp"
+
+#include "platform.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace xmultilang {
+
+// The nesting scan. Each function below takes the steps of the parser
+// function it is named after (TinyXML 2.6.2, tinyxmlparser.cpp) over the same
+// bytes and returns where that function would return: null where it returns
+// null (an error, after which the parser reads no further). Only what moves
+// the read position is kept; nothing is built.
+
+namespace {
+
+// Bytes of one UTF-8 character by its lead byte, as the parser counts them.
+constexpr int utf8Length(unsigned char u) {
+    return u < 0xC2 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : u < 0xF5 ? 4 : 1;
+}
+
+// What each byte is to the scan, in one table: the parser's name characters
+// (IsAlpha and IsAlphaNum: every byte from 127 up counts as a letter), ASCII
+// white space, and the bytes at which a run of text or of an attribute value
+// needs a closer look.
+enum : unsigned char {
+    kNameStart = 1,
+    kNameChar = 2,
+    kAsciiWhite = 4,
+    kTextStop = 8,    // 0, '<', '&'
+    kHigh = 16,       // 0x80 and up: white space by the locale; in UTF-8, maybe a lead byte
+};
+struct CByteClasses {
+    unsigned char m_a[256] = {};
+    constexpr CByteClasses() {
+        for (int c = 0; c < 256; ++c) {
+            unsigned char k = 0;
+            const bool bLetter = c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (bLetter || c == '_') k |= kNameStart | kNameChar;
+            if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':') k |= kNameChar;
+            if (c == ' ' || (c >= '\t' && c <= '\r')) k |= kAsciiWhite;
+            if (c == 0 || c == '<' || c == '&') k |= kTextStop;
+            if (c >= 0x80) k |= kHigh;
+            m_a[c] = k;
+        }
+    }
+};
+constexpr CByteClasses kBytes;
+
+inline unsigned char byteClass(char c) { return kBytes.m_a[static_cast<unsigned char>(c)]; }
+
+// IsWhiteSpace: the C library's isspace (ASCII answered by the table).
+inline bool isWhite(char c) {
+    const unsigned char k = byteClass(c);
+    if (k & kAsciiWhite) return true;
+    return (k & kHigh) && std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+inline bool isNameStart(char c) { return (byteClass(c) & kNameStart) != 0; }
+inline bool isNameChar(char c) { return (byteClass(c) & kNameChar) != 0; }
+
+// StringEqual, case-sensitive and (with ToLower) not.
+inline bool startsWith(const char* p, const char* szTag) {
+    while (*p && *szTag && *p == *szTag) ++p, ++szTag;
+    return *szTag == 0;
+}
+inline int toLower(char c, TiXmlEncoding encoding) {
+    const int v = c;
+    if (encoding == TIXML_ENCODING_UTF8) return v < 128 ? std::tolower(v) : v;
+    return std::tolower(v);
+}
+bool startsWithNoCase(const char* p, const char* szTag, TiXmlEncoding encoding) {
+    while (*p && *szTag && toLower(*p, encoding) == toLower(*szTag, encoding)) ++p, ++szTag;
+    return *szTag == 0;
+}
+
+// The first bytes of a declaration's encoding value, decoded as the parser
+// decodes it, for the parser's choice of encoding.
+struct CEncodingValue {
+    char m_sz[6] = {};
+    std::size_t m_n = 0;
+    void add(char c) {
+        if (m_n < 5) m_sz[m_n++] = c;
+    }
+    TiXmlEncoding encoding() const {
+        if (m_sz[0] == 0) return TIXML_ENCODING_UTF8;
+        if (startsWithNoCase(m_sz, "UTF-8", TIXML_ENCODING_UNKNOWN) ||
+            startsWithNoCase(m_sz, "UTF8", TIXML_ENCODING_UNKNOWN)) {
+            return TIXML_ENCODING_UTF8;
+        }
+        return TIXML_ENCODING_LEGACY;
+    }
+};
+
+// SkipWhiteSpace; in UTF-8 it also passes over byte-order marks.
+const char* skipWhiteSlow(const char* p, TiXmlEncoding encoding) {
+    if (encoding == TIXML_ENCODING_UTF8) {
+        while (*p) {
+            const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+            if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+                p += 3;
+            } else if (isWhite(*p)) {
+                ++p;
+            } else {
+                break;
+            }
+        }
+    } else {
+        while (*p && isWhite(*p)) ++p;
+    }
+    return p;
+}
+inline const char* skipWhite(const char* p, TiXmlEncoding encoding) {
+    if (p == nullptr || *p == 0) return nullptr;
+    // Most calls find no white space at all.
+    if ((byteClass(*p) & (kAsciiWhite | kHigh)) == 0) return p;
+    return skipWhiteSlow(p, encoding);
+}
+
+// GetEntity at '&'. A character reference runs to the next ';' wherever that
+// is, when everything between the reference's start and it reads as digits.
+// *pnChar receives the decoded byte outside UTF-8 (-1: nothing is added).
+const char* entity(const char* p, int* pnChar) {
+    *pnChar = -1;
+    if (p[1] == '#' && p[2]) {
+        const bool bHex = p[2] == 'x';
+        if (bHex && !p[3]) return nullptr;
+        const char* q = std::strchr(p + (bHex ? 3 : 2), ';');
+        if (q == nullptr) return nullptr;
+        const char* const pEnd = q;
+        std::uint32_t nValue = 0;
+        std::uint32_t nMult = 1;
+        for (--q; *q != (bHex ? 'x' : '#'); --q) {
+            int nDigit;
+            if (*q >= '0' && *q <= '9') {
+                nDigit = *q - '0';
+            } else if (bHex && *q >= 'a' && *q <= 'f') {
+                nDigit = *q - 'a' + 10;
+            } else if (bHex && *q >= 'A' && *q <= 'F') {
+                nDigit = *q - 'A' + 10;
+            } else {
+                return nullptr;
+            }
+            nValue += nMult * static_cast<std::uint32_t>(nDigit);
+            nMult *= bHex ? 16u : 10u;
+        }
+        *pnChar = static_cast<char>(nValue & 0xFF);
+        return pEnd + 1;
+    }
+    // The five predefined entities; they differ in their second character
+    // but for "&amp;" and "&apos;".
+    const char* szEntity = nullptr;
+    std::size_t nEntity = 0;
+    char cEntity = 0;
+    switch (p[1]) {
+        case 'a':
+            if (p[2] == 'm') szEntity = "&amp;", nEntity = 5, cEntity = '&';
+            else szEntity = "&apos;", nEntity = 6, cEntity = '\'';
+            break;
+        case 'l': szEntity = "&lt;", nEntity = 4, cEntity = '<'; break;
+        case 'g': szEntity = "&gt;", nEntity = 4, cEntity = '>'; break;
+        case 'q': szEntity = "&quot;", nEntity = 6, cEntity = '"'; break;
+        default: break;
+    }
+    if (szEntity != nullptr && startsWith(p, szEntity)) {
+        *pnChar = cEntity;
+        return p + nEntity;
+    }
+    return p + 1;
+}
+
+// GetChar: one character, an entity, or in UTF-8 a whole multi-byte
+// sequence (which may step over a zero byte: hence kTextSlack).
+inline const char* nextChar(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    const unsigned char u = static_cast<unsigned char>(*p);
+    const int n = encoding == TIXML_ENCODING_UTF8 ? utf8Length(u) : 1;
+    if (n > 1) return p + n;
+    if (u != '&') {
+        if (pValue) pValue->add(*p);
+        return p + 1;
+    }
+    int nChar;
+    p = entity(p, &nChar);
+    if (pValue && nChar >= 0 && p) pValue->add(static_cast<char>(nChar));
+    return p;
+}
+
+// ReadText keeping white space, up to cEnd (attribute values).
+const char* quotedValue(const char* p, char cEnd, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    if (pValue == nullptr) {
+        // Plain ASCII other than the quote and '&' is one step each.
+        while ((byteClass(*p) & (kTextStop | kHigh)) == 0 && *p != cEnd) ++p;
+    }
+    while (p && *p && *p != cEnd) p = nextChar(p, encoding, pValue);
+    if (p && *p) ++p;
+    return p && *p ? p : nullptr;
+}
+
+// ReadName.
+inline const char* name(const char* p) {
+    if (p == nullptr || !isNameStart(*p)) return nullptr;
+    while (isNameChar(*p)) ++p;
+    return p;
+}
+
+// TiXmlAttribute::Parse.
+const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    p = skipWhite(p, encoding);
+    if (p == nullptr) return nullptr;
+    p = name(p);
+    if (p == nullptr || !*p) return nullptr;
+    p = skipWhite(p, encoding);
+    if (p == nullptr || *p != '=') return nullptr;
+    p = skipWhite(p + 1, encoding);
+    if (p == nullptr || !*p) return nullptr;
+    if (*p == '\'' || *p == '"') return quotedValue(p + 1, *p, encoding, pValue);
+    for (; *p && !isWhite(*p) && *p != '/' && *p != '>'; ++p) {
+        if (*p == '\'' || *p == '"') return nullptr;
+        if (pValue) pValue->add(*p);
+    }
+    return p;
+}
+
+// TiXmlText::Parse of plain text: ReadText with white space condensed, up to
+// the next '<', which stays unread. (With condensing off the parser takes
+// the same steps.)
+const char* text(const char* p, TiXmlEncoding encoding) {
+    for (;;) {
+        while ((byteClass(*p) & (kTextStop | kHigh)) == 0) ++p;
+        const unsigned char u = static_cast<unsigned char>(*p);
+        if (u == '<' || u == 0) break;
+        if (u == '&') {
+            int nChar;
+            p = entity(p, &nChar);
+            if (p == nullptr) return nullptr;
+        } else if (u >= 0xC2 && encoding == TIXML_ENCODING_UTF8 && !isWhite(*p)) {
+            p += utf8Length(u);
+        } else {
+            ++p;
+        }
+    }
+    return *p && p[1] ? p : nullptr;
+}
+
+// TiXmlText::Parse of a CDATA section, at "<![CDATA[".
+const char* cdata(const char* p) {
+    const char* q = std::strstr(p + 9, "]]>");
+    if (q == nullptr) return nullptr;
+    return q[3] ? q + 3 : nullptr;
+}
+
+// TiXmlComment::Parse, at "<!--".
+const char* comment(const char* p) {
+    const char* q = std::strstr(p + 4, "-->");
+    return q ? q + 3 : p + std::strlen(p);
+}
+
+// TiXmlUnknown::Parse: anything else after '<', up to the next '>'.
+const char* unknown(const char* p) {
+    const char* q = std::strchr(p + 1, '>');
+    return q ? q + 1 : p + std::strlen(p);
+}
+
+// TiXmlDeclaration::Parse, at "<?xml". pValue, when given, receives the
+// value of its (last) encoding attribute.
+const char* declaration(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+    p += 5;
+    while (p && *p) {
+        if (*p == '>') return p + 1;
+        p = skipWhite(p, encoding);
+        if (p == nullptr || !*p) break;
+        if (startsWithNoCase(p, "version", encoding) || startsWithNoCase(p, "standalone", encoding)) {
+            p = attribute(p, encoding, nullptr);
+        } else if (startsWithNoCase(p, "encoding", encoding)) {
+            if (pValue) *pValue = CEncodingValue();
+            p = attribute(p, encoding, pValue);
+        } else {
+            while (p && *p && *p != '>' && !isWhite(*p)) ++p;
+        }
+    }
+    return nullptr;
+}
+
+// The start of TiXmlElement::Parse, at '<' and a name: the name and the
+// attributes, up to and including '>' or "/>" (*pbEmpty).
+const char* startTag(const char* p, TiXmlEncoding encoding, bool* pbEmpty) {
+    p = name(skipWhite(p + 1, encoding));
+    if (p == nullptr || !*p) return nullptr;
+    for (;;) {
+        p = skipWhite(p, encoding);
+        if (p == nullptr) return nullptr;
+        if (*p == '/') {
+            *pbEmpty = true;
+            return p[1] == '>' ? p + 2 : nullptr;
+        }
+        if (*p == '>') {
+            *pbEmpty = false;
+            return p + 1;
+        }
+        p = attribute(p, encoding, nullptr);
+        if (p == nullptr || !*p) return nullptr;
+    }
+}
+
+// The end of TiXmlElement::Parse, at "</": the end tag. The parser also
+// checks that it names the element; the scan takes any name, and so reads on
+// where the parser stops at a mismatch.
+const char* endTag(const char* p, TiXmlEncoding encoding) {
+    p = skipWhite(name(p + 2), encoding);
+    return p && *p == '>' ? p + 1 : nullptr;
+}
+
+enum class ENode { eDeclaration, eComment, eCdata, eUnknown, eElement };
+
+// TiXmlNode::Identify, at '<'.
+inline ENode identify(const char* p, TiXmlEncoding encoding) {
+    if (isNameStart(p[1])) return ENode::eElement;
+    if (p[1] == '?') return startsWithNoCase(p, "<?xml", encoding) ? ENode::eDeclaration : ENode::eUnknown;
+    if (startsWith(p, "<!--")) return ENode::eComment;
+    if (startsWith(p, "<![CDATA[")) return ENode::eCdata;
+    return ENode::eUnknown;
+}
+
+}  // namespace
+
+CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
+    CNestingScan scan;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
+    if (u[0] == 0) return scan;
+    // TiXmlDocument::Parse: the document level, and the content of elements
+    // (TiXmlElement::ReadValue) at depth 1 and more.
+    TiXmlEncoding encoding = (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) ? TIXML_ENCODING_UTF8
+                                                                             : TIXML_ENCODING_UNKNOWN;
+    std::size_t nDepth = 0;
+    const char* p = skipWhite(szText, encoding);
+    while (p && *p) {
+        if (*p != '<') {
+            if (nDepth == 0) break;
+            p = text(p, encoding);
+        } else if (nDepth > 0 && p[1] == '/') {
+            p = endTag(p, encoding);
+            --nDepth;
+        } else {
+            switch (identify(p, encoding)) {
+                case ENode::eDeclaration: {
+                    // Before the encoding is known, a declaration at the document
+                    // level settles it, even one that ends in an error.
+                    const bool bSettles = nDepth == 0 && encoding == TIXML_ENCODING_UNKNOWN;
+                    CEncodingValue value;
+                    p = declaration(p, encoding, bSettles ? &value : nullptr);
+                    if (bSettles) encoding = value.encoding();
+                    break;
+                }
+                case ENode::eComment: p = comment(p); break;
+                case ENode::eCdata: p = cdata(p); break;
+                case ENode::eUnknown: p = unknown(p); break;
+                case ENode::eElement: {
+                    if (++nDepth > scan.m_nDepth) scan.m_nDepth = nDepth;
+                    if (nDepth > nLimit) {
+                        scan.m_nLine = 1 + static_cast<std::size_t>(std::count(szText, p, '\n'));
+                        return scan;
+                    }
+                    bool bEmpty = false;
+                    p = startTag(p, encoding, &bEmpty);
+                    if (p && bEmpty) --nDepth;
+                    break;
+                }
+            }
+        }
+        p = skipWhite(p, encoding);
+    }
+    return scan;
+}
+
+void prepareDocumentText(char* pBytes, std::size_t nBytes) {
+    // LoadFile's loop, a read and a write position in one buffer, taken a run
+    // of bytes without CR at a time: every byte before the first zero byte is
+    // written where LoadFile writes it, and every byte after where it stops
+    // is left as it was, as LoadFile leaves it.
+    pBytes[nBytes] = 0;
+    const char* const pEnd = pBytes + std::strlen(pBytes);
+    const char* p = pBytes;
+    char* q = pBytes;
+    while (p < pEnd) {
+        const char* pCr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(pEnd - p)));
+        const char* pRun = pCr ? pCr : pEnd;
+        if (q != p) std::memmove(q, p, static_cast<std::size_t>(pRun - p));
+        q += pRun - p;
+        p = pRun;
+        if (pCr) {
+            *q++ = '\n';
+            if (*++p == '\n') ++p;
+        }
+    }
+    *q = 0;
+    std::memset(pBytes + nBytes + 1, 0, kTextSlack);
+}
+
+std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
+    // LoadFile's steps, with the check of nesting before the parse.
+    doc.SetValue(szPath);
+    std::FILE* pFile = platform::openFile(szPath);
+    if (pFile == nullptr) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    struct CClose {
+        std::FILE* m_pFile;
+        ~CClose() { std::fclose(m_pFile); }
+    } const close{pFile};
+    doc.Clear();
+
+    std::fseek(pFile, 0, SEEK_END);
+    const long nLength = std::ftell(pFile);
+    std::fseek(pFile, 0, SEEK_SET);
+    if (nLength <= 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    // A length that no buffer can hold (a directory reports one on some file
+    // systems) makes the file unreadable, where LoadFile would overflow it.
+    const std::size_t nBytes = static_cast<std::size_t>(nLength);
+    const std::unique_ptr<char[]> pBytes(nBytes < SIZE_MAX / 2 ? new (std::nothrow) char[nBytes + 1 + kTextSlack]
+                                                               : nullptr);
+    if (pBytes == nullptr || std::fread(pBytes.get(), nBytes, 1, pFile) != 1) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    prepareDocumentText(pBytes.get(), nBytes);
+
+    const std::size_t nLine = scanNesting(pBytes.get()).m_nLine;
+    if (nLine != 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nLine;
+    }
+    doc.Parse(pBytes.get(), nullptr, TIXML_DEFAULT_ENCODING);
+    return 0;
+}
+
+}  // namespace xmultilang
