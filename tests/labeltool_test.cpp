@@ -85,6 +85,10 @@ const CheckCase kCheckCases[] = {
      {{4, W, "label ID 3 has an empty text"}, {4, E, "not XML: Error reading Attributes; nothing from here on"}}},
     {"ZeroBytePartWay", std::string("<SingleLang><Lang id=\"1\">a</Lang>\n<Lang id=\"2\">b\0</Lang></SingleLang>", 64),
      {{2, E, "zero byte"}}},
+    {"NestedTooDeep",
+     labelDocument("<Lang id=\"1\">a</Lang>\n<Lang id=\"2\">" + std::string(300, '\n') +
+                   [] { std::string s; for (int i = 0; i < 300; ++i) s += "<b>"; return s; }() + "</Lang>"),
+     {{304, E, "nest more than 256 levels deep here: the library refuses the whole file"}}},
     {"RootOfAnotherName", "<Labels>\n<Lang id=\"1\">a</Lang></Labels>", {{1, E, "root element is <Labels>"}}},
     {"RootInWrongCase", "<Singlelang>\n<Lang id=\"1\">a</Lang></Singlelang>", {{1, E, "did you mean <SingleLang>?"}}},
     {"CommentNamedLikeRoot", "<!--SingleLang-->\n<SingleLang><Lang id=\"1\">a</Lang></SingleLang>",

@@ -82,7 +82,9 @@ TEST(LargeFile, MillionLabelsReadCorrectlyInLinearTime) {
 
 // Many readers and one writer that replaces the label file the way editors
 // and installers do: write a new file under another name, rename it over the
-// old one. Every reader must see one whole file or the other.
+// old one. Every reader must see one whole file or the other: a read that
+// no replacement overlapped must see exactly the file then in place, one
+// that a replacement overlapped the old or the new one.
 TEST(Concurrency, ReadersSeeTheOldOrTheNewFileWhileItIsReplaced) {
     xmltest::CScratchDir dir;
     const XMultiLangInitialXmlFn pfn = xmltest::libraryEntry();
@@ -97,42 +99,56 @@ TEST(Concurrency, ReadersSeeTheOldOrTheNewFileWhileItIsReplaced) {
     const std::u16string texts[2] = {u"old text", u"new text, a little longer"};
     dir.write("Initial.xml", files[0]);
 
-    // Readers go on for 1.5 s and until both versions have been seen, or
-    // 20 s at the most (emulated Windows reads slowly under contention).
+    // The writer replaces the file again once a reader has read the current
+    // one whole (or after 5 s), so that both are read whatever the
+    // scheduling; the run lasts 1.5 s, and at most 30 s until both have been
+    // read without a replacement overlapping (under Wine concurrent reads are
+    // slow: its heap serialises them).
     const auto deadline = Clock::now() + std::chrono::milliseconds(1500);
-    const auto limit = Clock::now() + std::chrono::seconds(20);
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    std::atomic<unsigned long> nVersion{0};   // replacements done; the file is files[nVersion % 2]
+    std::atomic<unsigned long> nReads{0}, nWrong{0}, nOverlapped{0};
+    std::atomic<unsigned long> nClean[2] = {{0}, {0}};
     std::atomic<bool> bStop{false};
-    std::atomic<unsigned long> nReads{0}, nWrong{0}, nReplacements{0};
-    std::atomic<unsigned long> nSeen[2] = {{0}, {0}};
+    auto finished = [&] {
+        const auto now = Clock::now();
+        return now >= limit || (now >= deadline && nClean[0] > 0 && nClean[1] > 0);
+    };
     std::thread writer([&] {
-        for (unsigned long n = 1; !bStop; ++n) {
-            const fs::path temp = dir.write("Initial.xml.tmp", files[n % 2]);
+        while (!bStop) {
+            const unsigned long nNext = nVersion + 1;
+            const fs::path temp = dir.write("Initial.xml.tmp", files[nNext % 2]);
             // Windows refuses while a reader has the file open: try again.
-            // The pauses leave the readers (and Wine's server) room to work.
             while (!bStop && !xmltest::replaceFile(temp, dir.path() / "Initial.xml")) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
-            ++nReplacements;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (bStop) break;
+            nVersion = nNext;
+            const unsigned long nSeen = nClean[nNext % 2];
+            const auto wait = Clock::now() + std::chrono::seconds(5);
+            while (!bStop && nClean[nNext % 2] == nSeen && Clock::now() < wait) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         }
     });
     const unsigned nReaders = std::max(4u, std::thread::hardware_concurrency());
     std::vector<std::thread> readers;
     for (unsigned i = 0; i < nReaders; ++i) {
         readers.emplace_back([&] {
-            for (;;) {
-                const auto now = Clock::now();
-                if (now >= limit || (now >= deadline && nSeen[0] > 0 && nSeen[1] > 0)) break;
+            while (!finished()) {
+                const unsigned long nBefore = nVersion;
                 bool bResult = false;
                 const std::u16string text = call(pfn, 7, &bResult);
+                const unsigned long nAfter = nVersion;
                 ++nReads;
-                if (text == texts[0] && bResult) {
-                    ++nSeen[0];
-                } else if (text == texts[1] && bResult) {
-                    ++nSeen[1];
+                if (nBefore == nAfter && bResult && text == texts[nBefore % 2]) {
+                    ++nClean[nBefore % 2];
+                } else if (nBefore != nAfter && bResult && (text == texts[0] || text == texts[1])) {
+                    ++nOverlapped;
                 } else {
                     ++nWrong;
-                    std::printf("[ soak   ] wrong: %s (%s)\n", xmltest::utf8(text).c_str(), bResult ? "true" : "false");
+                    std::printf("[ soak   ] wrong: \"%s\" (%s), file version %lu to %lu\n", xmltest::utf8(text).c_str(),
+                                bResult ? "true" : "false", nBefore, nAfter);
                 }
             }
         });
@@ -140,11 +156,11 @@ TEST(Concurrency, ReadersSeeTheOldOrTheNewFileWhileItIsReplaced) {
     for (std::thread& reader : readers) reader.join();
     bStop = true;
     writer.join();
-    std::printf("[ soak   ] %u readers, %lu reads (%lu old, %lu new), %lu replacements\n", nReaders,
-                nReads.load(), nSeen[0].load(), nSeen[1].load(), nReplacements.load());
+    std::printf("[ soak   ] %u readers, %lu reads (%lu old, %lu new, %lu overlapping a replacement), %lu replacements\n",
+                nReaders, nReads.load(), nClean[0].load(), nClean[1].load(), nOverlapped.load(), nVersion.load());
     EXPECT_EQ(nWrong, 0u);
-    EXPECT_GT(nSeen[0], 0u);
-    EXPECT_GT(nSeen[1], 0u);
+    EXPECT_GT(nClean[0], 0u);
+    EXPECT_GT(nClean[1], 0u);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ private:
     bool readFile();
     bool checkBytes();
     void positionOf(std::size_t nOffset, int* pnLine, int* pnColumn) const;
-    void checkLoad(const TiXmlDocument& doc);
+    void checkLoad(const TiXmlDocument& doc, std::size_t nTooDeep);
     void explainNoLabels(const TiXmlDocument& doc);
     void readAsUtf8(const TiXmlElement& first);
     std::string legacyReason(const TiXmlDocument& doc) const;
@@ -254,10 +254,16 @@ bool CChecker::checkBytes() {
     return true;
 }
 
-void CChecker::checkLoad(const TiXmlDocument& doc) {
-    // The parser's own verdict, at the line where it gave up. A file that the
-    // loader refuses outright (for crossing one of its limits) belongs here
-    // too, as an error at the line where the limit is crossed.
+void CChecker::checkLoad(const TiXmlDocument& doc, std::size_t nTooDeep) {
+    // A file that the loader refuses outright, for nesting deeper than the
+    // parser may recurse: an error at the element that crosses the limit.
+    if (nTooDeep != 0) {
+        add(static_cast<int>(nTooDeep), 0, ESeverity::kError,
+            "elements nest more than " + std::to_string(xmultilang::kMaxNestingDepth) +
+                " levels deep here: the library refuses the whole file and loads no labels");
+        return;
+    }
+    // The parser's own verdict, at the line where it gave up.
     if (!doc.Error()) return;
     // Cut off at a zero byte, the parser gives no position; the zero byte
     // has been reported where it is.
@@ -524,12 +530,14 @@ CCheckResult CChecker::check() {
         // Columns count characters: a tab is one column, as in most editors'
         // "go to column".
         doc.SetTabSize(1);
-        xmultilang::loadDocument(doc, m_path.c_str());
-        checkLoad(doc);
+        const std::size_t nTooDeep = xmultilang::loadDocument(doc, m_path.c_str());
+        checkLoad(doc, nTooDeep);
 
         xmultilang::CFailedCheck failed;
         const TiXmlElement* pFirst = xmultilang::firstLabelElement(doc, &failed);
-        if (pFirst == nullptr) {
+        if (nTooDeep != 0) {
+            // Refused unparsed: there is nothing more to explain.
+        } else if (pFirst == nullptr) {
             explainNoLabels(doc);
         } else {
             readAsUtf8(*pFirst);
