@@ -113,23 +113,41 @@ const TiXmlElement* nextLabelElement(const TiXmlElement& ePosElement) {
     return ePosElement.NextSiblingElement();
 }
 
-bool readLabelId(const char* szValue, int* pnID) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(szValue);
-    // The white space of the C library's current locale, as "%d" skips it.
+namespace {
+
+// A value read as "%d" reads it: the white space of the C library's current
+// locale, an optional sign, at least one digit; what follows is not read.
+// Returns the first byte after the digits, or null when the value does not
+// read. *pnID is the value modulo 2^32 as a signed 32-bit number (exact
+// within the range, and the same well-defined value beyond it on every
+// platform); *pbInRange tells whether the digits lie within the range.
+const unsigned char* scanLabelId(const unsigned char* p, int* pnID, bool* pbInRange) {
     while (std::isspace(*p)) ++p;
     const bool bNegative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
-    if (*p < '0' || *p > '9') return false;
+    if (*p < '0' || *p > '9') return nullptr;
+    constexpr std::uint64_t kMagnitudeLimit = 2147483648u;
     std::uint32_t nValue = 0;
+    std::uint64_t nMagnitude = 0;   // saturated just past the largest that fits
     do {
-        nValue = nValue * 10u + static_cast<std::uint32_t>(*p - '0');
+        const unsigned nDigit = static_cast<unsigned>(*p - '0');
+        nValue = nValue * 10u + nDigit;
+        if (nMagnitude <= kMagnitudeLimit) nMagnitude = nMagnitude * 10u + nDigit;
         ++p;
     } while (*p >= '0' && *p <= '9');
-    // Modulo 2^32 throughout: exact within the 32-bit range, and the same
-    // well-defined value beyond it on every platform.
     if (bNegative) nValue = 0u - nValue;
     *pnID = nValue <= 0x7FFFFFFFu ? static_cast<int>(nValue) : -static_cast<int>(~nValue) - 1;
-    return true;
+    *pbInRange = nMagnitude <= (bNegative ? kMagnitudeLimit : kMagnitudeLimit - 1);
+    return p;
+}
+
+const unsigned char* bytes(const char* sz) { return reinterpret_cast<const unsigned char*>(sz); }
+
+}  // namespace
+
+bool readLabelId(const char* szValue, int* pnID) {
+    bool bInRange = false;
+    return scanLabelId(bytes(szValue), pnID, &bInRange) != nullptr;
 }
 
 int labelAttributeIndex(const char* szName) {
@@ -161,20 +179,11 @@ int findLabelAttribute(const TiXmlElement& ePosElement, int* pnID) {
 
 ELabelValue classifyLabelValue(const char* szValue, int* pnID) {
     // Whether it reads, and as which ID, is the loader's own reading.
-    if (szValue == nullptr || !readLabelId(szValue, pnID)) return ELabelValue::kNotInteger;
-    const char* p = szValue;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const bool bNegative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    while (*p == '0') ++p;
-    // The magnitude, saturated just past the largest one that fits.
-    constexpr long long nLimit = 2147483648LL;
-    long long nMagnitude = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (nMagnitude <= nLimit) nMagnitude = nMagnitude * 10 + (*p - '0');
-    }
-    if (nMagnitude > (bNegative ? nLimit : nLimit - 1)) return ELabelValue::kOutOfRange;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    bool bInRange = false;
+    const unsigned char* p = szValue == nullptr ? nullptr : scanLabelId(bytes(szValue), pnID, &bInRange);
+    if (p == nullptr) return ELabelValue::kNotInteger;
+    if (!bInRange) return ELabelValue::kOutOfRange;
+    while (std::isspace(*p)) ++p;
     return *p == 0 ? ELabelValue::kInteger : ELabelValue::kPrefix;
 }
 
