@@ -2,6 +2,7 @@
 // check, parse, walk, conversions) and lookups in the table it leaves, then
 // the nesting scan held against the tree the parser builds from the same
 // text. Any crash, leak, undefined behaviour or failed check here is a bug.
+#include "document.hpp"
 #include "parser_text.h"
 #include "xmultilang.hpp"
 

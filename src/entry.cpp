@@ -1,6 +1,7 @@
 // The exported entry point: one lookup against a fresh table per call.
 #include "xmultilang.h"
 
+#include "entry.hpp"
 #include "label_format.h"
 #include "platform.h"
 #include "xmultilang.hpp"

@@ -1,6 +1,9 @@
 // The label text table, its lookup and its loader.
 #include "xmultilang.hpp"
 
+#include "document.hpp"
+#include "label_walk.hpp"
+
 #include "platform.h"
 
 #include <tinyxml.h>

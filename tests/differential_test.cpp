@@ -3,6 +3,7 @@
 // ones, the two tables are equal. And the reading of an ID alone against
 // TinyXML's QueryIntValue.
 #include "label_generator.h"
+#include "label_walk.hpp"
 #include "plain_reading.h"
 #include "test_support.h"
 #include "xmultilang.hpp"
@@ -19,13 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using xmltest::printable;
+using xmltest::readFile;
 using xmultilang::CXMultiLang;
-
-std::string printable(const xmltest::PlainTable& table) {
-    std::string out;
-    for (const auto& [nID, text] : table) out += std::to_string(nID) + "=\"" + xmltest::utf8(text) + "\"\n";
-    return out;
-}
 
 // Loads the file in dir with the loader and reads it the plain way; a
 // failure shows the file.
@@ -39,13 +36,6 @@ void expectSameTables(const xmltest::CScratchDir& dir, const std::string& bytes,
     const xmltest::PlainTable plain = xmltest::plainTable((dir.path() / "Initial.xml").string().c_str());
     ASSERT_EQ(table.texts(), plain) << what << "\n--- file:\n" << bytes << "\n--- loader:\n"
                                     << printable(table.texts()) << "--- plain:\n" << printable(plain);
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 TEST(Differential, ExampleFiles) {

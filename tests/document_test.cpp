@@ -1,8 +1,9 @@
 // loadDocument reads the file once and parses it from memory; the document
 // it gives must be exactly the one TiXmlDocument::LoadFile gives: every node,
 // attribute and position, and the error state.
-#include "test_support.h"
+#include "document.hpp"
 #include "parser_text.h"
+#include "test_support.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using xmltest::readFile;
 
 namespace fs = std::filesystem;
 
@@ -44,11 +47,6 @@ std::string dump(const TiXmlDocument& doc) {
         << ':' << doc.ErrorCol() << '\n';
     dump(doc, out, 0);
     return out.str();
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // LoadFile reads past the end of its buffer when the text ends inside a
@@ -90,7 +88,7 @@ TEST(LoadDocument, SameDocumentAsLoadFileForExamplesAndFuzzCorpus) {
     ASSERT_GT(corpus.size(), 10u);
     std::size_t nCompared = 0;
     for (const fs::path& file : files) {
-        const std::string bytes = readBytes(file);
+        const std::string bytes = readFile(file);
         if (loadFileReadsPastItsBuffer(bytes)) continue;
         if (expectSameDocument(file, file.filename().string())) {
             ++nCompared;

@@ -1,7 +1,8 @@
 // Initial_XML as a host calls it: the built shared library, loaded at run
 // time, with the label file in the current directory.
-#include "test_support.h"
+#include "entry.hpp"
 #include "platform.h"
+#include "test_support.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>

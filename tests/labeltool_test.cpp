@@ -1,5 +1,6 @@
 // labeltool: check finds each flaw at its line with its severity and stays
 // silent on clean files; list and get agree with Initial_XML; diff; exit codes.
+#include "label_walk.hpp"
 #include "labeltool.hpp"
 #include "test_support.h"
 #include "xmultilang.hpp"
@@ -17,6 +18,7 @@ namespace {
 using labeltool::CFinding;
 using labeltool::ESeverity;
 using xmltest::labelDocument;
+using xmltest::repeat;
 
 constexpr ESeverity E = ESeverity::kError;
 constexpr ESeverity W = ESeverity::kWarning;
@@ -42,12 +44,6 @@ CRun runTool(std::vector<std::string> args, bool bColour = false) {
     run.m_err = err.str();
     run.m_debug = capture.text();
     return run;
-}
-
-std::string repeat(const std::string& unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += unit;
-    return out;
 }
 
 std::string printable(const std::vector<CFinding>& findings) {

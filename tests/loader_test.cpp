@@ -1,4 +1,5 @@
 // How the loader reads a label file: which elements, which ID, which text.
+#include "label_walk.hpp"
 #include "plain_reading.h"
 #include "test_support.h"
 #include "xmultilang.hpp"
@@ -13,6 +14,8 @@
 namespace {
 
 using xmltest::labelDocument;
+using xmltest::printable;
+using xmltest::repeat;
 using xmultilang::CXMultiLang;
 using Texts = CXMultiLang::TextMap;
 
@@ -32,23 +35,11 @@ CLoad loadBytes(const std::string& bytes) {
     return {table.texts(), capture.text(), xmltest::plainTable((dir.path() / "Initial.xml").string().c_str())};
 }
 
-std::string printable(const Texts& texts) {
-    std::string out;
-    for (const auto& [nID, text] : texts) out += std::to_string(nID) + "=\"" + xmltest::utf8(text) + "\" ";
-    return out;
-}
-
 struct LoaderCase {
     const char* m_szName;
     std::string m_file;
     Texts m_expected;
 };
-
-std::string repeat(const std::string& unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += unit;
-    return out;
-}
 
 const std::string kBmp3 = "\xE2\x82\xAC";         // U+20AC, one unit
 const std::string kAstral = "\xF0\x9F\x98\x80";   // U+1F600, two units

@@ -1,8 +1,9 @@
 // Deep files: the nesting scan reads as the parser reads, a file nested
 // deeper than the limit is refused before the parser sees it, and no file
 // crashes a thread with the 1 MiB stack of a Windows thread.
-#include "test_support.h"
+#include "document.hpp"
 #include "parser_text.h"
+#include "test_support.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,12 @@
 
 namespace {
 
+using xmltest::repeat;
 using xmultilang::kMaxNestingDepth;
 
 constexpr std::size_t kWindowsThreadStack = 1u << 20;
 
 
-
-std::string repeat(const std::string& unit, std::size_t n) {
-    std::string out;
-    out.reserve(unit.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += unit;
-    return out;
-}
 
 // Constructs whose bytes look like tags, or hide them, by the parser's own
 // reading. Each depth is the parser's.

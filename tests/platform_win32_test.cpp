@@ -2,6 +2,7 @@
 // ANSI code page (one byte per character in Windows-1252, which the Wine runs
 // use), characters the code page lacks become its substitute, and the debug
 // output channel is OutputDebugStringW as a debugger sees it.
+#include "label_format.h"
 #include "platform.h"
 #include "test_support.h"
 #include "xmultilang.hpp"

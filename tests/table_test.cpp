@@ -1,4 +1,5 @@
 // Lookups in the label text table.
+#include "label_format.h"
 #include "test_support.h"
 #include "xmultilang.hpp"
 

@@ -4,7 +4,7 @@
 #ifndef XMULTILANG_PARSER_TEXT_H
 #define XMULTILANG_PARSER_TEXT_H
 
-#include "xmultilang.hpp"
+#include "document.hpp"
 
 #include <tinyxml.h>
 

@@ -50,4 +50,22 @@ std::string labelDocument(const std::string& body) {
 
 std::string utf8(const std::u16string& text) { return xmultilang::utf8FromUtf16(text); }
 
+std::string printable(const std::map<int, std::u16string>& texts) {
+    std::string out;
+    for (const auto& [nID, text] : texts) out += std::to_string(nID) + "=\"" + utf8(text) + "\"\n";
+    return out;
+}
+
+std::string repeat(const std::string& unit, std::size_t n) {
+    std::string out;
+    out.reserve(unit.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace xmltest

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace xmltest {
@@ -72,6 +73,15 @@ std::string labelDocument(const std::string& body);
 
 // UTF-16 as UTF-8, for readable failure messages.
 std::string utf8(const std::u16string& text);
+
+// A table of label texts, one `ID="text"` a line, for failure messages.
+std::string printable(const std::map<int, std::u16string>& texts);
+
+// unit, n times over.
+std::string repeat(const std::string& unit, std::size_t n);
+
+// A file's bytes as they are; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
 
 }  // namespace xmltest
 

@@ -4,8 +4,9 @@
 // where in the file each outcome comes from, and why.
 #include "labeltool.hpp"
 
+#include "document.hpp"
+#include "label_walk.hpp"
 #include "platform.h"
-#include "xmultilang.hpp"
 
 #include <tinyxml.h>
 

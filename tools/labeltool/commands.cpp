@@ -4,6 +4,7 @@
 #include "console.h"
 #include "labeltool.hpp"
 
+#include "label_format.h"
 #include "platform.h"
 #include "xmultilang.hpp"
 
