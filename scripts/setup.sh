@@ -51,16 +51,29 @@ if [[ $want_win32 -eq 1 ]]; then
     updated=0
   fi
 fi
-# Source packages: TinyXML for the DLL and for fuzzing is compiled from Debian's source.
-src_list=/etc/apt/sources.list.d/xmultilang-src.sources
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      | $SUDO tee "$src_list" >/dev/null
-  else
-    . /etc/os-release
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\n' \
-      "$VERSION_CODENAME" | $SUDO tee "$src_list" >/dev/null
+# Source packages: TinyXML for the DLL and for fuzzing is compiled from Debian's
+# source. When the machine has no deb-src entry, one is made for each of its
+# own deb entries (deb822 .sources stanzas or one-line entries), with the same
+# archives, suites, components and options.
+src_dir=/etc/apt/sources.list.d
+has_deb_src() {
+  grep -Eqs '^[[:space:]]*Types:.*deb-src' "$src_dir"/*.sources ||
+    grep -Eqs '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list "$src_dir"/*.list
+}
+if ! has_deb_src; then
+  for f in "$src_dir"/*.sources; do
+    [[ -f $f && $f != "$src_dir/xmultilang-src.sources" ]] || continue
+    sed -E 's/^([[:space:]]*Types:).*/\1 deb-src/' "$f"
+    echo
+  done | $SUDO tee "$src_dir/xmultilang-src.sources" >/dev/null
+  cat /etc/apt/sources.list "$src_dir"/*.list 2>/dev/null \
+    | sed -nE 's/^[[:space:]]*deb([[:space:]].*)/deb-src\1/p' \
+    | $SUDO tee "$src_dir/xmultilang-src.list" >/dev/null
+  [[ -s "$src_dir/xmultilang-src.sources" ]] || $SUDO rm -f "$src_dir/xmultilang-src.sources"
+  [[ -s "$src_dir/xmultilang-src.list" ]] || $SUDO rm -f "$src_dir/xmultilang-src.list"
+  if ! has_deb_src; then
+    echo "setup: the machine's apt configuration has no deb entry to derive a deb-src entry from" >&2
+    exit 1
   fi
   updated=0
 fi

@@ -1,38 +1,59 @@
 #!/usr/bin/env bash
-# Every test: set up, build each preset, and run its suite under CTest.
-set -euo pipefail
+# Every test: set up, then configure, build and test each preset (CMake
+# workflow presets), then fuzz for a bounded time. Every preset runs even when
+# one before it failed; the last line counts them, and the exit status is
+# non-zero when any failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh all
+bash scripts/setup.sh all || exit 1
 
-presets=(native win32 asan tsan)
-for preset in "${presets[@]}"; do
-  echo "== preset $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
+# CTest's parallel jobs follow the machine (the presets fix no number).
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+passed=0
+failed=()
+run() {   # run NAME COMMAND...: one counted step
+  local name=$1
+  shift
+  echo "== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "== $name: FAILED"
+    failed+=("$name")
+  fi
+}
+
+# Fuzzing (clang, ASan and UBSan, TinyXML instrumented), from the committed
+# corpus for a bounded time, after the corpus replay of the fuzz preset. New
+# inputs go to the build folder; fuzz/corpus only changes by hand
+# (fuzz/README.md).
+fuzz() {
+  local work=build/fuzz/corpus-work log=build/fuzz/fuzz.log
+  local seconds=${XMULTILANG_FUZZ_SECONDS:-60}
+  rm -rf "$work" && mkdir -p "$work"
+  echo "fuzzing for ${seconds} s (log: $log)"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      build/fuzz/fuzz/xmultilang_fuzzer -max_total_time="$seconds" -max_len=4096 -close_fd_mask=2 \
+      -artifact_prefix=build/fuzz/ "$work" fuzz/corpus >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzzing found a failure; the input is in build/fuzz/ (crash-*, leak-*, timeout-*)"
+    return 1
+  fi
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -n 3 "$log"
+}
+
+for preset in native win32 asan tsan fuzz; do
+  run "preset $preset" cmake --workflow --preset "$preset"
 done
-
-# Fuzzing (clang, ASan and UBSan, TinyXML instrumented): replay the committed
-# corpus, then fuzz for a bounded time from it. New inputs go to the build
-# folder; fuzz/corpus only changes by hand (fuzz/README.md).
-echo "== preset fuzz"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-ctest --preset fuzz
-work=build/fuzz/corpus-work
-log=build/fuzz/fuzz.log
-rm -rf "$work" && mkdir -p "$work"
-seconds=${XMULTILANG_FUZZ_SECONDS:-60}
-echo "fuzzing for ${seconds} s (log: $log)"
-if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build/fuzz/fuzz/xmultilang_fuzzer -max_total_time="$seconds" -max_len=4096 -close_fd_mask=2 \
-    -artifact_prefix=build/fuzz/ "$work" fuzz/corpus >"$log" 2>&1; then
-  tail -n 60 "$log"
-  echo "fuzzing found a failure; the input is in build/fuzz/ (crash-*, leak-*, timeout-*)"
-  exit 1
+if [[ " ${failed[*]} " == *" preset fuzz "* ]]; then
+  echo "== fuzzing: skipped, the fuzz preset did not build and replay"
+  failed+=("fuzzing")
+else
+  run fuzzing fuzz
 fi
-grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -n 3 "$log"
 
-# Every preset's suite passed (set -e stops at the first that does not).
-echo "presets: $(( ${#presets[@]} + 1 )) passed, 0 failed"
+[[ ${#failed[@]} -gt 0 ]] && echo "failed: ${failed[*]}"
+echo "steps: ${passed} passed, ${#failed[@]} failed"
+[[ ${#failed[@]} -eq 0 ]]

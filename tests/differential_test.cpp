@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,18 +57,13 @@ TEST(Differential, RealisticFiles) {
 }
 
 TEST(Differential, HostileFiles) {
-    // Fixed seeds; the count is bounded, and so is the time should a slow
-    // machine not get through them all.
+    // Fixed seeds, all of them, on every machine.
     xmltest::CScratchDir dir;
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::size_t nFiles = 0;
-    for (std::uint64_t nSeed = 1; nSeed <= 3000 && std::chrono::steady_clock::now() < stop; ++nSeed) {
+    for (std::uint64_t nSeed = 1; nSeed <= 3000; ++nSeed) {
         xmltest::CRandom rng(nSeed);
         expectSameTables(dir, xmltest::hostileLabelFile(rng, 40), "seed " + std::to_string(nSeed));
         if (HasFatalFailure()) return;
-        ++nFiles;
     }
-    EXPECT_GE(nFiles, 300u);
 }
 
 // ---- one value ----------------------------------------------------------

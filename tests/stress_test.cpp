@@ -1,11 +1,11 @@
 // Load under pressure, through Initial_XML as a host calls it: a label file
-// of a million labels, and many threads reading while the file is replaced.
+// of a million labels, and readers calling while the file is replaced. These
+// run alone (RUN_SERIAL): each keeps several threads busy on its own.
 #include "test_support.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -41,30 +41,16 @@ std::u16string expectedLabel(std::size_t i) {
     return text;
 }
 
-// Seconds to load a file of nLabels labels into a table; the best of nTries.
-double loadSeconds(const xmltest::CScratchDir& dir, std::size_t nLabels, int nTries,
-                   xmultilang::CXMultiLang* pTable) {
-    dir.write("Initial.xml", labelsFile(nLabels));
-    double dBest = 1e9;
-    for (int nTry = 0; nTry < nTries; ++nTry) {
-        const auto start = Clock::now();
-        pTable->loadXml(dir.labelFile().c_str());
-        dBest = std::min(dBest, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    EXPECT_EQ(pTable->texts().size(), nLabels);
-    return dBest;
-}
-
-TEST(LargeFile, MillionLabelsReadCorrectlyInLinearTime) {
+TEST(LargeFile, MillionLabelsReadCorrectly) {
+    // How the load time grows with the file is measured by the benchmark
+    // (bench/), not here: this proves that every label of a large file
+    // arrives, in order, with its text.
+    constexpr std::size_t kLabels = 1000000;
     xmltest::CScratchDir dir;
+    dir.write("Initial.xml", labelsFile(kLabels));
     xmultilang::CXMultiLang table;
-    const double dSmall = loadSeconds(dir, 125000, 2, &table);
-    const double dMiddle = loadSeconds(dir, 250000, 2, &table);
-    const double dLarge = loadSeconds(dir, 1000000, 1, &table);
-    std::printf("[ timing ] 125k labels %.3f s, 250k %.3f s, 1M %.3f s\n", dSmall, dMiddle, dLarge);
-    // Linear: eight times the labels take about eight times as long (a
-    // little more, as the tree outgrows the caches); quadratic would be 64.
-    EXPECT_LT(dLarge, 24 * dSmall) << "125k labels: " << dSmall << " s, 1M labels: " << dLarge << " s";
+    table.loadXml(dir.labelFile().c_str());
+    ASSERT_EQ(table.texts().size(), kLabels);
 
     std::size_t nWrong = 0;
     std::size_t i = 0;
@@ -80,85 +66,122 @@ TEST(LargeFile, MillionLabelsReadCorrectlyInLinearTime) {
     EXPECT_TRUE(bResult);
 }
 
-// Many readers and one writer that replaces the label file the way editors
-// and installers do: write a new file under another name, rename it over the
-// old one. Every reader must see one whole file or the other: a read that
-// no replacement overlapped must see exactly the file then in place, one
-// that a replacement overlapped the old or the new one.
+// Readers calling Initial_XML while a writer replaces the label file the way
+// editors and installers do: write a new file under another name, rename it
+// over the old one. A read that no replacement overlapped must see exactly the
+// file then in place; one that a replacement overlapped, the old file or the
+// new one, whole. Both versions must be read cleanly.
+//
+// The writer announces each replacement before the rename and publishes it
+// after: a read is clean when the count published before the call equals the
+// count announced after it, for then no replacement was under way at any
+// moment of the call. The work is fixed (kReaders readers, kReplacements
+// replacements, each followed by a clean read of the new file), whatever the
+// machine's cores or speed: a slow machine takes longer, it does not test
+// less. Windows refuses the rename while a reader has the file open; when a
+// rename has been refused for a while, readers hold off starting new calls
+// until it succeeds, so the writer's progress never depends on a gap between
+// the readers' calls.
 TEST(Concurrency, ReadersSeeTheOldOrTheNewFileWhileItIsReplaced) {
+    constexpr unsigned kReaders = 4;
+    constexpr unsigned long kReplacements = 50;
+    // A wait that only ends a run that can no longer succeed; never reached
+    // on a working library, however slow the machine.
+    constexpr auto kGiveUp = std::chrono::seconds(120);
+
     xmltest::CScratchDir dir;
     const XMultiLangInitialXmlFn pfn = xmltest::libraryEntry();
-    // Big enough that a read takes a while; the text of label 7 tells the
-    // versions apart, and the last label proves the whole file was read.
-    auto version = [](const char* szText) {
-        std::string body;
-        for (int i = 0; i < 2000; ++i) body += "<Lang id=\"" + std::to_string(i) + "\">filler " + std::to_string(i) + "</Lang>\n";
+    // Big enough that a read takes a while. The text of label 7 tells the
+    // versions apart, and it stands last, so it proves the whole file was
+    // read; the versions' label elements differ in name and length
+    // throughout, so that a read made of the start of one and the end of the
+    // other breaks the document and loses label 7.
+    auto version = [](const char* szElement, const char* szFiller, const char* szText) {
+        std::string body = "<Lang id=\"0\">first</Lang>\n";
+        for (int i = 1; i < 2000; ++i) {
+            const std::string n = std::to_string(i);
+            body += std::string("<") + szElement + " id=\"" + n + "\">" + szFiller + n + "</" + szElement + ">\n";
+        }
         return xmltest::labelDocument(body + "<Lang id=\"7\">" + szText + "</Lang>");
     };
-    const std::string files[2] = {version("old text"), version("new text, a little longer")};
+    const std::string files[2] = {version("Lang", "filler ", "old text"),
+                                  version("Label", "a longer filler ", "new text, a little longer")};
     const std::u16string texts[2] = {u"old text", u"new text, a little longer"};
     dir.write("Initial.xml", files[0]);
 
-    // The writer replaces the file again once a reader has read the current
-    // one whole (or after 5 s), so that both are read whatever the
-    // scheduling; the run lasts 1.5 s, and at most 30 s until both have been
-    // read without a replacement overlapping (under Wine concurrent reads are
-    // slow: its heap serialises them).
-    const auto deadline = Clock::now() + std::chrono::milliseconds(1500);
-    const auto limit = Clock::now() + std::chrono::seconds(30);
-    std::atomic<unsigned long> nVersion{0};   // replacements done; the file is files[nVersion % 2]
-    std::atomic<unsigned long> nReads{0}, nWrong{0}, nOverlapped{0};
+    // The file in place is files[nPublished % 2] while nAnnounced == nPublished.
+    std::atomic<unsigned long> nAnnounced{0}, nPublished{0};
     std::atomic<unsigned long> nClean[2] = {{0}, {0}};
-    std::atomic<bool> bStop{false};
-    auto finished = [&] {
-        const auto now = Clock::now();
-        return now >= limit || (now >= deadline && nClean[0] > 0 && nClean[1] > 0);
-    };
-    std::thread writer([&] {
-        while (!bStop) {
-            const unsigned long nNext = nVersion + 1;
-            const fs::path temp = dir.write("Initial.xml.tmp", files[nNext % 2]);
-            // Windows refuses while a reader has the file open: try again.
-            while (!bStop && !xmltest::replaceFile(temp, dir.path() / "Initial.xml")) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::atomic<unsigned long> nReads{0}, nWrong{0}, nOverlapped{0}, nRefused{0}, nHeldOff{0};
+    std::atomic<bool> bHoldOff{false}, bDone{false};
+
+    auto reader = [&] {
+        while (!bDone) {
+            if (bHoldOff) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
             }
-            if (bStop) break;
-            nVersion = nNext;
-            const unsigned long nSeen = nClean[nNext % 2];
-            const auto wait = Clock::now() + std::chrono::seconds(5);
-            while (!bStop && nClean[nNext % 2] == nSeen && Clock::now() < wait) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const unsigned long nBefore = nPublished;
+            bool bResult = false;
+            const std::u16string text = call(pfn, 7, &bResult);
+            const unsigned long nAfter = nAnnounced;
+            ++nReads;
+            if (nBefore == nAfter && bResult && text == texts[nBefore % 2]) {
+                ++nClean[nBefore % 2];
+            } else if (nBefore != nAfter && bResult && (text == texts[0] || text == texts[1])) {
+                ++nOverlapped;
+            } else {
+                ++nWrong;
+                std::printf("[ soak   ] wrong: \"%s\" (%s), published %lu before, announced %lu after\n",
+                            xmltest::utf8(text).c_str(), bResult ? "true" : "false", nBefore, nAfter);
             }
         }
-    });
-    const unsigned nReaders = std::max(4u, std::thread::hardware_concurrency());
+    };
     std::vector<std::thread> readers;
-    for (unsigned i = 0; i < nReaders; ++i) {
-        readers.emplace_back([&] {
-            while (!finished()) {
-                const unsigned long nBefore = nVersion;
-                bool bResult = false;
-                const std::u16string text = call(pfn, 7, &bResult);
-                const unsigned long nAfter = nVersion;
-                ++nReads;
-                if (nBefore == nAfter && bResult && text == texts[nBefore % 2]) {
-                    ++nClean[nBefore % 2];
-                } else if (nBefore != nAfter && bResult && (text == texts[0] || text == texts[1])) {
-                    ++nOverlapped;
-                } else {
-                    ++nWrong;
-                    std::printf("[ soak   ] wrong: \"%s\" (%s), file version %lu to %lu\n", xmltest::utf8(text).c_str(),
-                                bResult ? "true" : "false", nBefore, nAfter);
-                }
+    for (unsigned i = 0; i < kReaders; ++i) readers.emplace_back(reader);
+
+    bool bGaveUp = false;
+    const auto giveUp = Clock::now() + kGiveUp;
+    for (unsigned long n = 1; n <= kReplacements && !bGaveUp; ++n) {
+        const fs::path temp = dir.write("Initial.xml.tmp", files[n % 2]);
+        nAnnounced = n;
+        const auto holdOffAt = Clock::now() + std::chrono::milliseconds(20);
+        while (!xmltest::replaceFile(temp, dir.path() / "Initial.xml")) {
+            ++nRefused;
+            if (!bHoldOff && Clock::now() >= holdOffAt) {
+                bHoldOff = true;
+                ++nHeldOff;
             }
-        });
+            if (Clock::now() >= giveUp) {
+                bGaveUp = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (bGaveUp) break;
+        const unsigned long nSeen = nClean[n % 2];
+        nPublished = n;
+        bHoldOff = false;
+        // The new file read whole by a call that no replacement overlapped.
+        while (nClean[n % 2] == nSeen) {
+            if (Clock::now() >= giveUp) {
+                bGaveUp = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
-    for (std::thread& reader : readers) reader.join();
-    bStop = true;
-    writer.join();
-    std::printf("[ soak   ] %u readers, %lu reads (%lu old, %lu new, %lu overlapping a replacement), %lu replacements\n",
-                nReaders, nReads.load(), nClean[0].load(), nClean[1].load(), nOverlapped.load(), nVersion.load());
+    bDone = true;
+    bHoldOff = false;
+    for (std::thread& thread : readers) thread.join();
+
+    std::printf("[ soak   ] %u readers, %lu reads (%lu old, %lu new, %lu overlapping a replacement), "
+                "%lu replacements, %lu refused renames, %lu hold-offs\n",
+                kReaders, nReads.load(), nClean[0].load(), nClean[1].load(), nOverlapped.load(),
+                nPublished.load(), nRefused.load(), nHeldOff.load());
     EXPECT_EQ(nWrong, 0u);
+    EXPECT_FALSE(bGaveUp) << "no clean read of the file in place within " << kGiveUp.count() << " s";
+    EXPECT_EQ(nPublished, kReplacements);
     EXPECT_GT(nClean[0], 0u);
     EXPECT_GT(nClean[1], 0u);
 }
