@@ -1,8 +1,9 @@
 // What the POSIX platform layer does its own way: directory names that are
 // not UTF-8; narrow paths in UTF-8, so that a path's narrow form can outgrow
-// its UTF-16 form; the conversion from UTF-8, which decodes well-formed text
-// itself and leaves the rest to ICU (its results must be ICU's own for the
-// whole text); and the debug output channel in UTF-8.
+// its UTF-16 form; the conversion from UTF-8, which decodes well-formed runs
+// itself and replaces ill-formed subparts by the shared walk, whose results
+// must be ICU's own for the whole text; and the debug output channel in
+// UTF-8.
 #include "label_generator.h"
 #include "platform.h"
 #include "test_support.h"
