@@ -1,5 +1,6 @@
 // The platform layer's conversions and their capacity rules, as every
 // platform has them (platform_<platform>_test.cpp: what differs).
+#include "label_generator.h"
 #include "platform.h"
 #include "test_support.h"
 #include "utf8_cases.h"
@@ -51,6 +52,42 @@ TEST(Utf8Walk, HandsTheConverterOnlyWellFormedRuns) {
     EXPECT_EQ(utf8::convertToUtf16("a\xFF", wzBuffer, 16, refuse), 0u);
     EXPECT_EQ(wzBuffer[0], 0);
     EXPECT_EQ(utf8::convertToUtf16("\xFF", wzBuffer, 16, refuse), 2u);
+}
+
+// Well-formed UTF-8 decoded the plain way: the code point's bits gathered,
+// then written as one unit or as a surrogate pair.
+bool plainDecode(const unsigned char* p, std::size_t nBytes, char16_t* wzOut, std::size_t /*nUnits*/) {
+    for (const unsigned char* pEnd = p + nBytes; p < pEnd;) {
+        const std::size_t nLength = utf8::sequenceAt(p).m_nBytes;
+        char32_t c = nLength == 1 ? p[0] : p[0] & (0x7Fu >> nLength);
+        for (std::size_t i = 1; i < nLength; ++i) c = (c << 6) | (p[i] & 0x3Fu);
+        if (c < 0x10000) {
+            *wzOut++ = static_cast<char16_t>(c);
+        } else {
+            *wzOut++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *wzOut++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        }
+        p += nLength;
+    }
+    return true;
+}
+
+// The platform's converter, given the well-formed runs of random bytes at
+// every capacity, decodes each as Unicode defines it, so that the platform's
+// result is the shared walk's with the plain decoder. (Natively, the walk
+// itself is held against ICU.)
+TEST(Utf8ToUtf16Random, PlatformDecodesEachRunAsUnicodeDefinesIt) {
+    xmltest::CRandom rng(12);
+    for (int i = 0; i < 50000; ++i) {
+        const std::string text = xmltest::randomUtf8Bytes(rng) + xmltest::randomUtf8Bytes(rng);
+        const std::size_t nCapacity = 1 + rng.below(24);
+        std::u16string expected(nCapacity, u'#');
+        const std::size_t nExpected = utf8::convertToUtf16(text.c_str(), expected.data(), nCapacity, plainDecode);
+        std::u16string buffer(nCapacity + 2, u'#');
+        ASSERT_EQ(utf8ToUtf16(text.c_str(), buffer.data(), nCapacity), nExpected) << "case " << i;
+        ASSERT_EQ(std::u16string(buffer.c_str()), std::u16string(expected.c_str())) << "case " << i;
+        ASSERT_EQ(buffer.substr(nCapacity), u"##") << "case " << i;
+    }
 }
 
 TEST(Utf8ToUtf16Null, NoTextFails) {

@@ -85,6 +85,22 @@ inline const std::vector<CUtf8Case>& utf8Cases() {
     return s_cases;
 }
 
+// Up to 11 random bytes, biased towards UTF-8 lead and continuation bytes and
+// the edges of the well-formed ranges (rng: the generator's CRandom).
+template <class CRng>
+std::string randomUtf8Bytes(CRng& rng) {
+    static const unsigned char kBytes[] = {'a', ' ', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                           0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1,
+                                           0xF3, 0xF4, 0xF5, 0xFF};
+    std::string out;
+    const std::size_t n = rng.below(12);
+    for (std::size_t i = 0; i < n; ++i) {
+        out += static_cast<char>(rng.percent(70) ? kBytes[rng.below(sizeof kBytes)]
+                                                 : static_cast<unsigned char>(1 + rng.below(255)));
+    }
+    return out;
+}
+
 }  // namespace xmltest
 
 #endif
