@@ -313,7 +313,6 @@ public:
 
     // False once the names are dropped: no check can be made.
     bool exact() const { return m_bExact; }
-    std::size_t size() const { return m_nSize; }
     const CName& operator[](std::size_t i) const { return m_pNames[i]; }
     void truncate(std::size_t nSize) {
         if (nSize < m_nSize) m_nSize = nSize;
