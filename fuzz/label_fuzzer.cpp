@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         check(text.compare(0, std::char_traits<char16_t>::length(wzOut), wzOut) == 0, "lookup text differs");
     }
 
-    // The nesting scan never reads fewer levels than the parser builds, and
-    // reads exactly as many when the parser reports no error: wherever the
-    // loader lets the parser see a text, that is, within the limit.
+    // The nesting scan reads exactly as many levels as the parser builds,
+    // also where the parser stops at an error: wherever the loader lets the
+    // parser see a text, that is, within the limit.
     const std::vector<char> text =
         xmltest::preparedText(std::string(reinterpret_cast<const char*>(pData), nSize));
     const xmultilang::CNestingScan scan = xmultilang::scanNesting(text.data());
@@ -86,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
     const std::size_t nTree = xmltest::treeDepth(doc);
     check(nTree <= scan.m_nDepth, "nesting scan read fewer levels than the parser built");
-    check(doc.Error() || nTree == scan.m_nDepth, "nesting scan disagrees with an error-free parse");
+    check(nTree == scan.m_nDepth, "nesting scan read past where the parser stopped");
     return 0;
 }

@@ -36,11 +36,15 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes);
 // How deeply elements nest in szText as the parser reads it: the same steps
 // over the same bytes (comments, CDATA sections, declarations and other "<!"
 // and "<?" constructs, attribute values, character references, self-closing
-// tags, the encoding as the parser detects it), without building anything.
-// Stops where the parser would stop at an error, and at the first element
-// deeper than nLimit. Never less than the depth of the tree the parser
-// builds from szText (equal unless the parser stops at a repeated attribute
-// or a mismatched end tag). szText is followed by kTextSlack zero bytes.
+// tags, the encoding as the parser detects it), and the same checks of names
+// (an attribute repeated in a tag, an end tag that does not begin with its
+// element's name), without building anything. Stops where the parser stops
+// at an error, whatever the error, and at the first element deeper than
+// nLimit. Within nLimit the depth is that of the tree the parser builds from
+// szText, the elements the parser reached before an error included. (Should
+// memory run out for the names it checks, the scan reads on past those two
+// errors: never less than the parser's depth, then.) szText is followed by
+// kTextSlack zero bytes.
 struct CNestingScan {
     std::size_t m_nDepth = 0;   // deepest level seen (at most nLimit + 1)
     std::size_t m_nLine = 0;    // line of the first element beyond nLimit, or 0

@@ -3,6 +3,7 @@
 #include "label_walk.hpp"
 #include "labeltool.hpp"
 #include "test_support.h"
+#include "utf8_cases.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,42 @@ TEST(ListAndGet, AgreeWithInitialXml) {
         EXPECT_EQ(miss.m_out, "");
         EXPECT_NE(miss.m_err.find("label ID 424242 is not defined"), std::string::npos);
     }
+}
+
+// The conversion table of the platform layer as label texts: list shows each
+// text as the table has it, and get and Initial_XML both hand out its first
+// 99 units, on every platform.
+TEST(ListAndGet, ShowTheConversionTableAsInitialXmlHandsItOut) {
+    // Without a declaration the parser takes a text's bytes one by one, so
+    // that each reaches the conversion as written.
+    std::string file = "<SingleLang>\n";
+    std::vector<const xmltest::CUtf8Case*> cases;
+    for (const xmltest::CUtf8Case& c : xmltest::utf8Cases()) {
+        if (c.m_nCapacity != xmltest::kUtf8TextCapacity || c.m_text.empty()) continue;
+        cases.push_back(&c);
+        file += "<Lang id=\"" + std::to_string(cases.size()) + "\">" + c.m_text + "</Lang>\n";
+    }
+    xmltest::CScratchDir dir;
+    dir.write("Initial.xml", file + "</SingleLang>\n");
+
+    std::string expectedList;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const xmltest::CUtf8Case& c = *cases[i];
+        const int nID = static_cast<int>(i + 1);
+        expectedList += std::to_string(nID) + "\t" + labeltool::escapedText(c.m_expected) + "\n";
+        const std::u16string handedOut = c.m_expected.substr(0, XMULTILANG_TEXT_CAPACITY - 1);
+
+        const CLookup lookup = libraryLookup(nID);
+        EXPECT_TRUE(lookup.m_bFound) << c.m_szName;
+        EXPECT_EQ(lookup.m_bResult, !handedOut.empty()) << c.m_szName;
+        EXPECT_EQ(lookup.m_text, xmltest::utf8(handedOut)) << c.m_szName;
+        const CRun get = runTool({"get", "Initial.xml", std::to_string(nID)});
+        EXPECT_EQ(get.m_nCode, handedOut.empty() ? 1 : 0) << c.m_szName;
+        EXPECT_EQ(get.m_out, handedOut.empty() ? "" : labeltool::utf8Text(handedOut) + "\n") << c.m_szName;
+    }
+    const CRun list = runTool({"list", "Initial.xml"});
+    EXPECT_EQ(list.m_nCode, 0) << list.m_err;
+    EXPECT_EQ(list.m_out, expectedList);
 }
 
 TEST(ListAndGet, ListEscapesControlCharacters) {
