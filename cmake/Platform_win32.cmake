@@ -55,7 +55,7 @@ install(TARGETS xmultilang
   RUNTIME DESTINATION bin COMPONENT library
   ARCHIVE DESTINATION lib COMPONENT library)
 install(FILES ${_def} DESTINATION lib COMPONENT library)
-install(FILES ${PROJECT_SOURCE_DIR}/include/xmultilang.h DESTINATION include COMPONENT library)
+install(FILES ${XMULTILANG_INCLUDE_DIR}/xmultilang.h DESTINATION include COMPONENT library)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT library)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT library)
 
