@@ -4,8 +4,10 @@
 #   ```c run-time      ->  OUT/c-run-time.c
 #   ```csharp class    ->  OUT/csharp-class.cs
 #   ```pascal unit     ->  OUT/pascal-unit.inc
-#   cmake -DREADME=README.md -DOUT=dir "-DNAMES=c-run-time.c;..." -P readme_snippets.cmake
-# Fails unless every file in NAMES was written.
+#   cmake -DREADME=README.md -DOUT=dir "-DNAMES=c-run-time.c;..." -DVERSION=1.0.0
+#         -P readme_snippets.cmake
+# Fails unless every file in NAMES was written, and unless the README gives
+# the project's version ("Version 1.0.0.").
 cmake_minimum_required(VERSION 3.25)
 file(READ ${README} text)
 set(extensions c=c cpp=cpp csharp=cs pascal=inc)
@@ -56,3 +58,7 @@ foreach(file IN LISTS NAMES)
     message(FATAL_ERROR "${README} has no code block for ${file} (found: ${written})")
   endif()
 endforeach()
+string(FIND "${text}" "Version ${VERSION}." at)
+if(at LESS 0)
+  message(FATAL_ERROR "${README} does not say \"Version ${VERSION}.\"")
+endif()
