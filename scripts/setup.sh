@@ -5,8 +5,10 @@
 #
 #   scripts/setup.sh            native build, tools, tests, benchmarks, sanitizers, fuzzing
 #                               (with a deb-src entry: the fuzzing build compiles TinyXML
-#                               from Debian's source package)
-#   scripts/setup.sh all        the above plus the win32 cross build and Wine
+#                               from Debian's source package), and the README's C# and
+#                               Pascal clients (Mono, Free Pascal)
+#   scripts/setup.sh all        the above plus the win32 cross build and Wine, and the
+#                               MSVC-style link (clang, lld-link, llvm-dlltool)
 set -euo pipefail
 
 want_win32=0
@@ -22,11 +24,13 @@ native_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm dpkg-dev
   python3 python3-matplotlib
+  mono-mcs mono-runtime fp-compiler
 )
 win32_pkgs=(
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 dpkg-dev xz-utils
+  llvm clang lld
 )
 
 missing() {
