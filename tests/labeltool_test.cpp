@@ -2,7 +2,6 @@
 // silent on clean files; list and get agree with Initial_XML; diff; exit codes.
 #include "label_walk.hpp"
 #include "labeltool.hpp"
-#include "well_formed.h"
 #include "test_support.h"
 #include "xmultilang.hpp"
 
@@ -242,8 +241,14 @@ const CheckCase kCheckCases[] = {
        "\"&#x;\" in the text of label ID 1 gives U+0000, which ends the text: the host gets \"a\"; remove it (XML has no way to write U+0000)"}}},
     {"ControlCharacterReference", labelDocument("<Lang id=\"1\">a&#1;b</Lang>"), {{3, 15, W, R::kForbiddenCharacter,
        "\"&#1;\" in the text of label ID 1 refers to U+0001, which XML does not allow: other XML tools refuse the file; remove it"}}},
-    {"SurrogateReference", labelDocument("<Lang id=\"1\">a&#xD800;b</Lang>"), {{3, 15, E, R::kForbiddenCharacter,
-       "\"&#xD800;\" in the text of label ID 1 refers to U+D800, which XML does not allow: the host gets \"a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b\"; write the character meant instead"}}},
+    {"SurrogateReference", labelDocument("<Lang id=\"1\">a&#xD800;b</Lang>"),
+     {{3, 15, E, R::kForbiddenCharacter,
+       "\"&#xD800;\" in the text of label ID 1 refers to U+D800, which XML does not allow: it is no character, "
+       "and the host gets U+FFFD or nothing in its place; write the character meant instead"}}},
+    {"NonCharacterReference", labelDocument("<Lang id=\"1\">a&#xFFFE;</Lang>"),
+     {{3, 15, W, R::kForbiddenCharacter,
+       "\"&#xFFFE;\" in the text of label ID 1 refers to U+FFFE, which XML does not allow: other XML tools "
+       "refuse the file; remove it"}}},
     {"LessThanInText", labelDocument("<Lang id=\"1\">Timeout (<5 s)</Lang>\n<Lang id=\"2\">b</Lang>\n<Lang id=\"3\">c</Lang>"), {{3, 23, E, R::kLessThanInText,
        "'<' in the text of label ID 1 starts markup: the text ends there, so the host gets \"Timeout (\", and the parser takes \"<5 s)</Lang>\" for one unknown tag and the 2 label elements after it are nested inside label ID 1 and not loaded; write &lt;"},
       {6, 1, E, R::kNotXml,
@@ -287,11 +292,7 @@ TEST_P(CheckCases, FindEachFlawAtItsLine) {
     xmltest::CScratchDir dir;
     const std::string path = dir.write("Initial.xml", c.m_file).string();
     const std::vector<CFinding> found = labeltool::checkLabelFile(path).m_findings;
-    // A build without an XML parser to ask gives no well-formedness warning.
-    std::vector<CExpected> expected;
-    for (const CExpected& e : c.m_expected) {
-        if (e.m_eRule != R::kNotWellFormed || labeltool::checksWellFormedness()) expected.push_back(e);
-    }
+    const std::vector<CExpected>& expected = c.m_expected;
     ASSERT_EQ(found.size(), expected.size()) << printable(found);
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].m_nLine, expected[i].m_nLine) << printable(found);

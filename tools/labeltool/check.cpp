@@ -406,7 +406,13 @@ void CChecker::checkEncoding(const TiXmlDocument& doc) {
     if (survey.m_nInvalid > 0 && survey.m_nMultiByte == 0) {
         // Not a stray byte in a UTF-8 file: the whole file is in an 8-bit
         // encoding.
-        const std::string likely = likelyEncoding(m_bytes, bDeclaresUtf8 ? "" : declared);
+        // A declared name is taken only when it looks like one.
+        const bool bName = !declared.empty() && declared.size() < 40 &&
+                           std::all_of(declared.begin(), declared.end(), [](char c) {
+                               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                      c == '-' || c == '_' || c == '.' || c == ':';
+                           });
+        const std::string likely = likelyEncoding(m_bytes, bDeclaresUtf8 || !bName ? "" : declared);
         std::string message = "the file is not UTF-8";
         if (!bDeclaresUtf8) message += " (its XML declaration names encoding " + quoted(declared.c_str()) + ")";
         message += ": it is most likely " + likely +
@@ -780,14 +786,18 @@ bool CChecker::checkReferences(const TiXmlText& text, int nID, const std::u16str
                                 "; remove it (XML has no way to write U+0000)"),
                       nID, &host);
             } else if (!isXmlChar(static_cast<std::uint32_t>(nCode))) {
+                // Surrogates and codes beyond U+10FFFF give no character
+                // (U+FFFD or nothing, by platform); the others arrive as
+                // written.
+                const bool bLost = nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF);
                 const std::string code = nCode > 0x10FFFF ? "a code beyond U+10FFFF"
                                                           : hexCode(static_cast<std::uint32_t>(nCode));
-                const bool bControl = nCode < 0x20;
-                about(addAt(nAmp, bControl ? W : E, ERule::kForbiddenCharacter,
+                about(addAt(nAmp, bLost ? E : W, ERule::kForbiddenCharacter,
                             quoted(written.c_str()) + " in the text of " + label + " refers to " + code +
                                 ", which XML does not allow" +
-                                (bControl ? ": other XML tools refuse the file; remove it"
-                                          : ": " + gets + "; write the character meant instead")),
+                                (bLost ? ": it is no character, and the host gets U+FFFD or nothing in its place; "
+                                         "write the character meant instead"
+                                       : ": other XML tools refuse the file; remove it")),
                       nID, &host);
             }
             continue;

@@ -17,9 +17,6 @@ struct CWellFormedness {
 // The verdict on a file's bytes.
 CWellFormedness wellFormedness(const std::string& bytes);
 
-// Whether this build asks a parser at all (false: every file passes).
-bool checksWellFormedness();
-
 }  // namespace labeltool
 
 #endif

@@ -32,6 +32,4 @@ CWellFormedness wellFormedness(const std::string& bytes) {
     return verdict;
 }
 
-bool checksWellFormedness() { return true; }
-
 }  // namespace labeltool
