@@ -861,9 +861,9 @@ bool CChecker::checkReferences(const TiXmlText& text, int nID, const std::u16str
     const TiXmlElement* pElement = text.Parent() != nullptr ? text.Parent()->ToElement() : nullptr;
     const std::size_t nHidden = pElement != nullptr ? labelsBelow(*pElement) : 0;
     if (nHidden > 0) {
-        message += " and the " + std::to_string(nHidden) +
-                   (nHidden == 1 ? " label element after it is" : " label elements after it are") +
-                   " nested inside " + label + " and not loaded";
+        message += nHidden == 1 ? std::string(" and the label element after it is")
+                                : " and the " + std::to_string(nHidden) + " label elements after it are";
+        message += " nested inside " + label + " and not loaded";
     }
     about(addAt(i, E, ERule::kLessThanInText, message + "; write &lt;"), nID, &host);
     return true;
