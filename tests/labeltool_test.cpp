@@ -273,6 +273,11 @@ const CheckCase kCheckCases[] = {
        "the text of label ID 2 is not valid UTF-8: each invalid sequence becomes U+FFFD, giving \"a\xEF\xBF\xBD" "b\""}}},
 
     // What other XML tools refuse; messages stay on one line.
+    {"UnquotedAttributeValueOfEmptyLabel", labelDocument("<Lang id=1/>"),
+     {{3, 1, W, R::kEmptyText, "label ID 1 has an empty text: the host gets an empty text"},
+      {3, 10, W, R::kNotWellFormed,
+       "the library loads this file, but conforming XML parsers refuse it here (not well-formed (invalid token)): "
+       "editors, diff tools and converters may fail on it"}}},
     {"UnquotedAttributeValue", labelDocument("<Lang id=1>a</Lang>"), {{3, 10, W, R::kNotWellFormed,
        "the library loads this file, but conforming XML parsers refuse it here (not well-formed (invalid token)): editors, diff tools and converters may fail on it"}}},
     {"UnclosedQuoteStaysOnOneLine", labelDocument("<Lang id=\"1>x</Lang>\n<Lang id=\"2\">y</Lang>"), {{3, 1, W, R::kEmptyText,

@@ -451,13 +451,16 @@ void CChecker::checkLoad(const TiXmlDocument& doc, std::size_t nTooDeep) {
 }
 
 // A file that the library loads but a conforming XML parser refuses: one
-// warning, where that parser stops, unless a finding on that line already
-// tells what is wrong there.
+// warning, where that parser stops, unless a finding already tells what is
+// wrong there (an error or a forbidden character on that line, the parser's
+// own error, the encoding).
 void CChecker::checkWellFormed() {
     const CWellFormedness verdict = wellFormedness(m_bytes);
     if (verdict.m_bWellFormed || m_bEncodingReported) return;
     for (const CFinding& f : m_result.m_findings) {
-        if (f.m_nLine == verdict.m_nLine || f.m_eRule == ERule::kNotXml || f.m_eRule == ERule::kZeroByte) return;
+        if (f.m_eRule == ERule::kNotXml || f.m_eRule == ERule::kZeroByte) return;
+        const bool bExplains = f.m_eSeverity == E || f.m_eRule == ERule::kForbiddenCharacter;
+        if (bExplains && f.m_nLine == verdict.m_nLine) return;
     }
     add(verdict.m_nLine, verdict.m_nColumn, W, ERule::kNotWellFormed,
         "the library loads this file, but conforming XML parsers refuse it here (" + verdict.m_reason +
