@@ -326,8 +326,11 @@ TEST(Check, MissingFileIsAnError) {
     const labeltool::CCheckResult result = labeltool::checkLabelFile((dir.path() / "none.xml").string());
     ASSERT_EQ(result.m_findings.size(), 1u);
     EXPECT_EQ(result.m_findings[0].m_eSeverity, E);
+    EXPECT_EQ(result.m_findings[0].m_eRule, R::kUnreadableFile);
     EXPECT_EQ(result.m_findings[0].m_nLine, 0);
-    EXPECT_NE(result.m_findings[0].m_message.find("cannot read"), std::string::npos);
+    EXPECT_EQ(result.m_findings[0].m_nColumn, 0);
+    EXPECT_EQ(result.m_findings[0].m_message, "cannot read the file: " + std::string(std::strerror(ENOENT)));
+    EXPECT_EQ(result.m_nReadError, ENOENT);
 }
 
 TEST(Check, ExampleFilesAreClean) {

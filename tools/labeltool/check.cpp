@@ -340,7 +340,7 @@ private:
     void checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc);
     void checkLabelId(const TiXmlElement& e, int nIndex, int nID);
     void checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocument& doc);
-    bool checkReferences(const TiXmlText& text, int nID, const std::u16string& host, bool* pbFound);
+    bool checkReferences(const TiXmlText& text, int nID, const std::u16string& host);
     const char* suggestedAttribute(const char* szName);
 
     const std::string& m_bytes;
@@ -696,14 +696,19 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     const TiXmlText& text = *pFirst->ToText();
     // The loader's conversion decides; the whole text's length explains.
     const std::u16string stored = storedText(e);
+    // What the host is handed: at most 99 units, a surrogate pair kept whole.
+    std::size_t nHanded = std::min(stored.size(), xmultilang::kOutCapacity - 1);
+    if (nHanded < stored.size() && nHanded > 0 && stored[nHanded - 1] >= 0xD800 && stored[nHanded - 1] <= 0xDBFF) {
+        --nHanded;
+    }
+    const std::u16string host = stored.substr(0, nHanded);
     const std::u16string full = fullConversion(szText);
     if (stored.empty() && !full.empty()) {
         about(add(text, E, ERule::kTextTooLong,
                   "the text of " + label + " is " + std::to_string(full.size()) + " UTF-16 units long, more than " +
                       std::to_string(xmultilang::kTextCapacity - 1) + ": the library stores an empty text"),
-              nID, &stored);
+              nID, &host);
     } else if (stored.size() > xmultilang::kOutCapacity - 1) {
-        const std::u16string host = stored.substr(0, xmultilang::kOutCapacity - 1);
         about(add(text, E, ERule::kTextCut,
                   "the text of " + label + " is " + std::to_string(stored.size()) + " UTF-16 units long: the host " +
                       "gets at most its first " + std::to_string(xmultilang::kOutCapacity - 1)),
@@ -712,8 +717,10 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
 
     // A '<' inside the text swallows the markup after it, end tags included:
     // what that hides is said once, with the '<'.
-    bool bFound = false;
-    const bool bCut = !text.CDATA() && checkReferences(text, nID, stored, &bFound);
+    const std::size_t nBefore = m_result.m_findings.size();
+    const bool bCut = !text.CDATA() && checkReferences(text, nID, host);
+    // A reference that gives no character explains the U+FFFD it leaves.
+    const bool bFound = m_result.m_findings.size() > nBefore;
 
     const auto itUtf8 = m_asUtf8.find(&e);
     if (itUtf8 != m_asUtf8.end()) {
@@ -721,12 +728,12 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
                   "character reference beyond ASCII in the text of " + label + ": the file is read as legacy " +
                       "8-bit text (" + legacyReason(doc) + "), so the host gets " + quoted(stored) + " instead of " +
                       quoted(itUtf8->second) + "; write the character itself, or declare encoding=\"UTF-8\""),
-              nID, &stored);
+              nID, &host);
     } else if (!m_bEncodingReported && !bFound && countOf(full, u'\uFFFD') > countOf(std::string(szText), "\xEF\xBF\xBD")) {
         about(add(text, E, ERule::kInvalidUtf8,
                   "the text of " + label + " is not valid UTF-8: each invalid sequence becomes U+FFFD, giving " +
                       quoted(full)),
-              nID, &stored);
+              nID, &host);
     }
     if (bCut) return;
 
@@ -738,7 +745,7 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
             about(add(*p, E, ERule::kTextRunLost,
                       "only the first run of text of " + label + " counts (" + lineText(text.Row()) +
                           "): this text is lost"),
-                  nID, &stored);
+                  nID, &host);
             bRunReported = true;
         }
     }
@@ -747,14 +754,7 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
 // The references of a label text as the parser reads them (GetEntity), and
 // the '<' that ends it: each one that gives the host something else than the
 // file's author meant. True when a '<' inside the text cuts it.
-bool CChecker::checkReferences(const TiXmlText& text, int nID, const std::u16string& host, bool* pbFound) {
-    const std::size_t nBefore = m_result.m_findings.size();
-    struct CFound {
-        const std::vector<CFinding>& m_findings;
-        std::size_t m_nBefore;
-        bool* m_pbFound;
-        ~CFound() { *m_pbFound = m_findings.size() > m_nBefore; }
-    } const found{m_result.m_findings, nBefore, pbFound};
+bool CChecker::checkReferences(const TiXmlText& text, int nID, const std::u16string& host) {
     const char* const sz = m_source.text();
     const std::size_t nEnd = m_source.length();
     const std::string label = "label ID " + std::to_string(nID);
@@ -775,6 +775,8 @@ bool CChecker::checkReferences(const TiXmlText& text, int nID, const std::u16str
             const std::string digits(sz + i + (bHex ? 3 : 2), pSemicolon);
             const std::string written(sz + i, pSemicolon + 1);
             i = static_cast<std::size_t>(pSemicolon - sz) + 1;
+            const char* const szDigits = bHex ? "0123456789abcdefABCDEF" : "0123456789";
+            if (digits.find_first_not_of(szDigits) != std::string::npos) return false;   // the parser stops here
             std::uint64_t nCode = 0;
             for (char c : digits) {
                 const int nDigit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
