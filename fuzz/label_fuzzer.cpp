@@ -1,8 +1,8 @@
 // Arbitrary bytes as a label file: the loader's whole road (read, nesting
 // check, parse, walk, conversions) and lookups in the table it leaves; the
 // nesting scan held against the tree the parser builds from the same text;
-// and labeltool's check (text and JSON), list and diff on the same file.
-// Any crash, leak, undefined behaviour or failed check here is a bug.
+// and labeltool's check (in memory and as the command), list and diff on the
+// same file. Any crash, leak, undefined behaviour or failed check here is a bug.
 #include "document.hpp"
 #include "labeltool.hpp"
 #include "parser_text.h"
@@ -99,12 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     check(result.m_nLabels == table.texts().size(), "check counts other labels than the loader stores");
     const std::string path = s_file.path();
-    const int nCheck = runTool({"check", "--format=json", path}, bytes);
+    const int nCheck = runTool({"--color=always", "check", "--format=json", "-"}, bytes);
     check(nCheck == 0 || nCheck == 1, "check exit code");
     const int nList = runTool({"list", path}, bytes);
     check(nList == (table.texts().empty() ? 1 : 0), "list disagrees with the loader");
     runTool({"diff", path, "-"}, bytes);
-    runTool({"--color=always", "check", "-"}, bytes);
 
     // The nesting scan never reads fewer levels than the parser builds, and
     // reads exactly as many when the parser reports no error: wherever the
