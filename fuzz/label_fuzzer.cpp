@@ -40,7 +40,6 @@ public:
         std::error_code err;
         fs::remove_all(m_dir, err);
     }
-    std::string path() const { return m_file.string(); }
     const char16_t* write(const std::uint8_t* pData, std::size_t nSize) const {
         std::FILE* pFile = std::fopen(m_file.string().c_str(), "wb");
         if (pFile == nullptr) std::abort();
@@ -64,7 +63,7 @@ void check(bool bOk, const char* szWhat) {
 }
 
 // labeltool with these arguments, its output kept in memory; the file is
-// also given on standard input as "-".
+// given on standard input as "-".
 int runTool(std::initializer_list<std::string> args, const std::string& bytes) {
     std::vector<const char*> argv{"labeltool"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -98,12 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         check(f.m_message.find('\n') == std::string::npos, "check finding spans lines");
     }
     check(result.m_nLabels == table.texts().size(), "check counts other labels than the loader stores");
-    const std::string path = s_file.path();
+    // (Standard input: under an emulator every open is costly.)
     const int nCheck = runTool({"--color=always", "check", "--format=json", "-"}, bytes);
     check(nCheck == 0 || nCheck == 1, "check exit code");
-    const int nList = runTool({"list", path}, bytes);
+    const int nList = runTool({"list", "-"}, bytes);
     check(nList == (table.texts().empty() ? 1 : 0), "list disagrees with the loader");
-    runTool({"diff", path, "-"}, bytes);
+    runTool({"diff", "-", "-"}, bytes);
 
     // The nesting scan never reads fewer levels than the parser builds, and
     // reads exactly as many when the parser reports no error: wherever the
