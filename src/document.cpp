@@ -479,25 +479,24 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
+    struct CClose {
+        std::FILE* m_pFile;
+        ~CClose() { std::fclose(m_pFile); }
+    } const close{pFile};
     doc.Clear();
 
     std::fseek(pFile, 0, SEEK_END);
     const long nLength = std::ftell(pFile);
     std::fseek(pFile, 0, SEEK_SET);
-    // A length that no buffer can hold (a directory reports one on some file
-    // systems) makes the file unreadable, where LoadFile would overflow it.
-    const std::size_t nBytes = nLength > 0 ? static_cast<std::size_t>(nLength) : 0;
-    const std::unique_ptr<char[]> pBytes = nBytes > 0 ? textBuffer(nBytes) : nullptr;
-    const bool bRead = pBytes != nullptr && std::fread(pBytes.get(), nBytes, 1, pFile) == 1;
-    struct CClose {
-        std::FILE* m_pFile;
-        ~CClose() { std::fclose(m_pFile); }
-    } const close{pFile};
     if (nLength <= 0) {
         doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
-    if (!bRead) {
+    // A length that no buffer can hold (a directory reports one on some file
+    // systems) makes the file unreadable, where LoadFile would overflow it.
+    const std::size_t nBytes = static_cast<std::size_t>(nLength);
+    const std::unique_ptr<char[]> pBytes = textBuffer(nBytes);
+    if (pBytes == nullptr || std::fread(pBytes.get(), nBytes, 1, pFile) != 1) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }

@@ -14,12 +14,15 @@
 #include <CLI/CLI.hpp>
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef LABELTOOL_VERSION
