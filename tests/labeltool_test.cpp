@@ -1,11 +1,13 @@
 // labeltool: check finds each flaw at its line with its severity and stays
 // silent on clean files; list and get agree with Initial_XML; diff; exit codes.
+#include "document.hpp"
 #include "label_walk.hpp"
 #include "labeltool.hpp"
 #include "test_support.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cerrno>
 #include <cstring>
@@ -621,6 +623,19 @@ TEST_P(DeepFiles, CheckRunsOnAOneMebibyteStack) {
     CRun list;
     xmltest::runOnThreadWithStack([&] { list = runTool({"list", "-"}, false, c.m_file); }, 1 << 20);
     EXPECT_EQ(list.m_nCode, c.m_nLabels > 0 ? 0 : 1) << list.m_err;
+}
+
+// The reading forced to UTF-8 that check may ask for is guarded like the
+// loader's own: the file above nests 6,001 levels deep under it.
+TEST(Check, ReadingAsUtf8IsGuardedToo) {
+    const std::string file = kDeepCases[0].m_file;
+    TiXmlDocument asUtf8;
+    EXPECT_EQ(xmultilang::parseDocument(asUtf8, file.data(), file.size(), xmultilang::ETextEncoding::kUtf8), 1u);
+    EXPECT_TRUE(asUtf8.Error());
+    EXPECT_EQ(asUtf8.FirstChild(), nullptr);
+    TiXmlDocument detected;
+    EXPECT_EQ(xmultilang::parseDocument(detected, file.data(), file.size()), 0u);
+    EXPECT_NE(detected.FirstChildElement("SingleLang"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Check, DeepFiles, ::testing::ValuesIn(kDeepCases),

@@ -352,6 +352,7 @@ private:
     // The nearest label attribute for each name seen that is not one.
     std::unordered_map<std::string, const char*> m_suggestions;
     bool m_bEncodingReported = false;
+    bool m_bValidUtf8 = true;
 };
 
 // What the bytes alone tell: the parser reads a file only up to its first
@@ -403,6 +404,7 @@ void CChecker::checkEncoding(const TiXmlDocument& doc) {
     m_source.setUtf8(bBom || (pDeclaration != nullptr && bDeclaresUtf8));
 
     const CUtf8Survey survey = surveyUtf8(m_source.text(), m_source.length());
+    m_bValidUtf8 = survey.m_nInvalid == 0;
     if (survey.m_nInvalid > 0 && survey.m_nMultiByte == 0) {
         // Not a stray byte in a UTF-8 file: the whole file is in an 8-bit
         // encoding.
@@ -511,7 +513,8 @@ void CChecker::explainNoLabels(const TiXmlDocument& doc) {
 // (UTF-8) or single bytes (legacy 8-bit text). Reading the same file again
 // as UTF-8 shows which label texts that decision changes.
 void CChecker::readAsUtf8(const TiXmlElement& first) {
-    if (m_bytes.find("&#") == std::string::npos) return;
+    // Bytes that are not UTF-8 read as UTF-8 tell nothing about references.
+    if (!m_bValidUtf8 || m_bytes.find("&#") == std::string::npos) return;
     TiXmlDocument asUtf8;
     // Read as UTF-8, a lead byte can swallow the next end tag and so nest
     // what was shallow: the reading is guarded like any other, and a file
