@@ -698,6 +698,9 @@ TEST(Report, SarifNamesRulesAndRegions) {
           "\"startColumn\": 20", "\"hostText\": \"Cable  port\"", "\"labelId\": 1"}) {
         EXPECT_NE(run.m_out.find(szPart), std::string::npos) << szPart << "\n" << run.m_out;
     }
+    // An absolute path is a file URI.
+    const CRun absolute = runTool({"check", "--format=sarif", (dir.path() / "a b.xml").string()});
+    EXPECT_NE(absolute.m_out.find("\"uri\": \"file:///"), std::string::npos) << absolute.m_out;
 }
 
 TEST(Report, UnreadableFileNamesTheReason) {

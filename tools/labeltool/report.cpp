@@ -40,11 +40,17 @@ void dump(const json& document, std::ostream& out) {
     out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
 }
 
-// A file name as a relative URI reference: separators as '/', and the bytes
-// that a URI cannot hold percent-encoded.
+// A file name as a URI reference: separators as '/', the bytes that a URI
+// cannot hold percent-encoded, an absolute path as a file URI.
 std::string uriOf(const std::string& file) {
     if (file == "-") return "stdin";
     std::string uri;
+    const bool bDrive = file.size() >= 2 && file[1] == ':';
+    if (bDrive) {
+        uri = "file:///";
+    } else if (!file.empty() && (file[0] == '/' || file[0] == '\\')) {
+        uri = "file://";
+    }
     for (char c : file) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (c == '\\') {
