@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -417,7 +418,7 @@ inline ENode identify(const char* p, TiXmlEncoding encoding) {
 
 }  // namespace
 
-CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
+CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding eEncoding) {
     CNestingScan scan;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
     if (u[0] == 0) return scan;
@@ -425,6 +426,7 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
     // (TiXmlElement::ReadValue) at depth 1 and more.
     TiXmlEncoding encoding = (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) ? TIXML_ENCODING_UTF8
                                                                              : TIXML_ENCODING_UNKNOWN;
+    if (eEncoding == ETextEncoding::kUtf8) encoding = TIXML_ENCODING_UTF8;
     std::size_t nDepth = 0;
     CNameStack names;
     const char* p = skipWhite(szText, encoding);
@@ -491,8 +493,70 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
     std::memset(pBytes + nBytes + 1, 0, kTextSlack);
 }
 
+namespace {
+
+// Parses the file's bytes, in a buffer of nBytes + 1 + kTextSlack, in place.
+std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, ETextEncoding eEncoding) {
+    prepareDocumentText(pBytes, nBytes);
+    const std::size_t nLine = scanNesting(pBytes, kMaxNestingDepth, eEncoding).m_nLine;
+    if (nLine != 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nLine;
+    }
+    doc.Parse(pBytes, nullptr, eEncoding == ETextEncoding::kUtf8 ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+    return 0;
+}
+
+// A buffer for nBytes of a file and the parser's tail; null when no buffer
+// can hold them.
+std::unique_ptr<char[]> textBuffer(std::size_t nBytes) {
+    return std::unique_ptr<char[]>(nBytes < SIZE_MAX / 2 ? new (std::nothrow) char[nBytes + 1 + kTextSlack] : nullptr);
+}
+
+}  // namespace
+
+int readStreamBytes(std::FILE* pStream, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    std::size_t nRead = 0;
+    while ((nRead = std::fread(buffer, 1, sizeof buffer, pStream)) > 0) bytes.append(buffer, nRead);
+    if (std::ferror(pStream) == 0) return 0;
+    const int nError = errno != 0 ? errno : EIO;
+    bytes.clear();
+    return nError;
+}
+
+int readFileBytes(const char* szPath, std::string& bytes) {
+    bytes.clear();
+    errno = 0;
+    std::FILE* pFile = platform::openFile(szPath);
+    if (pFile == nullptr) return errno != 0 ? errno : ENOENT;
+    const int nError = readStreamBytes(pFile, bytes);
+    std::fclose(pFile);
+    return nError;
+}
+
+std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nBytes, ETextEncoding eEncoding) {
+    doc.Clear();
+    if (nBytes == 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    const std::unique_ptr<char[]> pText = textBuffer(nBytes);
+    if (pText == nullptr) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    std::memcpy(pText.get(), pBytes, nBytes);
+    return parsePrepared(doc, pText.get(), nBytes, eEncoding);
+}
+
 std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
-    // LoadFile's steps, with the check of nesting before the parse.
+    // LoadFile's steps, with the check of nesting before the parse. The file
+    // stays open until the parse is done, as under LoadFile: a reader that
+    // closes early leaves the freeing of a replaced file to the rename that
+    // replaces it, which then returns to its caller much later than the new
+    // file became visible.
     doc.SetValue(szPath);
     std::FILE* pFile = platform::openFile(szPath);
     if (pFile == nullptr) {
@@ -515,21 +579,12 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
     // A length that no buffer can hold (a directory reports one on some file
     // systems) makes the file unreadable, where LoadFile would overflow it.
     const std::size_t nBytes = static_cast<std::size_t>(nLength);
-    const std::unique_ptr<char[]> pBytes(nBytes < SIZE_MAX / 2 ? new (std::nothrow) char[nBytes + 1 + kTextSlack]
-                                                               : nullptr);
+    const std::unique_ptr<char[]> pBytes = textBuffer(nBytes);
     if (pBytes == nullptr || std::fread(pBytes.get(), nBytes, 1, pFile) != 1) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
-    prepareDocumentText(pBytes.get(), nBytes);
-
-    const std::size_t nLine = scanNesting(pBytes.get()).m_nLine;
-    if (nLine != 0) {
-        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return nLine;
-    }
-    doc.Parse(pBytes.get(), nullptr, TIXML_DEFAULT_ENCODING);
-    return 0;
+    return parsePrepared(doc, pBytes.get(), nBytes, ETextEncoding::kDetect);
 }
 
 }  // namespace xmultilang
