@@ -3,6 +3,7 @@
 // would get.
 #include "console.h"
 #include "labeltool.hpp"
+#include "workflow.hpp"
 
 #include "label_format.h"
 #include "platform.h"
@@ -123,41 +124,6 @@ int runGet(const std::string& file, int nID, std::ostream& out, std::ostream& er
     return 0;
 }
 
-int runDiff(const std::string& base, const std::string& translation, std::ostream& out, std::ostream& err) {
-    CXMultiLang baseTable;
-    CXMultiLang translationTable;
-    if (!loadTable(base, baseTable, err)) return 1;
-    const bool bTranslation = loadTable(translation, translationTable, err);
-    const CXMultiLang::TextMap& baseTexts = baseTable.texts();
-    const CXMultiLang::TextMap& translated = translationTable.texts();
-
-    std::size_t nMissing = 0;
-    for (const auto& [nID, text] : baseTexts) {
-        if (translated.count(nID) == 0) {
-            out << "missing\t" << nID << "\t" << escapedText(text) << "\n";
-            ++nMissing;
-        }
-    }
-    std::size_t nAdded = 0;
-    for (const auto& [nID, text] : translated) {
-        if (baseTexts.count(nID) == 0) {
-            out << "added\t" << nID << "\t" << escapedText(text) << "\n";
-            ++nAdded;
-        }
-    }
-    std::size_t nSame = 0;
-    for (const auto& [nID, text] : baseTexts) {
-        const auto it = translated.find(nID);
-        if (it != translated.end() && !text.empty() && it->second == text) {
-            out << "identical\t" << nID << "\t" << escapedText(text) << "\n";
-            ++nSame;
-        }
-    }
-    out << translation << ": " << nMissing << " missing, " << nAdded << " added, " << nSame
-        << " identical to " << base << " (" << counted(baseTexts.size(), "label", "labels") << ")\n";
-    return nMissing > 0 || !bTranslation ? 1 : 0;
-}
-
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool bColour) {
@@ -189,17 +155,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     pGet->footer("Exit status: 0 when the text is non-empty, 1 when it is empty or the ID is not "
                  "defined, 2 for a usage error.");
 
-    std::string diffBase;
-    std::string diffTranslation;
-    CLI::App* pDiff = app.add_subcommand(
-        "diff", "Compare a translation with its base: IDs missing from it, IDs it adds, and IDs whose "
-                "text is identical to the base (likely untranslated).");
-    pDiff->add_option("BASE", diffBase, "the original label file")->required();
-    pDiff->add_option("TRANSLATION", diffTranslation, "its translation")->required();
-    pDiff->footer("Output: missing|added|identical<TAB>ID<TAB>text, then a summary; identical counts\n"
-                  "non-empty texts only.\n"
-                  "Exit status: 0 when no ID is missing, 1 when one is (or a file gives no labels), 2 for "
-                  "a usage error.");
+    CWorkflowCommands workflow(app);
 
     try {
         app.parse(argc, argv);
@@ -211,7 +167,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     if (pCheck->parsed()) return runCheck(checkFiles, out, CStyle{bColour});
     if (pList->parsed()) return runList(listFile, out, err);
     if (pGet->parsed()) return runGet(getFile, nGetID, out, err);
-    return runDiff(diffBase, diffTranslation, out, err);
+    return workflow.run(out, err);
 }
 
 }  // namespace labeltool
