@@ -145,6 +145,19 @@ std::u16string elementText(const TiXmlElement* e) {
     return sz ? utf16Text(sz) : std::u16string();
 }
 
+// A target's text: its text and CDATA nodes together, comments passed over;
+// false when it holds anything else (inline markup).
+bool targetText(const TiXmlElement* pTarget, std::u16string* pText) {
+    std::string text;
+    for (const TiXmlNode* p = pTarget ? pTarget->FirstChild() : nullptr; p != nullptr; p = p->NextSibling()) {
+        if (p->ToComment() != nullptr) continue;
+        if (p->ToText() == nullptr) return false;
+        text += p->Value();
+    }
+    *pText = utf16Text(text);
+    return true;
+}
+
 void collectUnits(const TiXmlElement& parent, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems) {
     for (const TiXmlElement* e = parent.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
         if (std::string(e->Value()) != "trans-unit") {
@@ -161,12 +174,11 @@ void collectUnits(const TiXmlElement& parent, std::vector<CUnit>* pUnits, std::v
         unit.m_nID = nID;
         unit.m_source = elementText(e->FirstChildElement("source"));
         const TiXmlElement* pTarget = e->FirstChildElement("target");
-        if (pTarget && pTarget->FirstChildElement()) {
+        if (!targetText(pTarget, &unit.m_text)) {
             pProblems->push_back("line " + std::to_string(pTarget->Row()) + ": label ID " + szID +
-                                 ": inline markup in a target is not a label text");
+                                 ": inline markup in a target is not a label text; not taken");
             continue;
         }
-        unit.m_text = elementText(pTarget);
         unit.m_eState = unitState(pTarget ? pTarget->Attribute("state") : nullptr, unit.m_text);
         pUnits->push_back(unit);
     }

@@ -217,6 +217,10 @@ std::u16string utf16Text(const std::string& text) {
 std::string labelContent(const std::u16string& text) {
     std::vector<char32_t> chars;
     xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) { chars.push_back(bUnpaired ? 0xFFFD : c); });
+    // The parser drops a text of white space alone, but not a CDATA section.
+    if (!chars.empty() && std::all_of(chars.begin(), chars.end(), isParserSpace)) {
+        return "<![CDATA[" + xmultilang::utf8FromUtf16(text) + "]]>";
+    }
     std::string out;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
