@@ -212,7 +212,7 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
         m.m_id = utf8FromUtf16(e.m_pBase->m_text);
         m.m_str = utf8FromUtf16(e.m_text);
         m.m_comments = {std::string("label attribute ") + attributeName(e), kLimitComment};
-        m.m_file = fileName(e.m_pLabel ? translation : base);
+        m.m_file = e.m_pLabel ? translation : base;
         m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
         m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
         m.m_previousId = utf8FromUtf16(e.m_previous);
