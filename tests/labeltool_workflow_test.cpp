@@ -539,8 +539,18 @@ TEST_F(Exchange, ReportsIdsTheTranslationLacks) {
     EXPECT_EQ(imported.m_nCode, 0);
     EXPECT_NE(imported.m_err.find("label ID 42 is not in fr.xml"), std::string::npos) << imported.m_err;
     EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
-    m_dir.write("bad.po", "msgid \"a\"\nmsgstr \"b\" junk\n");
-    EXPECT_EQ(runTool({"import", "fr.xml", "bad.po"}).m_nCode, 1);
+    ASSERT_TRUE(labeltool::writePoFile("twice.po", {{"5", "New one", "Un", "", {}, "", 0, false},
+                                                    {"5", "Old one", "Deux", "", {}, "", 0, false}},
+                                       &error))
+        << error;
+    const CRun twice = runTool({"import", "fr.xml", "twice.po"});
+    EXPECT_NE(twice.m_err.find("label ID 5 comes more than once"), std::string::npos) << twice.m_err;
+    EXPECT_EQ(runTool({"get", "fr.xml", "5"}).m_out, "Un\n");
+    for (const char* szBad : {"msgid \"a\"\nmsgstr \"b\" junk\n",
+                              "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"c\"\n"}) {
+        m_dir.write("bad.po", szBad);
+        EXPECT_EQ(runTool({"import", "fr.xml", "bad.po"}).m_nCode, 1) << szBad;
+    }
 }
 
 // labeltool's own PO text, as gettext's reading and writing take it (on a

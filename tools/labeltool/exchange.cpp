@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -302,6 +303,20 @@ int importTranslation(const std::string& translation, const std::string& input, 
     std::vector<std::string> problems;
     const bool bRead = bXliff ? readXliff(bytes, &units, &problems, &error) : readPo(input, &units, &problems, &error);
     if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
+
+    // One text per label: a label the file names twice is taken from its
+    // first unit only.
+    std::map<int, std::size_t> seen;
+    std::vector<CUnit> distinct;
+    for (const CUnit& unit : units) {
+        if (seen.insert({unit.m_nID, distinct.size()}).second) {
+            distinct.push_back(unit);
+        } else {
+            problems.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first "
+                               "text is taken");
+        }
+    }
+    units.swap(distinct);
 
     CLabelEditor editor(file);
     std::size_t nTaken = 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace labeltool {
 
@@ -136,11 +138,19 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
     bool bStr = false;
     bool bObsolete = false;
     std::string* pTarget = nullptr;
+    // Messages are keyed by context and msgid; gettext refuses a key twice.
+    std::set<std::pair<std::string, std::string>> keys;
+    bool bDuplicate = false;
     const auto finish = [&]() {
-        if (bId && !bObsolete && (bContext || !current.m_id.empty())) pMessages->push_back(current);
+        if (bId && !bObsolete && (bContext || !current.m_id.empty())) {
+            const std::string context = bContext ? "\x04" + current.m_context : std::string();
+            bDuplicate = bDuplicate || !keys.insert({context, current.m_id}).second;
+            pMessages->push_back(current);
+        }
         current = CPoMessage();
         bContext = bId = bStr = bObsolete = false;
         pTarget = nullptr;
+        return !bDuplicate;
     };
     std::size_t nLine = 0;
     for (std::size_t nBegin = 0; nBegin < text.size();) {
@@ -158,11 +168,11 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
             return false;
         };
         if (line.empty()) {
-            if (bStr) finish();
+            if (bStr && !finish()) return error("duplicate message definition");
             continue;
         }
         if (line[0] == '#') {
-            if (bStr) finish();
+            if (bStr && !finish()) return error("duplicate message definition");
             const std::string rest = line.size() < 2 ? std::string() : line.substr(line.size() > 2 && line[2] == ' ' ? 3 : 2);
             if (startsWith(line, "#~")) {
                 bObsolete = true;
@@ -193,14 +203,14 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
             continue;
         }
         if (startsWith(line, "msgctxt")) {
-            if (bContext || bId || bStr) finish();
+            if ((bContext || bId || bStr) && !finish()) return error("duplicate message definition");
             bContext = true;
             pTarget = &current.m_context;
             if (!readQuoted(line, 7, pTarget)) return error("malformed msgctxt");
         } else if (startsWith(line, "msgid_plural") || startsWith(line, "msgstr[")) {
             return error("plural forms are not used for labels");
         } else if (startsWith(line, "msgid")) {
-            if (bId || bStr) finish();
+            if ((bId || bStr) && !finish()) return error("duplicate message definition");
             bId = true;
             pTarget = &current.m_id;
             if (!readQuoted(line, 5, pTarget)) return error("malformed msgid");
@@ -219,7 +229,10 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
         *pError = std::to_string(nLine) + ": msgid without msgstr";
         return false;
     }
-    finish();
+    if (!finish()) {
+        *pError = std::to_string(nLine) + ": duplicate message definition";
+        return false;
+    }
     return true;
 }
 
