@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +107,62 @@ TEST(LabelContent, ReadsBackExactly) {
         EXPECT_EQ(xmltest::utf8(labels.at(nID)), texts[i]) << i;
         EXPECT_EQ(xmltest::utf8(file.find(nID)->m_source), texts[i]) << i;
     }
+}
+
+// The file's bytes with its label elements cut out.
+std::string outsideLabels(const labeltool::CLabelFile& file) {
+    std::vector<const labeltool::CElementSpan*> spans;
+    for (const labeltool::CLabel& label : file.labels()) spans.push_back(&file.elements()[label.m_nElement]);
+    std::sort(spans.begin(), spans.end(), [](auto* a, auto* b) { return a->m_nBegin < b->m_nBegin; });
+    std::string out;
+    std::size_t nDone = 0;
+    for (const labeltool::CElementSpan* e : spans) {
+        out += file.bytes().substr(nDone, e->m_nBegin - nDone) + "<>";
+        nDone = e->m_nEnd;
+    }
+    return out + file.bytes().substr(nDone);
+}
+
+// Every label of every file that labeltool edits given a new text and state,
+// or a new neighbour: the library then reads exactly those texts, and the
+// bytes outside the label elements are the file's own. The fuzzing corpus
+// supplies files of every odd shape.
+TEST(LabelEditor, HoldsOnEveryCorpusFile) {
+    std::size_t nEdited = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LABELTOOL_SOURCE_DIR "/fuzz/corpus")) {
+        xmltest::CScratchDir dir;
+        dir.write("in.xml", xmltest::readFile(entry.path()));
+        labeltool::CLabelFile file;
+        std::string error;
+        if (!file.read("in.xml", &error)) continue;
+        ++nEdited;
+        const std::map<int, std::u16string> original = loaded(dir, "in.xml");
+
+        labeltool::CLabelEditor editor(file);
+        std::map<int, std::u16string> expected;
+        for (const labeltool::CLabel& label : file.labels()) {
+            const std::u16string text = u"T" + labeltool::utf16Text(std::to_string(label.m_nID)) + u" & <x>  ";
+            editor.setText(label, text);
+            editor.setAttribute(label, labeltool::kStateAttribute, u"translated");
+            expected[label.m_nID] = text;
+        }
+        dir.write("out.xml", editor.result());
+        EXPECT_EQ(loaded(dir, "out.xml"), expected) << entry.path();
+        labeltool::CLabelFile result;
+        ASSERT_TRUE(result.read("out.xml", &error)) << entry.path() << ": " << error;
+        EXPECT_EQ(outsideLabels(result), outsideLabels(file)) << entry.path();
+
+        const int nLast = file.labels().back().m_nID;
+        const int nNew = nLast == 2147483647 ? nLast - 1 : nLast + 1;
+        if (original.count(nNew) != 0) continue;
+        labeltool::CLabelEditor inserter(file);
+        inserter.insertLabel(&file.labels().back(), 0, nNew, u"new", {});
+        dir.write("new.xml", inserter.result());
+        std::map<int, std::u16string> grown = original;
+        grown[nNew] = u"new";
+        EXPECT_EQ(loaded(dir, "new.xml"), grown) << entry.path();
+    }
+    EXPECT_GT(nEdited, 10u);
 }
 
 // ---- init -----------------------------------------------------------------------
