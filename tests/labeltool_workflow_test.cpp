@@ -3,6 +3,7 @@
 // byte; diff and stats classify labels; export and import round-trip through
 // PO and XLIFF; pseudo stays within what the host shows.
 #include "label_file.hpp"
+#include "label_generator.h"
 #include "labeltool.hpp"
 #include "po.hpp"
 #include "test_support.h"
@@ -123,15 +124,30 @@ std::string outsideLabels(const labeltool::CLabelFile& file) {
     return out + file.bytes().substr(nDone);
 }
 
+// Files of every odd shape: the fuzzing corpus, and generated files as
+// translators keep them and as they trip readers up.
+std::vector<std::pair<std::string, std::string>> oddFiles() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(LABELTOOL_SOURCE_DIR "/fuzz/corpus")) {
+        files.emplace_back(entry.path().filename().string(), xmltest::readFile(entry.path()));
+    }
+    for (std::uint64_t nSeed = 1; nSeed <= 20; ++nSeed) {
+        files.emplace_back("realistic " + std::to_string(nSeed), xmltest::realisticLabelFile(40, nSeed));
+    }
+    xmltest::CRandom rng(7);
+    for (int i = 0; i < 200; ++i) files.emplace_back("hostile " + std::to_string(i), xmltest::hostileLabelFile(rng, 12));
+    return files;
+}
+
 // Every label of every file that labeltool edits given a new text and state,
 // or a new neighbour: the library then reads exactly those texts, and the
-// bytes outside the label elements are the file's own. The fuzzing corpus
-// supplies files of every odd shape.
-TEST(LabelEditor, HoldsOnEveryCorpusFile) {
+// bytes outside the label elements are the file's own.
+TEST(LabelEditor, HoldsOnOddFiles) {
     std::size_t nEdited = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(LABELTOOL_SOURCE_DIR "/fuzz/corpus")) {
+    for (const auto& [name, bytes] : oddFiles()) {
+        const std::string* entry = &name;
         xmltest::CScratchDir dir;
-        dir.write("in.xml", xmltest::readFile(entry.path()));
+        dir.write("in.xml", bytes);
         labeltool::CLabelFile file;
         std::string error;
         if (!file.read("in.xml", &error)) continue;
@@ -147,10 +163,10 @@ TEST(LabelEditor, HoldsOnEveryCorpusFile) {
             expected[label.m_nID] = text;
         }
         dir.write("out.xml", editor.result());
-        EXPECT_EQ(loaded(dir, "out.xml"), expected) << entry.path();
+        EXPECT_EQ(loaded(dir, "out.xml"), expected) << *entry;
         labeltool::CLabelFile result;
-        ASSERT_TRUE(result.read("out.xml", &error)) << entry.path() << ": " << error;
-        EXPECT_EQ(outsideLabels(result), outsideLabels(file)) << entry.path();
+        ASSERT_TRUE(result.read("out.xml", &error)) << *entry << ": " << error;
+        EXPECT_EQ(outsideLabels(result), outsideLabels(file)) << *entry;
 
         const int nLast = file.labels().back().m_nID;
         const int nNew = nLast == 2147483647 ? nLast - 1 : nLast + 1;
@@ -160,9 +176,9 @@ TEST(LabelEditor, HoldsOnEveryCorpusFile) {
         dir.write("new.xml", inserter.result());
         std::map<int, std::u16string> grown = original;
         grown[nNew] = u"new";
-        EXPECT_EQ(loaded(dir, "new.xml"), grown) << entry.path();
+        EXPECT_EQ(loaded(dir, "new.xml"), grown) << *entry;
     }
-    EXPECT_GT(nEdited, 10u);
+    EXPECT_GT(nEdited, 50u);
 }
 
 // ---- init -----------------------------------------------------------------------

@@ -127,7 +127,7 @@ int runGet(const std::string& file, int nID, std::ostream& out, std::ostream& er
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool bColour) {
-    CLI::App app{"Checks, lists, looks up and compares xmultilang label files (Initial.xml).", "labeltool"};
+    CLI::App app{"Checks, lists, looks up, compares and translates xmultilang label files (Initial.xml).", "labeltool"};
     app.set_version_flag("--version", std::string("labeltool ") + LABELTOOL_VERSION);
     app.require_subcommand(1);
     app.footer("Run 'labeltool COMMAND --help' for one command.");
