@@ -41,7 +41,7 @@ bool classifyId(const char* szValue, int* pnID) {
            std::to_string(*pnID) == szValue;
 }
 
-const char* const kLimitComment = "at most 99 UTF-16 units reach the host";
+const std::string kLimitComment = "at most " + std::to_string(kHostUnits) + " UTF-16 units reach the host";
 
 int fail(std::ostream& err, const std::string& message) {
     err << "labeltool: " << message << "\n";

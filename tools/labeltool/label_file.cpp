@@ -342,8 +342,13 @@ bool CLabelFile::read(const std::string& path, std::string* pError, bool bLocate
     for (std::size_t i = 0; i < all.size(); ++i) last[all[i].m_nID] = i;
     m_labels.clear();
     m_byID.clear();
+    std::map<int, std::vector<std::size_t>> shadowed;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (last[all[i].m_nID] != i) continue;
+        if (last[all[i].m_nID] != i) {
+            shadowed[all[i].m_nID].push_back(all[i].m_nElement);
+            continue;
+        }
+        all[i].m_shadowed = shadowed[all[i].m_nID];
         m_byID[all[i].m_nID] = m_labels.size();
         m_labels.push_back(std::move(all[i]));
     }
@@ -421,8 +426,12 @@ void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, co
 }
 
 void CLabelEditor::removeLabel(const CLabel& label) {
+    for (const std::size_t nElement : label.m_shadowed) removeElement(m_file.elements()[nElement]);
+    removeElement(element(label));
+}
+
+void CLabelEditor::removeElement(const CElementSpan& e) {
     const std::string& s = m_file.bytes();
-    const CElementSpan& e = element(label);
     std::size_t nBegin = e.m_nBegin;
     while (nBegin > 0 && (s[nBegin - 1] == ' ' || s[nBegin - 1] == '\t')) --nBegin;
     std::size_t nEnd = e.m_nEnd;
@@ -473,6 +482,11 @@ bool writeFileBytes(const std::string& path, const std::string& bytes, std::stri
         }
     }
     std::error_code error;
+    // A file replaced keeps its permissions.
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (!error && std::filesystem::exists(status)) {
+        std::filesystem::permissions(temporary, status.permissions(), error);
+    }
     std::filesystem::rename(temporary, target, error);
     if (error) {
         std::filesystem::remove(temporary, error);

@@ -5,6 +5,8 @@
 #ifndef LABELTOOL_LABEL_FILE_HPP
 #define LABELTOOL_LABEL_FILE_HPP
 
+#include "label_format.h"
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -54,6 +56,7 @@ struct CLabel {
     std::u16string m_previous;       // x-previous
     std::string m_state;             // x-state; empty when absent
     std::size_t m_nElement = 0;      // index into CLabelFile::elements()
+    std::vector<std::size_t> m_shadowed;   // earlier elements of the same ID, which it overrides
     int m_nLine = 0;
 };
 
@@ -106,8 +109,8 @@ public:
     // attributes: name and value pairs after the label attribute.
     void insertLabel(const CLabel* pAfter, int nAttribute, int nID, const std::u16string& text,
                      const std::vector<std::pair<std::string, std::u16string>>& attributes);
-    // Removes the label's element and, when it stands on a line of its own,
-    // that line.
+    // Removes the label's element, and the earlier ones it overrides, each
+    // with its line when it stands on a line of its own.
     void removeLabel(const CLabel& label);
 
     bool changed() const { return !m_edits.empty(); }
@@ -123,6 +126,7 @@ private:
     void add(std::size_t nBegin, std::size_t nEnd, std::string bytes);
     const CElementSpan& element(const CLabel& label) const { return m_file.elements()[label.m_nElement]; }
     const CAttributeSpan* attribute(const CLabel& label, const char* szName) const;
+    void removeElement(const CElementSpan& element);
 
     const CLabelFile& m_file;
     std::vector<CEdit> m_edits;
@@ -141,7 +145,7 @@ std::string attributeValue(const std::u16string& text);
 std::u16string utf16Text(const std::string& text);
 
 // The number of UTF-16 units the host receives of a text at most.
-inline constexpr std::size_t kHostUnits = 99;
+inline constexpr std::size_t kHostUnits = xmultilang::kOutCapacity - 1;
 
 // Writes bytes to the file at path, through a temporary file beside it that
 // then replaces it. False, with a message, when that fails.

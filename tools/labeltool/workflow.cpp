@@ -46,7 +46,6 @@ int runInit(const std::string& base, const std::string& output, bool bForce, std
     std::string error;
     if (!file.read(base, &error)) return fail(err, error);
     if (!bForce) {
-        CLabelFile existing;
         if (std::FILE* pFile = std::fopen(output.c_str(), "rb")) {
             std::fclose(pFile);
             return fail(err, output + ": exists already; 'labeltool merge " + base + " " + output +
@@ -59,7 +58,6 @@ int runInit(const std::string& base, const std::string& output, bool bForce, std
         editor.setAttribute(label, kStateAttribute, u16(kStateNew));
         if (!label.m_previous.empty()) editor.removeAttribute(label, kPreviousAttribute);
     }
-    std::string written;
     if (!writeFileBytes(output, editor.result(), &error)) return fail(err, error);
     out << output << ": " << file.labels().size() << " labels from " << base << ", all marked new\n";
     return 0;
