@@ -23,6 +23,8 @@ const char* const kKinds[] = {"missing", "empty", "stale", "new", "added", "iden
 
 std::u16string u16(const char* sz) { return utf16Text(sz); }
 
+std::string labelCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
+
 int fail(std::ostream& err, const std::string& message) {
     err << "labeltool: " << message << "\n";
     return 1;
@@ -59,7 +61,7 @@ int runInit(const std::string& base, const std::string& output, bool bForce, std
         if (!label.m_previous.empty()) editor.removeAttribute(label, kPreviousAttribute);
     }
     if (!writeFileBytes(output, editor.result(), &error)) return fail(err, error);
-    out << output << ": " << file.labels().size() << " labels from " << base << ", all marked new\n";
+    out << output << ": " << labelCount(file.labels().size()) << " from " << base << ", all marked new\n";
     return 0;
 }
 
@@ -186,8 +188,8 @@ int runDiff(const std::string& base, const std::string& translation, const std::
         if (counts[szKind] > 0) out << ", " << counts[szKind] << " " << szKind;
     }
     if (nFinal > 0) out << ", " << nFinal << " final";
-    out << ", " << counts["identical"] << " identical to " << base << " ("
-        << baseFile.labels().size() << (baseFile.labels().size() == 1 ? " label" : " labels") << ")\n";
+    out << ", " << counts["identical"] << " identical to " << base << " (" << labelCount(baseFile.labels().size())
+        << ")\n";
 
     bool bFail = !bTranslation;
     for (const std::string& kind : failOn) bFail = bFail || counts[kind] > 0;
@@ -283,7 +285,7 @@ int runStats(const std::string& base, const std::vector<std::string>& files, con
                 << std::setw(7) << s.m_nEmpty << std::setw(9) << s.m_nMissing << std::setw(8)
                 << percentText(s.m_nTranslated, nLabels) << "%\n";
         }
-        out << base << ": " << nLabels << (nLabels == 1 ? " label" : " labels") << "\n";
+        out << base << ": " << labelCount(nLabels) << "\n";
     }
     for (const CStats& s : all) {
         if (fMinPercent > 0 && static_cast<double>(s.m_nTranslated) * 100.0 < fMinPercent * static_cast<double>(nLabels)) {
@@ -359,7 +361,7 @@ int runPseudo(const std::string& base, const std::string& output, unsigned nRati
         if (!label.m_text.empty()) editor.setText(label, pseudoText(label.m_text, nRatioPercent));
     }
     if (!writeFileBytes(output, editor.result(), &error)) return fail(err, error);
-    out << output << ": " << file.labels().size() << " labels pseudo-translated from " << base << "\n";
+    out << output << ": " << labelCount(file.labels().size()) << " pseudo-translated from " << base << "\n";
     return 0;
 }
 
