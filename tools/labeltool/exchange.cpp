@@ -82,11 +82,6 @@ std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& fi
     return all;
 }
 
-std::string fileName(const std::string& path) {
-    const std::size_t n = path.find_last_of("/\\");
-    return n == std::string::npos ? path : path.substr(n + 1);
-}
-
 const char* attributeName(const CExported& e) {
     return xmultilang::kLabelAttributes[(e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nAttribute];
 }
@@ -102,10 +97,10 @@ const char* xliffState(EUnitState e) {
     }
 }
 
-std::string xliffText(const std::string& translation, const std::vector<CExported>& all) {
+std::string xliffText(const std::string& base, const std::string& translation, const std::vector<CExported>& all) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
-                      "  <file original=\"" + attributeValue(utf16Text(fileName(translation))) +
+                      "  <file original=\"" + attributeValue(utf16Text(translation)) +
                       "\" source-language=\"und\" datatype=\"xml\">\n"
                       "    <body>\n";
     for (const CExported& e : all) {
@@ -115,9 +110,9 @@ std::string xliffText(const std::string& translation, const std::vector<CExporte
         out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
         out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
                "</target>\n";
-        out += "        <note from=\"labeltool\">" + std::string(attributeName(e)) + "; " +
-               fileName(e.m_pLabel ? translation : "base") + " line " + std::to_string(label.m_nLine) + "; " +
-               kLimitComment + "</note>\n";
+        out += "        <note from=\"labeltool\">label attribute " + std::string(attributeName(e)) + "; " +
+               attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " +
+               std::to_string(label.m_nLine) + "; " + kLimitComment + "</note>\n";
         out += "      </trans-unit>\n";
     }
     out += "    </body>\n  </file>\n</xliff>\n";
@@ -273,7 +268,7 @@ int exportTranslation(const std::string& base, const std::string& translation, c
     const std::vector<CExported> all = exported(baseFile, file);
     if (format == "po") {
         if (!writePoFile(output, poMessages(base, translation, all), &error)) return fail(err, error);
-    } else if (!writeFileBytes(output, xliffText(translation, all), &error)) {
+    } else if (!writeFileBytes(output, xliffText(base, translation, all), &error)) {
         return fail(err, error);
     }
     std::size_t nDone = 0;
