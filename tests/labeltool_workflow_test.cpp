@@ -591,6 +591,31 @@ TEST_F(Exchange, TranslatedPoComesBackExactly) {
     EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=missing,empty,stale,new"}).m_nCode, 0);
 }
 
+TEST_F(Exchange, AddsLabelsTheTranslationLacks) {
+    std::string translation = kExchangeTranslation;
+    const std::string line = "  <Lang IO_Type=\"5\" x-source=\"New one\" x-state=\"new\">New one</Lang>\r\n";
+    const std::size_t nLine = translation.find(line);
+    ASSERT_NE(nLine, std::string::npos);
+    translation.erase(nLine, line.size());
+    m_dir.write("fr.xml", translation);
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"}).m_nCode, 0);
+    std::vector<labeltool::CPoMessage> messages;
+    std::string error;
+    ASSERT_TRUE(labeltool::readPoFile("fr.po", &messages, &error)) << error;
+    EXPECT_EQ(messages[4].m_file, "en.xml");   // where the base has it
+    messages[4].m_str = "Nouveau & <un>";
+    ASSERT_TRUE(labeltool::writePoFile("fr.po", messages, &error)) << error;
+    const CRun imported = runTool({"import", "fr.xml", "fr.po"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review (1 of them added as new labels)"),
+              std::string::npos)
+        << imported.m_out;
+    std::string expected = kExchangeTranslation;
+    expected.replace(nLine, line.size(),
+                     "  <Lang IO_Type=\"5\" x-source=\"New one\" x-state=\"translated\">Nouveau &amp; &lt;un&gt;</Lang>\r\n");
+    EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), expected);
+}
+
 TEST_F(Exchange, RefusesTextsTheHostWouldCut) {
     ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"}).m_nCode, 0);
     std::vector<labeltool::CPoMessage> messages;

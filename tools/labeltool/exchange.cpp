@@ -30,6 +30,7 @@ enum class EUnitState { kUntranslated, kNeedsReview, kTranslated, kFinal };
 
 struct CUnit {
     int m_nID = 0;
+    int m_nAttribute = -1;   // index into kLabelAttributes; -1 when the file does not say
     std::u16string m_source;
     std::u16string m_text;
     EUnitState m_eState = EUnitState::kUntranslated;
@@ -41,6 +42,7 @@ bool classifyId(const char* szValue, int* pnID) {
            std::to_string(*pnID) == szValue;
 }
 
+const std::string kAttributeComment = "label attribute ";
 const std::string kLimitComment = "at most " + std::to_string(kHostUnits) + " UTF-16 units reach the host";
 
 int fail(std::ostream& err, const std::string& message) {
@@ -168,6 +170,7 @@ void collectUnits(const TiXmlElement& parent, std::vector<CUnit>* pUnits, std::v
             continue;
         }
         unit.m_nID = nID;
+        if (const char* szName = e->Attribute("resname")) unit.m_nAttribute = xmultilang::labelAttributeIndex(szName);
         unit.m_source = elementText(e->FirstChildElement("source"));
         const TiXmlElement* pTarget = e->FirstChildElement("target");
         if (!targetText(pTarget, &unit.m_text)) {
@@ -207,7 +210,7 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
         m.m_context = std::to_string(e.m_pBase->m_nID);
         m.m_id = utf8FromUtf16(e.m_pBase->m_text);
         m.m_str = utf8FromUtf16(e.m_text);
-        m.m_comments = {std::string("label attribute ") + attributeName(e), kLimitComment};
+        m.m_comments = {kAttributeComment + attributeName(e), kLimitComment};
         m.m_file = e.m_pLabel ? translation : base;
         m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
         m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
@@ -226,6 +229,11 @@ bool readPo(const std::string& path, std::vector<CUnit>* pUnits, std::vector<std
         if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
             pProblems->push_back("msgctxt \"" + m.m_context + "\" is not a label ID");
             continue;
+        }
+        for (const std::string& comment : m.m_comments) {
+            if (comment.compare(0, kAttributeComment.size(), kAttributeComment) == 0) {
+                unit.m_nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
+            }
         }
         unit.m_source = utf16Text(m.m_id);
         unit.m_text = utf16Text(m.m_str);
@@ -318,20 +326,35 @@ int importTranslation(const std::string& translation, const std::string& input, 
     std::size_t nReview = 0;
     std::size_t nRefused = 0;
     std::size_t nUnknown = 0;
+    // A label the translation lacks goes in after the label that precedes
+    // it in the exchange file, with the attribute name the file gives.
+    const CLabel* pAnchor = nullptr;
+    std::size_t nAdded = 0;
     for (const CUnit& unit : units) {
-        if (unit.m_eState == EUnitState::kUntranslated) continue;
         const CLabel* pLabel = file.find(unit.m_nID);
-        if (pLabel == nullptr) {
-            problems.push_back("label ID " + std::to_string(unit.m_nID) + " is not in " + translation +
-                               " ('labeltool merge' adds the base's labels first)");
-            ++nUnknown;
-            continue;
-        }
+        if (pLabel != nullptr) pAnchor = pLabel;
+        if (unit.m_eState == EUnitState::kUntranslated) continue;
         if (unit.m_text.size() > kHostUnits) {
             problems.push_back("label ID " + std::to_string(unit.m_nID) + ": the text has " +
                                std::to_string(unit.m_text.size()) + " UTF-16 units and the host shows at most " +
                                std::to_string(kHostUnits) + "; not taken: " + escapedText(unit.m_text));
             ++nRefused;
+            continue;
+        }
+        if (pLabel == nullptr) {
+            if (unit.m_nAttribute < 0) {
+                problems.push_back("label ID " + std::to_string(unit.m_nID) + " is not in " + translation +
+                                   " and the file names no label attribute for it; not taken ('labeltool merge' "
+                                   "adds the base's labels)");
+                ++nUnknown;
+                continue;
+            }
+            std::vector<std::pair<std::string, std::u16string>> attributes;
+            if (!unit.m_source.empty()) attributes.emplace_back(kSourceAttribute, unit.m_source);
+            attributes.emplace_back(kStateAttribute, utf16Text(stateName(unit.m_eState)));
+            editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text, attributes);
+            ++nAdded;
+            ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
             continue;
         }
         if (agrees(*pLabel, unit)) continue;
@@ -357,8 +380,9 @@ int importTranslation(const std::string& translation, const std::string& input, 
             << (f.m_eSeverity == ESeverity::kError ? "error: " : "warning: ") << f.m_message << "\n";
         nErrors += f.m_eSeverity == ESeverity::kError;
     }
-    out << target << ": " << nTaken << " texts taken, " << nReview << " marked for review, " << nRefused
-        << " refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
+    out << target << ": " << nTaken << (nTaken == 1 ? " text taken, " : " texts taken, ") << nReview << " marked for review";
+    if (nAdded > 0) out << " (" << nAdded << " of them added as new labels)";
+    out << ", " << nRefused << " refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
         << nErrors << (nErrors == 1 ? " error, " : " errors, ") << check.m_findings.size() - nErrors
         << (check.m_findings.size() - nErrors == 1 ? " warning" : " warnings") << "\n";
     return nRefused > 0 || nErrors > 0 ? 1 : 0;
