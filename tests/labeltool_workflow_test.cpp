@@ -189,6 +189,28 @@ TEST(LabelEditor, HoldsOnOddFiles) {
     EXPECT_GT(nEdited, 50u);
 }
 
+// Odd translations, translated from a pseudo-translated base, exported and
+// imported unchanged: every byte stays, through PO and XLIFF alike.
+TEST(ExchangeRoundTrip, LeavesOddFilesByteIdentical) {
+    std::size_t nFiles = 0;
+    for (const auto& [name, bytes] : oddFiles()) {
+        xmltest::CScratchDir dir;
+        dir.write("fr.xml", bytes);
+        labeltool::CLabelFile file;
+        std::string error;
+        if (!file.read("fr.xml", &error)) continue;
+        if (++nFiles > 60) break;
+        ASSERT_EQ(runTool({"pseudo", "fr.xml", "-o", "en.xml"}).m_nCode, 0) << name;
+        for (const char* szFormat : {"po", "xliff"}) {
+            const CRun exported = runTool({"export", "en.xml", "fr.xml", std::string("--format=") + szFormat, "-o", "x"});
+            ASSERT_EQ(exported.m_nCode, 0) << name << exported.m_err;
+            runTool({"import", "fr.xml", "x"});
+            EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), bytes) << name << " " << szFormat;
+        }
+    }
+    EXPECT_GT(nFiles, 50u);
+}
+
 // ---- init -----------------------------------------------------------------------
 
 struct InitCase {
