@@ -3,6 +3,7 @@
 #include "document.hpp"
 #include "label_walk.hpp"
 #include "labeltool.hpp"
+#include "labeltool_run.h"
 #include "test_support.h"
 #include "utf8_cases.h"
 #include "xmultilang.hpp"
@@ -28,29 +29,8 @@ using xmltest::repeat;
 constexpr ESeverity E = ESeverity::kError;
 constexpr ESeverity W = ESeverity::kWarning;
 
-struct CRun {
-    int m_nCode = 0;
-    std::string m_out;
-    std::string m_err;
-    std::string m_debug;
-};
-
-// Runs labeltool in-process with the given arguments and standard input.
-CRun runTool(std::vector<std::string> args, bool bColour = false, const std::string& stdinBytes = "") {
-    args.insert(args.begin(), "labeltool");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::istringstream in(stdinBytes);
-    std::ostringstream out;
-    std::ostringstream err;
-    CRun run;
-    xmltest::CDebugCapture capture;
-    run.m_nCode = labeltool::run(static_cast<int>(argv.size()), argv.data(), in, out, err, bColour);
-    run.m_out = out.str();
-    run.m_err = err.str();
-    run.m_debug = capture.text();
-    return run;
-}
+using xmltest::CRun;
+using xmltest::runTool;
 
 std::string printable(const std::vector<CFinding>& findings) {
     std::string out;
@@ -787,6 +767,14 @@ TEST(CommandLine, LongPathsWorkForEveryCommand) {
     EXPECT_EQ(runTool({"list", name}).m_out, "1\ta\n");
     EXPECT_EQ(runTool({"get", name, "1"}).m_out, "a\n");
     EXPECT_EQ(runTool({"diff", name, name}).m_nCode, 0);
+    EXPECT_EQ(runTool({"stats", name, name}).m_nCode, 0);
+    const std::string folder = name.substr(0, name.rfind('/') + 1);
+    EXPECT_EQ(runTool({"init", name, "-o", folder + "fr.xml"}).m_nCode, 0);
+    EXPECT_EQ(runTool({"merge", name, folder + "fr.xml"}).m_nCode, 0);
+    EXPECT_EQ(runTool({"pseudo", name, "-o", folder + "pseudo.xml"}).m_nCode, 0);
+    EXPECT_EQ(runTool({"export", name, folder + "fr.xml", "--format=po", "-o", folder + "fr.po"}).m_nCode, 0);
+    const CRun import = runTool({"import", folder + "fr.xml", folder + "fr.po"});
+    EXPECT_EQ(import.m_nCode, 0) << import.m_err;
 }
 
 TEST(CommandLine, ColourFollowsTheOption) {

@@ -3,8 +3,10 @@
 // diff fill the library's own table from them, so they show exactly what a
 // host would get.
 #include "console.h"
+#include "inputs.hpp"
 #include "labeltool.hpp"
 #include "report.h"
+#include "workflow.hpp"
 
 #include "document.hpp"
 #include "label_format.h"
@@ -45,31 +47,6 @@ const char* const kCheckFooter =
     "name each, the label ID and the text the host gets.\n"
     "Exit status: 0 without errors, 1 with errors (or warnings, with --werror), 2 for a usage\n"
     "error, 3 when a file cannot be read.";
-
-// The files named on the command line, each read once; "-" is standard
-// input.
-class CInputs {
-public:
-    explicit CInputs(std::istream& in) : m_in(in) {}
-
-    const CInput& get(const std::string& name) {
-        const auto [it, bNew] = m_inputs.try_emplace(name);
-        if (!bNew) return it->second;
-        CInput& input = it->second;
-        input.m_name = name;
-        if (name == "-") {
-            input.m_bytes.assign(std::istreambuf_iterator<char>(m_in), std::istreambuf_iterator<char>());
-            if (m_in.bad()) input.m_nError = EIO;
-        } else {
-            input.m_nError = xmultilang::readFileBytes(name.c_str(), input.m_bytes);
-        }
-        return input;
-    }
-
-private:
-    std::istream& m_in;
-    std::map<std::string, CInput> m_inputs;
-};
 
 struct CContext {
     CInputs m_inputs;
@@ -146,47 +123,6 @@ int runGet(CContext& c, const std::string& file, int nID) {
     return 0;
 }
 
-std::string counted(std::size_t n, const char* szOne, const char* szMany) {
-    return std::to_string(n) + " " + (n == 1 ? szOne : szMany);
-}
-
-int runDiff(CContext& c, const std::string& base, const std::string& translation) {
-    CXMultiLang baseTable;
-    CXMultiLang translationTable;
-    if (const int nCode = loadTable(c, base, baseTable)) return nCode;
-    const int nTranslation = loadTable(c, translation, translationTable);
-    if (nTranslation == kExitUnreadable) return nTranslation;
-    const CXMultiLang::TextMap& baseTexts = baseTable.texts();
-    const CXMultiLang::TextMap& translated = translationTable.texts();
-    std::ostream& out = c.m_out;
-
-    std::size_t nMissing = 0;
-    for (const auto& [nID, text] : baseTexts) {
-        if (translated.count(nID) == 0) {
-            out << "missing\t" << nID << "\t" << escapedText(text) << "\n";
-            ++nMissing;
-        }
-    }
-    std::size_t nAdded = 0;
-    for (const auto& [nID, text] : translated) {
-        if (baseTexts.count(nID) == 0) {
-            out << "added\t" << nID << "\t" << escapedText(text) << "\n";
-            ++nAdded;
-        }
-    }
-    std::size_t nSame = 0;
-    for (const auto& [nID, text] : baseTexts) {
-        const auto it = translated.find(nID);
-        if (it != translated.end() && !text.empty() && it->second == text) {
-            out << "identical\t" << nID << "\t" << escapedText(text) << "\n";
-            ++nSame;
-        }
-    }
-    out << translation << ": " << nMissing << " missing, " << nAdded << " added, " << nSame
-        << " identical to " << base << " (" << counted(baseTexts.size(), "label", "labels") << ")\n";
-    return nMissing > 0 || nTranslation != 0 ? 1 : 0;
-}
-
 // The first argument that names a command, when it names none: the commands
 // are the app's subcommands, whatever they are.
 int unknownCommand(const CLI::App& app, int argc, const char* const* argv, std::ostream& err) {
@@ -260,18 +196,7 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
                  "defined, 2 for a usage error, 3 when the file cannot be read.");
     commands.emplace_back(pGet, [&](CContext& c) { return runGet(c, getFile, nGetID); });
 
-    std::string diffBase;
-    std::string diffTranslation;
-    CLI::App* pDiff = app.add_subcommand(
-        "diff", "Compare a translation with its base: IDs missing from it, IDs it adds, and IDs whose "
-                "text is identical to the base (likely untranslated).");
-    pDiff->add_option("BASE", diffBase, "the original label file")->required();
-    pDiff->add_option("TRANSLATION", diffTranslation, "its translation")->required();
-    pDiff->footer("Output: missing|added|identical<TAB>ID<TAB>text, then a summary; identical counts\n"
-                  "non-empty texts only.\n"
-                  "Exit status: 0 when no ID is missing, 1 when one is (or a file gives no labels), 2 for "
-                  "a usage error, 3 when a file cannot be read.");
-    commands.emplace_back(pDiff, [&](CContext& c) { return runDiff(c, diffBase, diffTranslation); });
+    CWorkflowCommands workflow(app);
 
     if (const int nCode = unknownCommand(app, argc, argv, err)) return nCode;
     try {
@@ -285,7 +210,7 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     for (const auto& [pCommand, runCommand] : commands) {
         if (pCommand->parsed()) return runCommand(c);
     }
-    return kExitUsage;
+    return workflow.run(c.m_inputs, out, err);
 }
 
 }  // namespace labeltool

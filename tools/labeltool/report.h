@@ -3,6 +3,7 @@
 #ifndef LABELTOOL_REPORT_H
 #define LABELTOOL_REPORT_H
 
+#include "inputs.hpp"
 #include "labeltool.hpp"
 
 #include <ostream>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace labeltool {
-
-// A file named on the command line, as read.
-struct CInput {
-    std::string m_name;    // as given; "-" is standard input
-    std::string m_bytes;
-    int m_nError = 0;      // errno value when it could not be read
-};
 
 // The check of one input.
 CCheckResult checkInput(const CInput& input);

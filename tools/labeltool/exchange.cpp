@@ -1,0 +1,391 @@
+// export and import: a translation as PO or XLIFF 1.2 and back, keyed by
+// label ID, so that nothing is matched by guessing.
+#include "workflow.hpp"
+
+#include "labeltool.hpp"
+#include "po.hpp"
+
+#include "console.h"
+#include "label_format.h"
+#include "label_walk.hpp"
+#include "utf8_text.hpp"
+
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace labeltool {
+
+namespace {
+
+using xmultilang::utf8FromUtf16;
+
+// What an exchange file says of one label.
+enum class EUnitState { kUntranslated, kNeedsReview, kTranslated, kFinal };
+
+struct CUnit {
+    int m_nID = 0;
+    int m_nAttribute = -1;   // index into kLabelAttributes; -1 when the file does not say
+    std::u16string m_source;
+    std::u16string m_text;
+    EUnitState m_eState = EUnitState::kUntranslated;
+};
+
+// A label ID written as labeltool writes it: a plain decimal within range.
+bool classifyId(const char* szValue, int* pnID) {
+    return xmultilang::classifyLabelValue(szValue, pnID) == xmultilang::ELabelValue::kInteger &&
+           std::to_string(*pnID) == szValue;
+}
+
+const std::string kAttributeComment = "label attribute ";
+const std::string kLimitComment = "at most " + std::to_string(kHostUnits) + " UTF-16 units reach the host";
+
+int fail(std::ostream& err, const std::string& message) {
+    err << "labeltool: " << message << "\n";
+    return 1;
+}
+
+// One label of the export: the base's text and the translation's record.
+struct CExported {
+    const CLabel* m_pBase;
+    const CLabel* m_pLabel;   // null when the translation misses it
+    EUnitState m_eState;
+    std::u16string m_text;    // empty when untranslated
+    std::u16string m_previous;
+};
+
+std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& file) {
+    std::vector<CExported> all;
+    for (const CLabel& base : baseFile.labels()) {
+        // An empty base text has nothing to translate (and an empty msgid
+        // would read as a header).
+        if (base.m_text.empty()) continue;
+        const CLabel* pLabel = file.find(base.m_nID);
+        CExported e{&base, pLabel, EUnitState::kUntranslated, {}, {}};
+        switch (labelStatus(base, pLabel)) {
+            case EStatus::kStale:
+                e.m_eState = EUnitState::kNeedsReview;
+                e.m_previous = !pLabel->m_previous.empty() ? pLabel->m_previous
+                               : pLabel->m_bHasSource && pLabel->m_source != base.m_text ? pLabel->m_source
+                                                                                          : std::u16string();
+                break;
+            case EStatus::kTranslated: e.m_eState = EUnitState::kTranslated; break;
+            case EStatus::kFinal: e.m_eState = EUnitState::kFinal; break;
+            default: break;
+        }
+        if (e.m_eState != EUnitState::kUntranslated) e.m_text = pLabel->m_text;
+        all.push_back(e);
+    }
+    return all;
+}
+
+const char* attributeName(const CExported& e) {
+    return xmultilang::kLabelAttributes[(e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nAttribute];
+}
+
+// ---- XLIFF 1.2 ----------------------------------------------------------------
+
+const char* xliffState(EUnitState e) {
+    switch (e) {
+        case EUnitState::kNeedsReview: return "needs-review-translation";
+        case EUnitState::kTranslated: return "translated";
+        case EUnitState::kFinal: return "final";
+        default: return "needs-translation";
+    }
+}
+
+std::string xliffText(const std::string& base, const std::string& translation, const std::vector<CExported>& all) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+                      "  <file original=\"" + attributeValue(utf16Text(translation)) +
+                      "\" source-language=\"und\" datatype=\"xml\">\n"
+                      "    <body>\n";
+    for (const CExported& e : all) {
+        const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
+        out += "      <trans-unit id=\"" + std::to_string(e.m_pBase->m_nID) + "\" resname=\"" + attributeName(e) +
+               "\" maxwidth=\"" + std::to_string(kHostUnits) + "\" size-unit=\"char\">\n";
+        out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
+        out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
+               "</target>\n";
+        out += "        <note from=\"labeltool\">label attribute " + std::string(attributeName(e)) + "; " +
+               attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " +
+               std::to_string(label.m_nLine) + "; " + kLimitComment + "</note>\n";
+        out += "      </trans-unit>\n";
+    }
+    out += "    </body>\n  </file>\n</xliff>\n";
+    return out;
+}
+
+EUnitState unitState(const char* szState, const std::u16string& text) {
+    if (text.empty()) return EUnitState::kUntranslated;
+    const std::string state = szState ? szState : "";
+    if (state == "needs-translation") return EUnitState::kUntranslated;
+    if (state.compare(0, 6, "needs-") == 0) return EUnitState::kNeedsReview;
+    if (state == "final") return EUnitState::kFinal;
+    return EUnitState::kTranslated;
+}
+
+// The parser keeps white space as written while the object lives (labeltool
+// is single-threaded; the setting is the parser's own global).
+struct CKeepWhiteSpace {
+    const bool m_bWas = TiXmlBase::IsWhiteSpaceCondensed();
+    CKeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(false); }
+    ~CKeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(m_bWas); }
+};
+
+std::u16string elementText(const TiXmlElement* e) {
+    const char* sz = e ? e->GetText() : nullptr;
+    return sz ? utf16Text(sz) : std::u16string();
+}
+
+// A target's text: its text and CDATA nodes together, comments passed over;
+// false when it holds anything else (inline markup).
+bool targetText(const TiXmlElement* pTarget, std::u16string* pText) {
+    std::string text;
+    for (const TiXmlNode* p = pTarget ? pTarget->FirstChild() : nullptr; p != nullptr; p = p->NextSibling()) {
+        if (p->ToComment() != nullptr) continue;
+        if (p->ToText() == nullptr) return false;
+        text += p->Value();
+    }
+    *pText = utf16Text(text);
+    return true;
+}
+
+void collectUnits(const TiXmlElement& parent, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems) {
+    for (const TiXmlElement* e = parent.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        if (std::string(e->Value()) != "trans-unit") {
+            collectUnits(*e, pUnits, pProblems);
+            continue;
+        }
+        CUnit unit;
+        const char* szID = e->Attribute("id");
+        int nID = 0;
+        if (szID == nullptr || classifyId(szID, &nID) == false) {
+            pProblems->push_back("line " + std::to_string(e->Row()) + ": trans-unit id is not a label ID");
+            continue;
+        }
+        unit.m_nID = nID;
+        if (const char* szName = e->Attribute("resname")) unit.m_nAttribute = xmultilang::labelAttributeIndex(szName);
+        unit.m_source = elementText(e->FirstChildElement("source"));
+        const TiXmlElement* pTarget = e->FirstChildElement("target");
+        if (!targetText(pTarget, &unit.m_text)) {
+            pProblems->push_back("line " + std::to_string(pTarget->Row()) + ": label ID " + szID +
+                                 ": inline markup in a target is not a label text; not taken");
+            continue;
+        }
+        unit.m_eState = unitState(pTarget ? pTarget->Attribute("state") : nullptr, unit.m_text);
+        pUnits->push_back(unit);
+    }
+}
+
+bool readXliff(const std::string& bytes, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems,
+               std::string* pError) {
+    TiXmlDocument doc;
+    doc.SetTabSize(1);
+    {
+        const CKeepWhiteSpace keep;
+        doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    }
+    const TiXmlElement* pRoot = doc.RootElement();
+    if (doc.Error() || pRoot == nullptr || std::string(pRoot->Value()) != "xliff") {
+        *pError = doc.Error() ? std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc() : "not an XLIFF file";
+        return false;
+    }
+    collectUnits(*pRoot, pUnits, pProblems);
+    return true;
+}
+
+// ---- PO -----------------------------------------------------------------------
+
+std::vector<CPoMessage> poMessages(const std::string& base, const std::string& translation,
+                                   const std::vector<CExported>& all) {
+    std::vector<CPoMessage> messages;
+    for (const CExported& e : all) {
+        CPoMessage m;
+        m.m_context = std::to_string(e.m_pBase->m_nID);
+        m.m_id = utf8FromUtf16(e.m_pBase->m_text);
+        m.m_str = utf8FromUtf16(e.m_text);
+        m.m_comments = {kAttributeComment + attributeName(e), kLimitComment};
+        m.m_file = e.m_pLabel ? translation : base;
+        m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
+        m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
+        m.m_previousId = utf8FromUtf16(e.m_previous);
+        messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
+bool readPo(const std::string& path, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems,
+            std::string* pError) {
+    std::vector<CPoMessage> messages;
+    if (!readPoFile(path, &messages, pError)) return false;
+    for (const CPoMessage& m : messages) {
+        CUnit unit;
+        if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
+            pProblems->push_back("msgctxt \"" + m.m_context + "\" is not a label ID");
+            continue;
+        }
+        for (const std::string& comment : m.m_comments) {
+            if (comment.compare(0, kAttributeComment.size(), kAttributeComment) == 0) {
+                unit.m_nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
+            }
+        }
+        unit.m_source = utf16Text(m.m_id);
+        unit.m_text = utf16Text(m.m_str);
+        unit.m_eState = m.m_str.empty()     ? EUnitState::kUntranslated
+                        : m.m_bFuzzy        ? EUnitState::kNeedsReview
+                        : m.m_str == m.m_id ? EUnitState::kFinal
+                                            : EUnitState::kTranslated;
+        pUnits->push_back(unit);
+    }
+    return true;
+}
+
+std::string stateName(EUnitState e) {
+    switch (e) {
+        case EUnitState::kNeedsReview: return kStateNeedsReview;
+        case EUnitState::kFinal: return kStateFinal;
+        default: return kStateTranslated;
+    }
+}
+
+// Whether the label already says what the unit says.
+bool agrees(const CLabel& label, const CUnit& unit) {
+    if (label.m_text != unit.m_text) return false;
+    switch (unit.m_eState) {
+        case EUnitState::kNeedsReview: return label.m_state == kStateNeedsReview;
+        case EUnitState::kFinal: return label.m_state == kStateFinal;
+        default: return label.m_state.empty() || label.m_state == kStateTranslated || label.m_state == kStateFinal;
+    }
+}
+
+}  // namespace
+
+int exportTranslation(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& format,
+                      const std::string& output, std::ostream& out, std::ostream& err) {
+    CLabelFile baseFile;
+    CLabelFile file;
+    std::string error;
+    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
+    if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
+    const std::vector<CExported> all = exported(baseFile, file);
+    if (format == "po") {
+        if (!writePoFile(output, poMessages(base, translation, all), &error)) return fail(err, error);
+    } else if (!writeFileBytes(output, xliffText(base, translation, all), &error)) {
+        return fail(err, error);
+    }
+    std::size_t nDone = 0;
+    std::size_t nReview = 0;
+    for (const CExported& e : all) {
+        nDone += e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
+        nReview += e.m_eState == EUnitState::kNeedsReview;
+    }
+    out << output << ": " << all.size() << " labels of " << translation << ", " << nDone << " translated, "
+        << nReview << " needing review, " << all.size() - nDone - nReview << " untranslated\n";
+    return 0;
+}
+
+int importTranslation(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
+                      std::ostream& out, std::ostream& err) {
+    CLabelFile file;
+    std::string error;
+    if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
+    std::ifstream stream(std::filesystem::path(widePath(input)), std::ios::binary);
+    if (!stream) return fail(err, input + ": cannot be read");
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    nStart = bytes.find_first_not_of(" \t\r\n", nStart);
+    const bool bXliff = nStart != std::string::npos && bytes[nStart] == '<';
+
+    std::vector<CUnit> units;
+    std::vector<std::string> problems;
+    const bool bRead = bXliff ? readXliff(bytes, &units, &problems, &error) : readPo(input, &units, &problems, &error);
+    if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
+
+    // One text per label: a label the file names twice is taken from its
+    // first unit only.
+    std::map<int, std::size_t> seen;
+    std::vector<CUnit> distinct;
+    for (const CUnit& unit : units) {
+        if (seen.insert({unit.m_nID, distinct.size()}).second) {
+            distinct.push_back(unit);
+        } else {
+            problems.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first "
+                               "text is taken");
+        }
+    }
+    units.swap(distinct);
+
+    CLabelEditor editor(file);
+    std::size_t nTaken = 0;
+    std::size_t nReview = 0;
+    std::size_t nRefused = 0;
+    std::size_t nUnknown = 0;
+    // A label the translation lacks goes in after the label that precedes
+    // it in the exchange file, with the attribute name the file gives.
+    const CLabel* pAnchor = nullptr;
+    std::size_t nAdded = 0;
+    for (const CUnit& unit : units) {
+        const CLabel* pLabel = file.find(unit.m_nID);
+        if (pLabel != nullptr) pAnchor = pLabel;
+        if (unit.m_eState == EUnitState::kUntranslated) continue;
+        if (unit.m_text.size() > kHostUnits) {
+            problems.push_back("label ID " + std::to_string(unit.m_nID) + ": the text has " +
+                               std::to_string(unit.m_text.size()) + " UTF-16 units and the host shows at most " +
+                               std::to_string(kHostUnits) + "; not taken: " + escapedText(unit.m_text));
+            ++nRefused;
+            continue;
+        }
+        if (pLabel == nullptr) {
+            if (unit.m_nAttribute < 0) {
+                problems.push_back("label ID " + std::to_string(unit.m_nID) + " is not in " + translation +
+                                   " and the file names no label attribute for it; not taken ('labeltool merge' "
+                                   "adds the base's labels)");
+                ++nUnknown;
+                continue;
+            }
+            std::vector<std::pair<std::string, std::u16string>> attributes;
+            if (!unit.m_source.empty()) attributes.emplace_back(kSourceAttribute, unit.m_source);
+            attributes.emplace_back(kStateAttribute, utf16Text(stateName(unit.m_eState)));
+            editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text, attributes);
+            ++nAdded;
+            ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
+            continue;
+        }
+        if (agrees(*pLabel, unit)) continue;
+        if (pLabel->m_text != unit.m_text) editor.setText(*pLabel, unit.m_text);
+        const std::string state = stateName(unit.m_eState);
+        if (state != pLabel->m_state) editor.setAttribute(*pLabel, kStateAttribute, utf16Text(state));
+        if (!unit.m_source.empty() && (!pLabel->m_bHasSource || pLabel->m_source != unit.m_source)) {
+            editor.setAttribute(*pLabel, kSourceAttribute, unit.m_source);
+        }
+        ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
+    }
+    for (const std::string& problem : problems) err << "labeltool: " << input << ": " << problem << "\n";
+
+    const std::string target = output.empty() ? translation : output;
+    if (!output.empty() || editor.changed()) {
+        if (!writeFileBytes(target, editor.result(), &error)) return fail(err, error);
+    }
+    // The result as the library will read it.
+    const CCheckResult check = checkLabelFile(target);
+    std::size_t nErrors = 0;
+    for (const CFinding& f : check.m_findings) {
+        out << target << ":" << f.m_nLine << ":" << f.m_nColumn << ": "
+            << (f.m_eSeverity == ESeverity::kError ? "error: " : "warning: ") << f.m_message << "\n";
+        nErrors += f.m_eSeverity == ESeverity::kError;
+    }
+    out << target << ": " << nTaken << (nTaken == 1 ? " text taken, " : " texts taken, ") << nReview << " marked for review";
+    if (nAdded > 0) out << " (" << nAdded << " of them added as new labels)";
+    out << ", " << nRefused << " refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
+        << nErrors << (nErrors == 1 ? " error, " : " errors, ") << check.m_findings.size() - nErrors
+        << (check.m_findings.size() - nErrors == 1 ? " warning" : " warnings") << "\n";
+    return nRefused > 0 || nErrors > 0 ? 1 : 0;
+}
+
+}  // namespace labeltool

@@ -1,0 +1,34 @@
+// The files named on labeltool's command line, each read once, through the
+// library's reading of a file's bytes; "-" is standard input.
+#ifndef LABELTOOL_INPUTS_HPP
+#define LABELTOOL_INPUTS_HPP
+
+#include <iosfwd>
+#include <map>
+#include <string>
+
+namespace labeltool {
+
+// A file named on the command line, as read.
+struct CInput {
+    std::string m_name;    // as given; "-" is standard input
+    std::string m_bytes;
+    int m_nError = 0;      // errno value when it could not be read
+};
+
+class CInputs {
+public:
+    explicit CInputs(std::istream& in) : m_in(in) {}
+
+    // The file named name, read on the first request; the same bytes on
+    // every later one. Standard input is read to its end once.
+    const CInput& get(const std::string& name);
+
+private:
+    std::istream& m_in;
+    std::map<std::string, CInput> m_inputs;
+};
+
+}  // namespace labeltool
+
+#endif

@@ -1,0 +1,487 @@
+// Label files read with the library's loader and located in their bytes by a
+// small scanner; edits applied to the bytes.
+#include "label_file.hpp"
+
+#include "console.h"
+#include "labeltool.hpp"
+
+#include "document.hpp"
+#include "label_walk.hpp"
+#include "platform.h"
+#include "utf8_text.hpp"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace labeltool {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isNameChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// The child elements of the root and where the root's content ends, found
+// in the raw bytes. Only the shape is read: names, attribute places, and the
+// constructs (comments, CDATA sections, declarations) inside which a '<'
+// does not start an element.
+class CScanner {
+public:
+    explicit CScanner(const std::string& bytes) : m_s(bytes) {}
+
+    bool scan(CElementSpan* pRoot, std::vector<CElementSpan>* pChildren, std::size_t* pnRootContentEnd) {
+        if (m_s.compare(0, 3, "\xEF\xBB\xBF") == 0) m_p = 3;
+        for (;;) {
+            while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
+            if (m_p >= m_s.size() || m_s[m_p] != '<') return false;
+            if (at("<?")) {
+                if (!skipPast("?>")) return false;
+            } else if (at("<!--")) {
+                if (!skipPast("-->")) return false;
+            } else if (at("<!")) {
+                const std::size_t nEnd = m_s.find('>', m_p);
+                if (nEnd == std::string::npos || m_s.find('[', m_p) < nEnd) return false;
+                m_p = nEnd + 1;
+            } else {
+                break;
+            }
+        }
+        if (!startTag(pRoot) || pRoot->m_bSelfClosing) return false;
+        std::size_t nDepth = 1;
+        CElementSpan child;
+        for (;;) {
+            m_p = m_s.find('<', m_p);
+            if (m_p == std::string::npos) return false;
+            if (at("<!--")) {
+                if (!skipPast("-->")) return false;
+            } else if (at("<![CDATA[")) {
+                if (!skipPast("]]>")) return false;
+            } else if (at("<?")) {
+                if (!skipPast("?>")) return false;
+            } else if (at("<!")) {
+                if (!skipPast(">")) return false;
+            } else if (at("</")) {
+                const std::size_t nBegin = m_p;
+                m_p += 2;
+                std::string name;
+                if (!readName(&name)) return false;
+                while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
+                if (m_p >= m_s.size() || m_s[m_p] != '>') return false;
+                ++m_p;
+                if (--nDepth == 0) {
+                    *pnRootContentEnd = nBegin;
+                    return name == pRoot->m_name;
+                }
+                if (nDepth == 1) {
+                    if (name != child.m_name) return false;
+                    child.m_nContentEnd = nBegin;
+                    child.m_nEnd = m_p;
+                    pChildren->push_back(child);
+                }
+            } else {
+                CElementSpan element;
+                if (!startTag(&element)) return false;
+                if (nDepth == 1) {
+                    if (element.m_bSelfClosing) {
+                        pChildren->push_back(element);
+                    } else {
+                        child = element;
+                    }
+                }
+                if (!element.m_bSelfClosing) ++nDepth;
+            }
+        }
+    }
+
+private:
+    bool at(const char* sz) const { return m_s.compare(m_p, std::strlen(sz), sz) == 0; }
+
+    bool skipPast(const char* sz) {
+        const std::size_t n = m_s.find(sz, m_p);
+        if (n == std::string::npos) return false;
+        m_p = n + std::strlen(sz);
+        return true;
+    }
+
+    bool readName(std::string* pName) {
+        const std::size_t nBegin = m_p;
+        while (m_p < m_s.size() && isNameChar(m_s[m_p])) ++m_p;
+        *pName = m_s.substr(nBegin, m_p - nBegin);
+        return m_p > nBegin;
+    }
+
+    // At the '<' of a start tag.
+    bool startTag(CElementSpan* pElement) {
+        pElement->m_nBegin = m_p++;
+        if (!readName(&pElement->m_name)) return false;
+        pElement->m_nAttributesEnd = m_p;
+        for (;;) {
+            while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
+            if (m_p >= m_s.size()) return false;
+            if (at("/>") || at(">")) {
+                pElement->m_bSelfClosing = m_s[m_p] == '/';
+                m_p += pElement->m_bSelfClosing ? 2 : 1;
+                pElement->m_nContentBegin = pElement->m_nContentEnd = m_p;
+                if (pElement->m_bSelfClosing) pElement->m_nEnd = m_p;
+                return true;
+            }
+            CAttributeSpan attribute;
+            attribute.m_nBegin = pElement->m_nAttributesEnd;
+            if (!readName(&attribute.m_name)) return false;
+            while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
+            if (m_p >= m_s.size() || m_s[m_p] != '=') return false;
+            ++m_p;
+            while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
+            if (m_p >= m_s.size() || (m_s[m_p] != '"' && m_s[m_p] != '\'')) return false;
+            const std::size_t nClose = m_s.find(m_s[m_p], m_p + 1);
+            if (nClose == std::string::npos) return false;
+            attribute.m_nValueBegin = m_p + 1;
+            attribute.m_nValueEnd = nClose;
+            m_p = nClose + 1;
+            pElement->m_nAttributesEnd = m_p;
+            pElement->m_attributes.push_back(attribute);
+        }
+    }
+
+    const std::string& m_s;
+    std::size_t m_p = 0;
+};
+
+// Line numbers as the parser counts them: CR LF, LF and a lone CR each end
+// one line.
+class CLines {
+public:
+    explicit CLines(const std::string& s) {
+        m_starts.push_back(0);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            if (s[i] == '\n' || s[i] == '\r') m_starts.push_back(i + 1);
+        }
+    }
+    int lineOf(std::size_t nPos) const {
+        return static_cast<int>(std::upper_bound(m_starts.begin(), m_starts.end(), nPos) - m_starts.begin());
+    }
+
+private:
+    std::vector<std::size_t> m_starts;
+};
+
+std::u16string attributeText(const TiXmlElement& e, const char* szName, bool* pbPresent = nullptr) {
+    const char* szValue = e.Attribute(szName);
+    if (pbPresent) *pbPresent = szValue != nullptr;
+    return szValue ? utf16Text(szValue) : std::u16string();
+}
+
+// The parser's white space (IsWhiteSpace in the C locale).
+bool isParserSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void appendReference(std::string& out, char32_t c) {
+    out += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
+}
+
+}  // namespace
+
+std::u16string utf16Text(const std::string& text) {
+    std::vector<char16_t> buffer(text.size() + 1);
+    const std::size_t n = xmultilang::platform::utf8ToUtf16(text.c_str(), buffer.data(), buffer.size());
+    return n == 0 ? std::u16string() : std::u16string(buffer.data(), n - 1);
+}
+
+std::string labelContent(const std::u16string& text) {
+    std::vector<char32_t> chars;
+    xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) { chars.push_back(bUnpaired ? 0xFFFD : c); });
+    // The parser drops a text of white space alone, but not a CDATA section.
+    if (!chars.empty() && std::all_of(chars.begin(), chars.end(), isParserSpace)) {
+        return "<![CDATA[" + xmultilang::utf8FromUtf16(text) + "]]>";
+    }
+    std::string out;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (isParserSpace(c)) {
+            // One space between two characters that are not white space
+            // survives the condensing as it is; any other white space is
+            // written so that the parser does not see it as white space.
+            const bool bLone = c == ' ' && i > 0 && i + 1 < chars.size() && !isParserSpace(chars[i - 1]) &&
+                               !isParserSpace(chars[i + 1]);
+            if (bLone) {
+                out += ' ';
+            } else {
+                appendReference(out, c);
+            }
+        } else if (c < 0x20 || c == 0x7F) {
+            appendReference(out, c);
+        } else {
+            xmultilang::appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::string attributeValue(const std::u16string& text) {
+    std::string out;
+    xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) {
+        if (bUnpaired) c = 0xFFFD;
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    appendReference(out, c);
+                } else {
+                    xmultilang::appendUtf8(out, c);
+                }
+        }
+    });
+    return out;
+}
+
+bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate) {
+    // Read once, then parsed from those bytes through the library's guarded
+    // reading, whatever the path's length.
+    const CInput& input = inputs.get(path);
+    m_bUnreadable = input.m_nError != 0;
+    if (m_bUnreadable) {
+        *pError = path + ": cannot be read (" + std::strerror(input.m_nError) + ")";
+        m_bytes.clear();
+        return false;
+    }
+    m_bytes = input.m_bytes;
+    TiXmlDocument doc;
+    doc.SetTabSize(1);
+    xmultilang::parseDocument(doc, m_bytes.data(), m_bytes.size());
+    xmultilang::CFailedCheck failed;
+    const TiXmlElement* pFirst = xmultilang::firstLabelElement(doc, &failed);
+    if (pFirst == nullptr || (bLocate && doc.Error())) {
+        *pError = path + ": the library does not read it as a label file ('labeltool check " + path +
+                  "' tells why)";
+        return false;
+    }
+    if (bLocate && m_bytes.find('\0') != std::string::npos) {
+        *pError = path + ": holds a zero byte ('labeltool check " + path + "' tells where)";
+        return false;
+    }
+
+    // The scanner's elements must be the parser's, one for one.
+    CElementSpan root;
+    m_elements.clear();
+    const CLines lines(m_bytes);
+    const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
+    std::map<const TiXmlElement*, std::size_t> index;
+    bool bMatch = !bLocate || (CScanner(m_bytes).scan(&root, &m_elements, &m_nRootContentEnd) &&
+                               lines.lineOf(root.m_nBegin) == pRoot->Row());
+    const TiXmlElement* e = pRoot->FirstChildElement();
+    for (std::size_t i = 0; bLocate && bMatch && e != nullptr; e = e->NextSiblingElement(), ++i) {
+        if (i >= m_elements.size()) {
+            bMatch = false;
+            break;
+        }
+        m_elements[i].m_nLine = lines.lineOf(m_elements[i].m_nBegin);
+        bMatch = m_elements[i].m_name == e->Value() && m_elements[i].m_nLine == e->Row();
+        index[e] = i;
+    }
+    if (!bMatch || (bLocate && index.size() != m_elements.size())) {
+        *pError = path + ": its layout is beyond what labeltool edits in place (DOCTYPE with an internal "
+                         "subset, unquoted attribute values, or similar); write it plainly";
+        return false;
+    }
+
+    std::vector<CLabel> all;
+    for (e = pFirst; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
+        CLabel label;
+        label.m_nAttribute = xmultilang::findLabelAttribute(*e, &label.m_nID);
+        if (label.m_nAttribute < 0) continue;
+        char16_t wzBuffer[xmultilang::kTextCapacity];
+        const std::size_t n = xmultilang::convertLabelText(*e, wzBuffer);
+        label.m_text.assign(wzBuffer, n);
+        label.m_source = attributeText(*e, kSourceAttribute, &label.m_bHasSource);
+        label.m_previous = attributeText(*e, kPreviousAttribute);
+        const char* szState = e->Attribute(kStateAttribute);
+        label.m_state = szState ? szState : "";
+        label.m_nElement = index[e];
+        label.m_nLine = e->Row();
+        all.push_back(std::move(label));
+    }
+    std::map<int, std::size_t> last;
+    for (std::size_t i = 0; i < all.size(); ++i) last[all[i].m_nID] = i;
+    m_labels.clear();
+    m_byID.clear();
+    std::map<int, std::vector<std::size_t>> shadowed;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (last[all[i].m_nID] != i) {
+            shadowed[all[i].m_nID].push_back(all[i].m_nElement);
+            continue;
+        }
+        all[i].m_shadowed = shadowed[all[i].m_nID];
+        m_byID[all[i].m_nID] = m_labels.size();
+        m_labels.push_back(std::move(all[i]));
+    }
+
+    if (m_labels.empty()) {
+        *pError = path + ": the library loads no labels from it ('labeltool check " + path + "' tells why)";
+        return false;
+    }
+
+    const std::size_t nBreak = m_bytes.find_first_of("\r\n");
+    if (nBreak != std::string::npos) {
+        m_lineEnd = m_bytes[nBreak] == '\n' ? "\n" : m_bytes.compare(nBreak, 2, "\r\n") == 0 ? "\r\n" : "\r";
+    }
+    return true;
+}
+
+const CLabel* CLabelFile::find(int nID) const {
+    const auto it = m_byID.find(nID);
+    return it == m_byID.end() ? nullptr : &m_labels[it->second];
+}
+
+std::string CLabelFile::indentOf(const CElementSpan& element) const {
+    std::size_t nStart = element.m_nBegin;
+    while (nStart > 0 && (m_bytes[nStart - 1] == ' ' || m_bytes[nStart - 1] == '\t')) --nStart;
+    if (nStart > 0 && m_bytes[nStart - 1] != '\n' && m_bytes[nStart - 1] != '\r') return "    ";
+    return m_bytes.substr(nStart, element.m_nBegin - nStart);
+}
+
+void CLabelEditor::add(std::size_t nBegin, std::size_t nEnd, std::string bytes) {
+    m_edits.push_back({nBegin, nEnd, std::move(bytes), m_edits.size()});
+}
+
+const CAttributeSpan* CLabelEditor::attribute(const CLabel& label, const char* szName) const {
+    for (const CAttributeSpan& a : element(label).m_attributes) {
+        if (a.m_name == szName) return &a;
+    }
+    return nullptr;
+}
+
+void CLabelEditor::setText(const CLabel& label, const std::u16string& text) {
+    const CElementSpan& e = element(label);
+    if (e.m_bSelfClosing) {
+        add(e.m_nAttributesEnd, e.m_nEnd, ">" + labelContent(text) + "</" + e.m_name + ">");
+    } else {
+        add(e.m_nContentBegin, e.m_nContentEnd, labelContent(text));
+    }
+}
+
+void CLabelEditor::setAttribute(const CLabel& label, const char* szName, const std::u16string& value) {
+    if (const CAttributeSpan* a = attribute(label, szName)) {
+        add(a->m_nValueBegin, a->m_nValueEnd, attributeValue(value));
+    } else {
+        add(element(label).m_nAttributesEnd, element(label).m_nAttributesEnd,
+            std::string(" ") + szName + "=\"" + attributeValue(value) + "\"");
+    }
+}
+
+void CLabelEditor::removeAttribute(const CLabel& label, const char* szName) {
+    if (const CAttributeSpan* a = attribute(label, szName)) add(a->m_nBegin, a->m_nValueEnd + 1, "");
+}
+
+void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, const std::u16string& text,
+                               const std::vector<std::pair<std::string, std::u16string>>& attributes) {
+    std::string element = std::string("<") + xmultilang::kFirstLabelName + " " +
+                          xmultilang::kLabelAttributes[nAttribute] + "=\"" + std::to_string(nID) + "\"";
+    for (const auto& [name, value] : attributes) element += " " + name + "=\"" + attributeValue(value) + "\"";
+    element += ">" + labelContent(text) + "</" + xmultilang::kFirstLabelName + ">";
+    if (pAfter != nullptr) {
+        const CElementSpan& anchor = m_file.elements()[pAfter->m_nElement];
+        add(anchor.m_nEnd, anchor.m_nEnd, m_file.lineEnd() + m_file.indentOf(anchor) + element);
+    } else {
+        const CElementSpan& anchor = m_file.elements()[m_file.labels().front().m_nElement];
+        add(anchor.m_nBegin, anchor.m_nBegin, element + m_file.lineEnd() + m_file.indentOf(anchor));
+    }
+}
+
+void CLabelEditor::removeLabel(const CLabel& label) {
+    for (const std::size_t nElement : label.m_shadowed) removeElement(m_file.elements()[nElement]);
+    removeElement(element(label));
+}
+
+void CLabelEditor::removeElement(const CElementSpan& e) {
+    const std::string& s = m_file.bytes();
+    std::size_t nBegin = e.m_nBegin;
+    while (nBegin > 0 && (s[nBegin - 1] == ' ' || s[nBegin - 1] == '\t')) --nBegin;
+    std::size_t nEnd = e.m_nEnd;
+    while (nEnd < s.size() && (s[nEnd] == ' ' || s[nEnd] == '\t')) ++nEnd;
+    const bool bLineStart = nBegin == 0 || s[nBegin - 1] == '\n' || s[nBegin - 1] == '\r';
+    const bool bLineEnd = nEnd < s.size() && (s[nEnd] == '\n' || s[nEnd] == '\r');
+    if (bLineStart && bLineEnd) {
+        nEnd += s.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1;
+        add(nBegin, nEnd, "");
+    } else {
+        add(e.m_nBegin, e.m_nEnd, "");
+    }
+}
+
+std::string CLabelEditor::result() const {
+    std::vector<CEdit> edits = m_edits;
+    std::sort(edits.begin(), edits.end(), [](const CEdit& a, const CEdit& b) {
+        if (a.m_nBegin != b.m_nBegin) return a.m_nBegin < b.m_nBegin;
+        if (a.m_nEnd != b.m_nEnd) return a.m_nEnd < b.m_nEnd;
+        return a.m_nOrder < b.m_nOrder;
+    });
+    const std::string& s = m_file.bytes();
+    std::string out;
+    std::size_t nDone = 0;
+    for (const CEdit& edit : edits) {
+        if (edit.m_nBegin < nDone) throw std::logic_error("overlapping edits of a label file");
+        out.append(s, nDone, edit.m_nBegin - nDone);
+        out += edit.m_bytes;
+        nDone = edit.m_nEnd;
+    }
+    out.append(s, nDone, std::string::npos);
+    return out;
+}
+
+bool writeFileBytes(const std::string& path, const std::string& bytes, std::string* pError) {
+    const std::filesystem::path target(widePath(path));
+    std::filesystem::path temporary = target;
+    temporary += ".labeltool-new";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            *pError = path + ": cannot be written";
+            return false;
+        }
+    }
+    std::error_code error;
+    // A file replaced keeps its permissions.
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (!error && std::filesystem::exists(status)) {
+        std::filesystem::permissions(temporary, status.permissions(), error);
+    }
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        *pError = path + ": cannot be replaced";
+        return false;
+    }
+    return true;
+}
+
+int readFailure(std::ostream& err, const CLabelFile& file, const std::string& message) {
+    err << "labeltool: " << message << "\n";
+    return file.unreadable() ? kExitUnreadable : 1;
+}
+
+}  // namespace labeltool
