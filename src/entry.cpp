@@ -1,6 +1,7 @@
 // The exported entry point: one lookup against a fresh table per call.
 #include "xmultilang.h"
 
+#include "arena.hpp"
 #include "entry.hpp"
 #include "label_format.h"
 #include "platform.h"
@@ -39,17 +40,26 @@ bool lookUp(char16_t* wzOut, int nLabelID) {
 }
 
 }  // namespace
+
+bool lookUpInArena(CArena& arena, char16_t* wzOut, int nLabelID) noexcept {
+    // Nothing may leave the host's call, not even running out of memory.
+    // Everything the lookup allocated is gone before the scope closes; what
+    // it stranded goes with the arena.
+    try {
+        const CArenaScope scope(arena);
+        return lookUp(wzOut, nLabelID);
+    } catch (...) {
+        wzOut[0] = 0;
+        return false;
+    }
+}
+
 }  // namespace xmultilang
 
 extern "C" XMULTILANG_API bool XMULTILANG_CALL Initial_XML(xmultilang_unit* wzOut, int32_t nReserved,
                                                            int32_t nLabelID) {
     (void)nReserved;
     if (wzOut == nullptr) return false;
-    // Nothing may leave the host's call, not even running out of memory.
-    try {
-        return xmultilang::lookUp(reinterpret_cast<char16_t*>(wzOut), nLabelID);
-    } catch (...) {
-        wzOut[0] = 0;
-        return false;
-    }
+    xmultilang::CArena arena;
+    return xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace xmultilang::platform {
@@ -145,6 +146,15 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
 }
 
 std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }
+
+void* allocateChunk(std::size_t nBytes) {
+    // The pages are touched at once (one fault for the chunk instead of one
+    // per page): the arena fills them front to back anyway.
+    void* p = mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void releaseChunk(void* pChunk, std::size_t nBytes) { munmap(pChunk, nBytes); }
 
 void debugOutput(const char16_t* wzLine) {
     // Diagnostic lines are short; a longer one is cut at the buffer.

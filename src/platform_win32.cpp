@@ -103,6 +103,15 @@ std::FILE* openFile(const char* szPath) {
     }
 }
 
+void* allocateChunk(std::size_t nBytes) {
+    return VirtualAlloc(nullptr, nBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void releaseChunk(void* pChunk, std::size_t nBytes) {
+    (void)nBytes;
+    VirtualFree(pChunk, 0, MEM_RELEASE);
+}
+
 void debugOutput(const char16_t* wzLine) { OutputDebugStringW(wide(wzLine)); }
 
 }  // namespace xmultilang::platform
