@@ -11,7 +11,7 @@
 // blocks, pages not yet used), so that an overrun within the arena and a use
 // of a released block are reported; the chunks come from the sanitizer's own
 // heap, so that a use after the arena has ended is reported as one after
-// free.
+// free. Under ThreadSanitizer, too, the chunks come from its heap.
 #include "arena.hpp"
 
 #include "platform.h"
@@ -22,9 +22,13 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define XMULTILANG_ARENA_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define XMULTILANG_ARENA_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define XMULTILANG_ARENA_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define XMULTILANG_ARENA_TSAN 1
 #endif
 #endif
 
@@ -39,14 +43,20 @@ namespace {
 #if defined(XMULTILANG_ARENA_ASAN)
 void poison(const void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
 void unpoison(const void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+void poison(const void*, std::size_t) {}
+void unpoison(const void*, std::size_t) {}
+#endif
+
+#if defined(XMULTILANG_ARENA_ASAN) || defined(XMULTILANG_ARENA_TSAN)
+// The sanitizer's heap, which it watches (under ThreadSanitizer, so that a
+// chunk passing from one thread's call to another's is seen to).
 void* takeChunk(std::size_t nBytes) { return std::aligned_alloc(CArena::kPageBytes, nBytes); }
 void giveChunk(void* p, std::size_t nBytes) {
     unpoison(p, nBytes);
     std::free(p);
 }
 #else
-void poison(const void*, std::size_t) {}
-void unpoison(const void*, std::size_t) {}
 void* takeChunk(std::size_t nBytes) { return platform::allocateChunk(nBytes); }
 void giveChunk(void* p, std::size_t nBytes) { platform::releaseChunk(p, nBytes); }
 #endif
@@ -108,6 +118,10 @@ CArena::~CArena() {
 
 CArena* CArena::current() noexcept { return t_pCurrentArena; }
 
+bool CArena::servesAllocations() noexcept {
+    return t_pCurrentArena != nullptr && t_pCurrentArena->m_nAllocations > 0;
+}
+
 void* CArena::allocate(std::size_t nBytes) noexcept {
     if (++m_nAllocations == m_nFailingAllocation) return nullptr;
     void* p = nullptr;
@@ -149,6 +163,7 @@ void* CArena::allocateLarge(std::size_t nBytes) noexcept {
     if (static_cast<std::size_t>(m_pEndPage - m_pNextPage) < nPages * kPageBytes && !grow(nPages)) return nullptr;
     char* pPage = m_pNextPage;
     m_pNextPage += nPages * kPageBytes;
+    m_nTouched += nPages * kPageBytes;
     writeHeader(pPage, CPage{kLargeClass, static_cast<std::uint32_t>(nPages), nullptr});
     return pPage + kAlignment;
 }
@@ -169,14 +184,19 @@ char* CArena::takePages(std::size_t nPages) noexcept {
     if (static_cast<std::size_t>(m_pEndPage - m_pNextPage) < nPages * kPageBytes && !grow(nPages)) return nullptr;
     char* const pPage = m_pNextPage;
     m_pNextPage += nPages * kPageBytes;
+    m_nTouched += nPages * kPageBytes;
     return pPage;
 }
 
 bool CArena::grow(std::size_t nPages) noexcept {
-    // Each chunk half as large as all before it together: a few chunks for
-    // any file, and at most a third of the memory held unused at the end.
+    // Each chunk as large as all before it together: few chunks for any file
+    // (a dozen at 5,000 labels), and chunks large enough that the C library
+    // keeps them for the next call rather than handing the pages back to the
+    // system (its threshold for that follows the largest block it has seen
+    // freed), where taking them again would fault every page in anew. Pages
+    // of a chunk that the arena never reaches are never touched.
     if (m_nChunks == kMaxChunks) return false;
-    std::size_t nBytes = m_nReserved / 2 > kFirstChunkBytes ? m_nReserved / 2 : kFirstChunkBytes;
+    std::size_t nBytes = m_nReserved > kFirstChunkBytes ? m_nReserved : kFirstChunkBytes;
     if (nPages > (SIZE_MAX - platform::kChunkGranularity) / kPageBytes) return false;
     if (nBytes < nPages * kPageBytes) nBytes = nPages * kPageBytes;
     nBytes = (nBytes + platform::kChunkGranularity - 1) / platform::kChunkGranularity * platform::kChunkGranularity;
@@ -214,7 +234,11 @@ void CArena::release(void* p) noexcept {
     }
     // A large block: its pages become a span.
     poison(pPage, std::size_t{page.m_nPages} * kPageBytes);
-    writeHeader(pPage, CPage{kSpanClass, page.m_nPages, m_pFreeSpans});
+    addSpan(pPage, page.m_nPages);
+}
+
+void CArena::addSpan(char* pPage, std::size_t nPages) noexcept {
+    writeHeader(pPage, CPage{kSpanClass, static_cast<std::uint32_t>(nPages), m_pFreeSpans});
     m_pFreeSpans = reinterpret_cast<CPage*>(pPage);
 }
 

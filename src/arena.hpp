@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace xmultilang {
 
@@ -39,12 +40,21 @@ public:
     std::size_t allocations() const { return m_nAllocations; }
     // Blocks handed out and not released.
     std::size_t liveBlocks() const { return m_nLive; }
-    // Bytes held from the system: chunks are never given back before the
-    // arena ends, so this is also the arena's peak.
+    // Bytes held in chunks: chunks are never given back before the arena
+    // ends, so this is also the arena's peak.
     std::size_t reservedBytes() const { return m_nReserved; }
+    // Bytes of the chunks the arena has put to use (pages handed to a size
+    // class or a large block), released ones included: the rest of a chunk
+    // has never been touched.
+    std::size_t touchedBytes() const { return m_nTouched; }
 
     // The arena of the calling thread's open CArenaScope, or null.
     static CArena* current() noexcept;
+    // Whether the calling thread's allocations are served by its current
+    // arena: there is one, and it has served (the library's allocation
+    // functions are in use; a program that links the library's objects
+    // keeps its own).
+    static bool servesAllocations() noexcept;
 
     // Blocks up to kMaxSmall bytes are carved from pages of one size class
     // each; larger ones take whole pages of their own.
@@ -67,11 +77,13 @@ private:
     void* allocateLarge(std::size_t nBytes) noexcept;
     char* takePages(std::size_t nPages) noexcept;
     bool grow(std::size_t nPages) noexcept;
+    void addSpan(char* pPage, std::size_t nPages) noexcept;
 
     std::size_t m_nFailingAllocation;
     std::size_t m_nAllocations = 0;
     std::size_t m_nLive = 0;
     std::size_t m_nReserved = 0;
+    std::size_t m_nTouched = 0;
     CChunk m_aChunk[kMaxChunks] = {};
     std::size_t m_nChunks = 0;
     char* m_pNextPage = nullptr;       // unused pages of the newest chunk
@@ -80,6 +92,26 @@ private:
     void* m_apFree[kClasses] = {};     // released blocks by size class
     char* m_apBump[kClasses] = {};     // the next block of each class's newest page
     char* m_apBumpEnd[kClasses] = {};
+};
+
+// An object that owns nothing but memory, built in place and destroyed at
+// the end of its scope, except where the current arena serves allocations:
+// everything it owns lies there and goes with the arena, and destroying it
+// would only walk it to release blocks one by one.
+template <typename T>
+class CArenaLeft {
+public:
+    CArenaLeft() { ::new (static_cast<void*>(m_storage)) T(); }
+    ~CArenaLeft() {
+        if (!CArena::servesAllocations()) get().~T();
+    }
+    CArenaLeft(const CArenaLeft&) = delete;
+    CArenaLeft& operator=(const CArenaLeft&) = delete;
+
+    T& get() { return *std::launder(reinterpret_cast<T*>(m_storage)); }
+
+private:
+    alignas(T) unsigned char m_storage[sizeof(T)];
 };
 
 // Makes an arena the calling thread's current one for the scope's lifetime,

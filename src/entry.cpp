@@ -24,7 +24,8 @@ void labelFilePath(char16_t (&buffer)[kPathCapacity]) {
 namespace {
 
 bool lookUp(char16_t* wzOut, int nLabelID) {
-    CXMultiLang m_XmlLang;
+    CArenaLeft<CXMultiLang> table;
+    CXMultiLang& m_XmlLang = table.get();
     char16_t buffer[kPathCapacity];
     labelFilePath(buffer);
     m_XmlLang.loadXml(buffer);

@@ -42,11 +42,11 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
 // again for a few milliseconds.
 std::FILE* openFile(const char* szPath);
 
-// Memory for the arena of one call, straight from the system, never through
-// the C heap (so that neither the heap's lock nor a host's replacement of the
-// allocation functions is involved): nBytes, a multiple of kChunkGranularity,
-// readable and writable, aligned to a 4096-byte page at least. Null when the system
-// has none. releaseChunk gives back exactly what allocateChunk gave.
+// Memory for the arena of one call, in large chunks, past any replacement of
+// the allocation functions by the host: nBytes, a multiple of
+// kChunkGranularity, aligned to a 4096-byte page at least; null when there
+// is none. From the C library's own allocator on Linux, from VirtualAlloc on
+// Windows. releaseChunk gives back exactly what allocateChunk gave.
 constexpr std::size_t kChunkGranularity = 65536;
 void* allocateChunk(std::size_t nBytes);
 void releaseChunk(void* pChunk, std::size_t nBytes);

@@ -1,8 +1,7 @@
 // A module linked as the shared library is (the library's objects, its
 // allocation functions, TinyXML and the C++ run time, all private), with two
-// entry points of its own for the allocation-failure test: a call of
-// Initial_XML, and a parse alone, each in an arena whose k-th allocation
-// fails.
+// entry points of its own: a call of Initial_XML, and a parse alone, each in
+// an arena whose k-th allocation may fail, reporting what the arena saw.
 #include "alloc_probe.h"
 
 #include "arena.hpp"
@@ -16,7 +15,7 @@ XMLTEST_PROBE_API bool xmltestProbeCall(std::size_t nFailing, xmultilang_unit* w
                                         CProbeCount* pCount) {
     xmultilang::CArena arena(nFailing);
     const bool bResult = xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
-    *pCount = CProbeCount{arena.allocations(), arena.liveBlocks()};
+    *pCount = CProbeCount{arena.allocations(), arena.liveBlocks(), arena.reservedBytes(), arena.touchedBytes()};
     return bResult;
 }
 
@@ -31,7 +30,7 @@ XMLTEST_PROBE_API void xmltestProbeParse(std::size_t nFailing, const char* szTex
         } catch (...) {
         }
     }
-    *pCount = CProbeCount{arena.allocations(), arena.liveBlocks()};
+    *pCount = CProbeCount{arena.allocations(), arena.liveBlocks(), arena.reservedBytes(), arena.touchedBytes()};
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
-// The allocation-failure test's probe module (alloc_probe.cpp), as the test
-// loads it with dlopen.
+// The probe module (alloc_probe.cpp), as the allocation-failure test and the
+// benchmark's memory figures load it with dlopen.
 #ifndef XMLTEST_ALLOC_PROBE_H
 #define XMLTEST_ALLOC_PROBE_H
 
@@ -17,6 +17,8 @@ extern "C" {
 struct CProbeCount {
     std::size_t m_nAllocations;
     std::size_t m_nStranded;
+    std::size_t m_nReserved;   // bytes of the arena's chunks
+    std::size_t m_nTouched;    // of those, bytes put to use
 };
 
 // Initial_XML, its nFailing-th allocation failing (0: none).
