@@ -17,5 +17,5 @@ xmultilang_link_privately(xmultilang)
 # The current arena's thread-local pointer in the static TLS block: one
 # instruction to reach, where a shared library's default model calls
 # __tls_get_addr on every allocation.
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/arena.cpp PROPERTIES
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/platform_posix.cpp PROPERTIES
   COMPILE_OPTIONS -ftls-model=initial-exec)

@@ -61,11 +61,11 @@ void* takeChunk(std::size_t nBytes) { return platform::allocateChunk(nBytes); }
 void giveChunk(void* p, std::size_t nBytes) { platform::releaseChunk(p, nBytes); }
 #endif
 
-// The calling thread's current arena: the library's one piece of state
-// beyond a call. A CArenaScope sets it for the length of the call and puts
-// the previous value back; outside a call it is null, and allocations go to
-// the C heap.
-thread_local CArena* t_pCurrentArena = nullptr;
+// The calling thread's current arena is the library's one piece of state
+// beyond a call: a thread-local pointer kept by the platform layer
+// (platform::threadArena). A CArenaScope sets it for the length of the call
+// and puts the previous value back; outside a call it is null, and
+// allocations go to the C heap.
 
 constexpr std::size_t kFirstChunkBytes = platform::kChunkGranularity;
 constexpr std::uint32_t kLargeClass = UINT32_MAX;
@@ -116,10 +116,11 @@ CArena::~CArena() {
     for (std::size_t i = 0; i < m_nChunks; ++i) giveChunk(m_aChunk[i].m_p, m_aChunk[i].m_nBytes);
 }
 
-CArena* CArena::current() noexcept { return t_pCurrentArena; }
+CArena* CArena::current() noexcept { return static_cast<CArena*>(platform::threadArena()); }
 
 bool CArena::servesAllocations() noexcept {
-    return t_pCurrentArena != nullptr && t_pCurrentArena->m_nAllocations > 0;
+    const CArena* pArena = current();
+    return pArena != nullptr && pArena->m_nAllocations > 0;
 }
 
 void* CArena::allocate(std::size_t nBytes) noexcept {
@@ -189,14 +190,18 @@ char* CArena::takePages(std::size_t nPages) noexcept {
 }
 
 bool CArena::grow(std::size_t nPages) noexcept {
-    // Each chunk as large as all before it together: few chunks for any file
-    // (a dozen at 5,000 labels), and chunks large enough that the C library
-    // keeps them for the next call rather than handing the pages back to the
-    // system (its threshold for that follows the largest block it has seen
-    // freed), where taking them again would fault every page in anew. Pages
-    // of a chunk that the arena never reaches are never touched.
+    // Each chunk as large as all before it together, up to the largest that
+    // the allocator keeps for the next call (rather than handing its pages
+    // back to the system, to be faulted in anew): few chunks for any file;
+    // the allocator's threshold for keeping a block follows the largest it
+    // has seen freed. Beyond, chunks of that size, or an eighth of all
+    // before them, so that the largest files take a few dozen. Pages of a
+    // chunk that the arena never reaches are never touched.
     if (m_nChunks == kMaxChunks) return false;
     std::size_t nBytes = m_nReserved > kFirstChunkBytes ? m_nReserved : kFirstChunkBytes;
+    if (nBytes > platform::kLargestKeptChunk) {
+        nBytes = m_nReserved / 8 > platform::kLargestKeptChunk ? m_nReserved / 8 : platform::kLargestKeptChunk;
+    }
     if (nPages > (SIZE_MAX - platform::kChunkGranularity) / kPageBytes) return false;
     if (nBytes < nPages * kPageBytes) nBytes = nPages * kPageBytes;
     nBytes = (nBytes + platform::kChunkGranularity - 1) / platform::kChunkGranularity * platform::kChunkGranularity;
@@ -242,8 +247,10 @@ void CArena::addSpan(char* pPage, std::size_t nPages) noexcept {
     m_pFreeSpans = reinterpret_cast<CPage*>(pPage);
 }
 
-CArenaScope::CArenaScope(CArena& arena) noexcept : m_pPrevious(t_pCurrentArena) { t_pCurrentArena = &arena; }
+CArenaScope::CArenaScope(CArena& arena) noexcept : m_pPrevious(CArena::current()) {
+    platform::setThreadArena(&arena);
+}
 
-CArenaScope::~CArenaScope() { t_pCurrentArena = m_pPrevious; }
+CArenaScope::~CArenaScope() { platform::setThreadArena(m_pPrevious); }
 
 }  // namespace xmultilang

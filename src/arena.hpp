@@ -66,7 +66,7 @@ public:
 
 private:
     static constexpr std::size_t kClasses = kMaxSmall / kAlignment;
-    static constexpr std::size_t kMaxChunks = 64;
+    static constexpr std::size_t kMaxChunks = 96;
 
     struct CChunk {
         char* m_p;

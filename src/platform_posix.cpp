@@ -156,6 +156,11 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
 
 std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }
 
+// glibc keeps a released block for the next allocation unless it exceeds
+// the threshold it raises to the largest block it has seen freed, at most
+// 32 MiB (64-bit; half that on 32-bit).
+const std::size_t kLargestKeptChunk = sizeof(void*) * 4 * 1024 * 1024;
+
 void* allocateChunk(std::size_t nBytes) {
     // The C library's own allocator, under its own name, where it has one
     // (glibc): past any replacement of malloc by the host, and as quick as
@@ -174,6 +179,15 @@ void releaseChunk(void* pChunk, std::size_t nBytes) {
         std::free(pChunk);
     }
 }
+
+namespace {
+// The calling thread's current arena: the library's one piece of state
+// beyond a call (platform.h).
+thread_local void* t_pArena = nullptr;
+}  // namespace
+
+void* threadArena() { return t_pArena; }
+void setThreadArena(void* pArena) { t_pArena = pArena; }
 
 void debugOutput(const char16_t* wzLine) {
     // Diagnostic lines are short; a longer one is cut at the buffer.

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace xmultilang::platform {
 
@@ -103,13 +104,38 @@ std::FILE* openFile(const char* szPath) {
     }
 }
 
+// Blocks of the process heap up to here come from its own segments, which
+// it keeps; larger ones are mapped for each allocation (Wine: 508 KiB).
+const std::size_t kLargestKeptChunk = 256 * 1024;
+
 void* allocateChunk(std::size_t nBytes) {
-    return VirtualAlloc(nullptr, nBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    // Page-aligned within a block a page larger; the block's address is
+    // kept just below the chunk.
+    if (nBytes > SIZE_MAX - 4096) return nullptr;
+    void* pBlock = HeapAlloc(GetProcessHeap(), 0, nBytes + 4096);
+    if (pBlock == nullptr) return nullptr;
+    const std::uintptr_t nChunk = (reinterpret_cast<std::uintptr_t>(pBlock) + sizeof(void*) + 4095) & ~std::uintptr_t{4095};
+    void** ppBlock = reinterpret_cast<void**>(nChunk) - 1;
+    *ppBlock = pBlock;
+    return reinterpret_cast<void*>(nChunk);
 }
 
 void releaseChunk(void* pChunk, std::size_t nBytes) {
     (void)nBytes;
-    VirtualFree(pChunk, 0, MEM_RELEASE);
+    HeapFree(GetProcessHeap(), 0, static_cast<void**>(pChunk)[-1]);
+}
+
+namespace {
+// The TLS slot of the calling thread's current arena: the library's one
+// piece of state beyond a call (platform.h), taken when the DLL is loaded.
+// Without a slot (none left) no thread has an arena, and calls allocate
+// from the heap.
+const DWORD g_nArenaSlot = TlsAlloc();
+}  // namespace
+
+void* threadArena() { return g_nArenaSlot == TLS_OUT_OF_INDEXES ? nullptr : TlsGetValue(g_nArenaSlot); }
+void setThreadArena(void* pArena) {
+    if (g_nArenaSlot != TLS_OUT_OF_INDEXES) TlsSetValue(g_nArenaSlot, pArena);
 }
 
 void debugOutput(const char16_t* wzLine) { OutputDebugStringW(wide(wzLine)); }

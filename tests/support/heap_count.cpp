@@ -73,6 +73,9 @@ long long peakBytes() { return g_nPeak - g_nBase; }
 
 extern "C" {
 
+#if !defined(XMLTEST_SANITIZER_HEAP)
+// Not under a sanitizer, whose runtime maps its own memory before anything
+// here could be looked up (its allocator serves the arena's chunks there).
 __attribute__((visibility("default"))) void* mmap(void* pAddress, std::size_t nBytes, int nProt, int nFlags, int nFd,
                                                   off_t nOffset) {
     void* p = realMmap()(pAddress, nBytes, nProt, nFlags, nFd, nOffset);
@@ -89,6 +92,7 @@ __attribute__((visibility("default"))) int munmap(void* pAddress, std::size_t nB
     if (nResult == 0) g_nMapped -= static_cast<long long>(nBytes);
     return nResult;
 }
+#endif
 
 #if !defined(XMLTEST_SANITIZER_HEAP)
 void* __libc_malloc(std::size_t);

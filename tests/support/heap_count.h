@@ -4,7 +4,8 @@
 // its own names (__libc_memalign, __libc_free) and over mmap and munmap, for
 // the whole process (a shared library's calls included). Single-threaded
 // counting; Linux only. Under a sanitizer the heap is the sanitizer's
-// allocator, asked for its count, and peaks are not tracked.
+// allocator, asked for its count, mmap is not counted and peaks are not
+// tracked.
 #ifndef XMLTEST_HEAP_COUNT_H
 #define XMLTEST_HEAP_COUNT_H
 
