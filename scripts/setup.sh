@@ -4,8 +4,8 @@
 # index is refreshed only when something is missing.
 #
 #   scripts/setup.sh            native build, tools, tests, benchmarks, sanitizers, fuzzing
-#                               (with a deb-src entry: the fuzzing build compiles TinyXML
-#                               from Debian's source package)
+#                               (with a deb-src entry: every build compiles TinyXML from
+#                               Debian's source package into the library)
 #   scripts/setup.sh all        the above plus the win32 cross build and Wine
 set -euo pipefail
 
