@@ -16,6 +16,9 @@
 //              memory held at once during one bare load (heap) and during
 //              one call (heap, the arena's chunks included), and of that
 //              what the call put to use (the arena's pages touched)
+//     writer   at one file size, four threads calling while a writer
+//              replaces the file by a rename for a while (--seconds): the
+//              replacements, those the system refused at first, the wait
 //     smoke    one short ratio run at 10 labels, for the test suite
 // Each result is one line of JSON on standard output (and in --out).
 // bench/report.py turns them into docs/performance.md.
@@ -69,6 +72,17 @@ XMultiLangInitialXmlFn loadLibrary(const std::string& path) {
 #endif
     if (pfn == nullptr) throw std::runtime_error("Initial_XML not exported by " + path);
     return pfn;
+}
+
+// Puts the file at from in place of the one at to in one step, as editors
+// and installers replace a file; false when the system refused (Windows
+// does while a reader has the file open).
+bool replaceFile(const fs::path& from, const fs::path& to) {
+#if defined(_WIN32)
+    return MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
 unsigned long processId() {
@@ -222,6 +236,45 @@ void threads(const fs::path& root, std::size_t nLabels, double dSeconds, const s
     }
 }
 
+// Readers calling on four threads while a writer replaces the file by a
+// rename: how many replacements the system refused at first (the file was
+// open), and how long the writer waited in all.
+void writer(const fs::path& root, std::size_t nLabels, double dSeconds, const std::string& library) {
+    const CFixture f = fixture(root, nLabels);
+    const std::string bytes = xmltest::realisticLabelFile(nLabels, 20240601 + nLabels);
+    std::atomic<bool> bStop{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!bStop) call();
+        });
+    }
+    const fs::path temp = f.m_dir / "Initial.xml.tmp";
+    long nReplacements = 0, nRefused = 0;
+    Clock::duration waited{};
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(dSeconds));
+    while (Clock::now() < end) {
+        std::ofstream(temp, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const Clock::time_point t0 = Clock::now();
+        bool bFirst = true;
+        while (!replaceFile(temp, f.m_path)) {
+            if (bFirst) ++nRefused;
+            bFirst = false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        waited += Clock::now() - t0;
+        ++nReplacements;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bStop = true;
+    for (std::thread& t : readers) t.join();
+    emit(std::string("{\"mode\": \"writer\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
+         library + "\", \"labels\": " + std::to_string(nLabels) + ", \"readers\": 4, \"replacements\": " +
+         std::to_string(nReplacements) + ", \"refused\": " + std::to_string(nRefused) + ", \"waited\": " +
+         number(seconds(waited)) + "}");
+}
+
 void peak(const fs::path& root, std::size_t nLabels) {
 #if defined(XMLTEST_HEAP_COUNT)
     // The arena's own figures come from the probe module, the library's code
@@ -281,7 +334,7 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) {
         std::fprintf(stderr, "usage: xmultilang_bench [--library PATH] [--out FILE] [--rounds N] [--seconds S] "
-                             "ratio|threads|peak|smoke LABELS...\n");
+                             "ratio|threads|writer|peak|smoke LABELS...\n");
         return 2;
     }
     const fs::path previous = fs::current_path();
@@ -299,6 +352,8 @@ int main(int argc, char** argv) {
             for (std::size_t n : labels) ratio(root, n, nRounds, library);
         } else if (mode == "threads") {
             for (std::size_t n : labels) threads(root, n, dSeconds, library);
+        } else if (mode == "writer") {
+            for (std::size_t n : labels) writer(root, n, dSeconds, library);
         } else if (mode == "peak") {
             for (std::size_t n : labels) peak(root, n);
         } else {

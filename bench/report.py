@@ -172,6 +172,27 @@ def markdown(rows, context, png_name):
                     cells += [f"{r['calls_per_s']:.1f}", f"{speedup:.2f}x"]
             lines.append(f"| {n} | " + " | ".join(cells) + " |")
 
+    writers = pick(rows, "writer", platform="win32")
+    if writers:
+        names = context.get("libraries", {})
+        lines += [
+            "",
+            "### A writer under Wine",
+            "",
+            f"Four threads calling at {writers[0]['labels']:,} labels while a writer replaces the file by a",
+            "rename (`MoveFileExW`), pausing 2 ms after each: Windows refuses the rename while a reader has",
+            "the file open, and the writer tries again every 0.1 ms. The library closes the file as soon as",
+            "its bytes are read.",
+            "",
+            "| library | replacements | refused at first | share | writer's wait per replacement |",
+            "|---|---:|---:|---:|---:|",
+        ]
+        for r in writers:
+            name = names.get(r["library"], Path(r["library"]).name)
+            share = r["refused"] / r["replacements"] if r["replacements"] else 0
+            wait = r["waited"] / r["replacements"] if r["replacements"] else 0
+            lines.append(f"| {name} | {r['replacements']:,} | {r['refused']:,} | {share:.0%} | {seconds(wait)} |")
+
     lines += [
         "",
         "Machine: " + ", ".join(x for x in (

@@ -26,10 +26,12 @@ cmake --build --preset win32 --target xmultilang_bench
 win32=build/win32
 "$win32/wine-run" "$win32/xmultilang_bench.exe" --out "$results" ratio 500 5000 50000
 "$win32/wine-run" "$win32/xmultilang_bench.exe" --out "$results" --seconds 3 threads 5000
+"$win32/wine-run" "$win32/xmultilang_bench.exe" --out "$results" --seconds 3 writer 5000
 libraries="\"Z:$PWD/$win32/xmultilang.dll\": \"this build\""
 if [[ $# -ge 1 ]]; then
   baseline="Z:$(realpath "$1")"
   "$win32/wine-run" "$win32/xmultilang_bench.exe" --library "$baseline" --out "$results" --seconds 3 threads 5000
+  "$win32/wine-run" "$win32/xmultilang_bench.exe" --library "$baseline" --out "$results" --seconds 3 writer 5000
   libraries+=", \"$baseline\": \"baseline\""
 fi
 
