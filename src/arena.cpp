@@ -1,4 +1,4 @@
-// The arena of one call. Chunks come from the system (platform::allocateChunk)
+// The arena of one call. Chunks come from the heap (platform::allocateChunk)
 // and are cut into 4096-byte pages. A page serves blocks of one size class
 // (16, 32, ... 512 bytes), or starts a large block that spans pages of its
 // own; the page's first 16 bytes say which. A released block goes onto its
@@ -61,12 +61,6 @@ void* takeChunk(std::size_t nBytes) { return platform::allocateChunk(nBytes); }
 void giveChunk(void* p, std::size_t nBytes) { platform::releaseChunk(p, nBytes); }
 #endif
 
-// The calling thread's current arena is the library's one piece of state
-// beyond a call: a thread-local pointer kept by the platform layer
-// (platform::threadArena). A CArenaScope sets it for the length of the call
-// and puts the previous value back; outside a call it is null, and
-// allocations go to the C heap.
-
 constexpr std::size_t kFirstChunkBytes = platform::kChunkGranularity;
 constexpr std::uint32_t kLargeClass = UINT32_MAX;
 constexpr std::uint32_t kSpanClass = kLargeClass - 1;
@@ -116,6 +110,11 @@ CArena::~CArena() {
     for (std::size_t i = 0; i < m_nChunks; ++i) giveChunk(m_aChunk[i].m_p, m_aChunk[i].m_nBytes);
 }
 
+// The calling thread's current arena is the library's one piece of state
+// beyond a call: a thread-local pointer kept by the platform layer
+// (platform::threadArena). A CArenaScope sets it for the length of the call
+// and puts the previous value back; outside a call it is null, and
+// allocations go to the C heap.
 CArena* CArena::current() noexcept { return static_cast<CArena*>(platform::threadArena()); }
 
 bool CArena::servesAllocations() noexcept {

@@ -1,8 +1,8 @@
 // The arena of one call of Initial_XML: every allocation the call makes (the
 // read buffer, the parser's document, the table and its texts) is served
-// from memory the arena takes from the system in large chunks, and all of it
-// goes back at once when the arena ends, whatever the parser left linked or
-// stranded. Freeing a block inside the arena costs a push onto a list: the
+// from memory the arena takes from the heap in large chunks
+// (platform::allocateChunk), and all of it goes back at once when the arena
+// ends, whatever the parser left linked or stranded. Freeing a block inside the arena costs a push onto a list: the
 // block serves the next allocation of its size.
 //
 // The library's global allocation functions (arena_new.cpp) serve from the
@@ -24,12 +24,12 @@ public:
     // (from 1) of the one allocation that fails as if memory had run out;
     // 0: none does.
     explicit CArena(std::size_t nFailingAllocation = 0) : m_nFailingAllocation(nFailingAllocation) {}
-    // Gives every chunk back to the system.
+    // Gives every chunk back.
     ~CArena();
     CArena(const CArena&) = delete;
     CArena& operator=(const CArena&) = delete;
 
-    // nBytes, aligned to 16 bytes; null when the system has no more memory.
+    // nBytes, aligned to 16 bytes; null when there is no more memory.
     void* allocate(std::size_t nBytes) noexcept;
     // Whether p lies in one of the arena's chunks.
     bool owns(const void* p) const noexcept;

@@ -5,9 +5,9 @@
 //
 // The call runs in a probe module linked as the shared library is
 // (alloc_probe.cpp), whose arena fails its k-th allocation. What is left
-// behind is measured outside the library: the bytes the C heap has handed
-// out and the pages mapped by mmap (heap_count.h: where the arena's chunks
-// come from; under AddressSanitizer they come from its heap).
+// behind is measured outside the library (heap_count.h): the bytes the C
+// heap has handed out, the arena's chunks included (glibc's allocator, or
+// the sanitizer's), and the pages mapped by mmap.
 //
 // TinyXML 2.6.2 is not exception-safe: a node is linked into its parent only
 // after it has been parsed, so an allocation failing inside the parser
