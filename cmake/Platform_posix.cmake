@@ -13,9 +13,3 @@ function(xmultilang_link_privately target)
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:--exclude-libs,ALL")
 endfunction()
 xmultilang_link_privately(xmultilang)
-
-# The current arena's thread-local pointer in the static TLS block: one
-# instruction to reach, where a shared library's default model calls
-# __tls_get_addr on every allocation.
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/platform_posix.cpp PROPERTIES
-  COMPILE_OPTIONS -ftls-model=initial-exec)

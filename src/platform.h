@@ -59,9 +59,8 @@ void releaseChunk(void* pChunk, std::size_t nBytes);
 // The calling thread's current arena (arena.hpp), as an untyped pointer;
 // null on a thread that has none. The library's one piece of state beyond a
 // call: a thread-local pointer, set for the length of a call and put back
-// after it (a thread_local on POSIX, in the static TLS block; a TLS slot,
-// TlsGetValue, on Windows, where the compiler's thread_local takes a
-// function call and a lookup).
+// after it (a thread_local on POSIX; a TLS slot, TlsGetValue, on Windows,
+// where the compiler's thread_local takes a function call and a lookup).
 void* threadArena();
 void setThreadArena(void* pArena);
 

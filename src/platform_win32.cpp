@@ -127,15 +127,22 @@ void releaseChunk(void* pChunk, std::size_t nBytes) {
 
 namespace {
 // The TLS slot of the calling thread's current arena: the library's one
-// piece of state beyond a call (platform.h), taken when the DLL is loaded.
-// Without a slot (none left) no thread has an arena, and calls allocate
-// from the heap.
-const DWORD g_nArenaSlot = TlsAlloc();
+// piece of state beyond a call (platform.h), taken when the DLL is loaded
+// and given back when it is unloaded. Without a slot (none left) no thread
+// has an arena, and calls allocate from the heap.
+struct CArenaSlot {
+    const DWORD m_nSlot = TlsAlloc();
+    ~CArenaSlot() {
+        if (m_nSlot != TLS_OUT_OF_INDEXES) TlsFree(m_nSlot);
+    }
+} const g_arenaSlot;
 }  // namespace
 
-void* threadArena() { return g_nArenaSlot == TLS_OUT_OF_INDEXES ? nullptr : TlsGetValue(g_nArenaSlot); }
+void* threadArena() {
+    return g_arenaSlot.m_nSlot == TLS_OUT_OF_INDEXES ? nullptr : TlsGetValue(g_arenaSlot.m_nSlot);
+}
 void setThreadArena(void* pArena) {
-    if (g_nArenaSlot != TLS_OUT_OF_INDEXES) TlsSetValue(g_nArenaSlot, pArena);
+    if (g_arenaSlot.m_nSlot != TLS_OUT_OF_INDEXES) TlsSetValue(g_arenaSlot.m_nSlot, pArena);
 }
 
 void debugOutput(const char16_t* wzLine) { OutputDebugStringW(wide(wzLine)); }
