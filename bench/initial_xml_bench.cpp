@@ -203,6 +203,8 @@ void ratio(const fs::path& root, std::size_t nLabels, int nRounds, const std::st
 
 void threads(const fs::path& root, std::size_t nLabels, double dSeconds, const std::string& library) {
     const CFixture f = fixture(root, nLabels);
+    // Untimed calls first, so that the heap has grown to what calls take.
+    for (const Clock::time_point end = Clock::now() + std::chrono::milliseconds(500); Clock::now() < end;) call();
     for (int nThreads : {1, 2, 4, 8, 15}) {
         std::atomic<int> nReady{0};
         std::atomic<bool> bGo{false}, bStop{false};
