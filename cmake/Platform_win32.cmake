@@ -1,7 +1,10 @@
 # The DLL for 32-bit Windows hosts: xmultilang.dll exporting Initial_XML
 # alone (undecorated, cdecl, by the .def file), its entry routine, version
-# information, the PE flags DYNAMIC_BASE and NX_COMPAT, and the import
-# library xmultilang.lib.
+# information, the PE flags DYNAMIC_BASE and NX_COMPAT, and two import
+# libraries: libxmultilang.dll.a from the GNU linker (for -lxmultilang), and
+# xmultilang.lib made from the .def by llvm-dlltool, in the short import
+# format that MSVC-style linkers accept under /SAFESEH (the GNU linker's
+# import library is refused there) and that the GNU linker reads as well.
 enable_language(RC)
 
 set(_def ${PROJECT_SOURCE_DIR}/src/xmultilang.def)
@@ -11,10 +14,19 @@ target_sources(xmultilang PRIVATE
   ${_def}
   ${PROJECT_BINARY_DIR}/xmultilang.rc)
 set_target_properties(xmultilang PROPERTIES
-  PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib"
+  PREFIX "" IMPORT_PREFIX "lib" IMPORT_SUFFIX ".dll.a"
   LINK_DEPENDS ${_def})
 target_link_options(xmultilang PRIVATE
   "LINKER:--exclude-all-symbols" "LINKER:--dynamicbase" "LINKER:--nxcompat" "LINKER:--no-undefined")
+find_program(XMULTILANG_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+set(XMULTILANG_MSVC_IMPORT_LIB ${PROJECT_BINARY_DIR}/xmultilang.lib)
+add_custom_command(OUTPUT ${XMULTILANG_MSVC_IMPORT_LIB}
+  COMMAND ${XMULTILANG_DLLTOOL} -m i386 -d ${_def} -l ${XMULTILANG_MSVC_IMPORT_LIB}
+  DEPENDS ${_def}
+  COMMENT "Import library xmultilang.lib for MSVC-style linkers"
+  VERBATIM)
+add_custom_target(xmultilang_msvc_import_lib ALL DEPENDS ${XMULTILANG_MSVC_IMPORT_LIB})
+
 # Release builds ship without symbols (the static run time brings its own).
 target_link_options(xmultilang PRIVATE $<$<CONFIG:Release,MinSizeRel>:LINKER:-s>)
 
@@ -47,24 +59,6 @@ exec env@_env@ wine \"$@\"
   file(CHMOD ${PROJECT_BINARY_DIR}/wine-run
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
-
-# The Windows distribution (cmake --install, or cpack -G ZIP):
-#   bin/xmultilang.dll, lib/xmultilang.lib, lib/xmultilang.def,
-#   include/xmultilang.h, README.md, examples/
-install(TARGETS xmultilang
-  RUNTIME DESTINATION bin COMPONENT library
-  ARCHIVE DESTINATION lib COMPONENT library)
-install(FILES ${_def} DESTINATION lib COMPONENT library)
-install(FILES ${PROJECT_SOURCE_DIR}/include/xmultilang.h DESTINATION include COMPONENT library)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT library)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT library)
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME xmultilang)
-set(CPACK_PACKAGE_FILE_NAME xmultilang-${PROJECT_VERSION}-win32)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-include(CPack)
 
 # The tests of one directory run in the build's Wine session: one persistent
 # wineserver for the whole run (tests/CMakeLists.txt defines the fixture).

@@ -1,8 +1,10 @@
 // Arbitrary bytes as a label file: the loader's whole road (read, nesting
-// check, parse, walk, conversions) and lookups in the table it leaves, then
-// the nesting scan held against the tree the parser builds from the same
-// text. Any crash, leak, undefined behaviour or failed check here is a bug.
+// check, parse, walk, conversions) and lookups in the table it leaves; the
+// nesting scan held against the tree the parser builds from the same text;
+// and labeltool's check (in memory and as the command), list and diff on the
+// same file. Any crash, leak, undefined behaviour or failed check here is a bug.
 #include "document.hpp"
+#include "labeltool.hpp"
 #include "parser_text.h"
 #include "xmultilang.hpp"
 
@@ -14,8 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,17 @@ void check(bool bOk, const char* szWhat) {
     }
 }
 
+// labeltool with these arguments, its output kept in memory; the file is
+// given on standard input as "-".
+int runTool(std::initializer_list<std::string> args, const std::string& bytes) {
+    std::vector<const char*> argv{"labeltool"};
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::istringstream in(bytes);
+    std::ostringstream out;
+    std::ostringstream err;
+    return labeltool::run(static_cast<int>(argv.size()), argv.data(), in, out, err, false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
@@ -75,9 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         check(text.compare(0, std::char_traits<char16_t>::length(wzOut), wzOut) == 0, "lookup text differs");
     }
 
-    // The nesting scan never reads fewer levels than the parser builds, and
-    // reads exactly as many when the parser reports no error: wherever the
-    // loader lets the parser see a text, that is, within the limit.
+    // labeltool on the same file: every command reads it through the guarded
+    // reading; check's findings are all on one line.
+    const std::string bytes(reinterpret_cast<const char*>(pData), nSize);
+    const labeltool::CCheckResult result = labeltool::checkLabelBytes(bytes);
+    for (const labeltool::CFinding& f : result.m_findings) {
+        check(f.m_message.find('\n') == std::string::npos, "check finding spans lines");
+    }
+    check(result.m_nLabels == table.texts().size(), "check counts other labels than the loader stores");
+    // (Standard input: under an emulator every open is costly.)
+    const int nCheck = runTool({"--color=always", "check", "--format=json", "-"}, bytes);
+    check(nCheck == 0 || nCheck == 1, "check exit code");
+    const int nList = runTool({"list", "-"}, bytes);
+    check(nList == (table.texts().empty() ? 1 : 0), "list disagrees with the loader");
+    runTool({"diff", "-", "-"}, bytes);
+
+    // The nesting scan reads exactly as many levels as the parser builds,
+    // also where the parser stops at an error: wherever the loader lets the
+    // parser see a text, that is, within the limit.
     const std::vector<char> text =
         xmltest::preparedText(std::string(reinterpret_cast<const char*>(pData), nSize));
     const xmultilang::CNestingScan scan = xmultilang::scanNesting(text.data());
@@ -86,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
     const std::size_t nTree = xmltest::treeDepth(doc);
     check(nTree <= scan.m_nDepth, "nesting scan read fewer levels than the parser built");
-    check(doc.Error() || nTree == scan.m_nDepth, "nesting scan disagrees with an error-free parse");
+    check(nTree == scan.m_nDepth, "nesting scan read past where the parser stopped");
     return 0;
 }

@@ -5,8 +5,10 @@
 #
 #   scripts/setup.sh            native build, tools, tests, benchmarks, sanitizers, fuzzing
 #                               (with a deb-src entry: every build compiles TinyXML from
-#                               Debian's source package into the library)
-#   scripts/setup.sh all        the above plus the win32 cross build and Wine
+#                               Debian's source package into the library), and the README's
+#                               C# and Pascal clients (Mono, Free Pascal)
+#   scripts/setup.sh all        the above plus the win32 cross build and Wine, and the
+#                               MSVC-style link (clang, lld-link, llvm-dlltool)
 set -euo pipefail
 
 want_win32=0
@@ -18,15 +20,17 @@ export DEBIAN_FRONTEND=noninteractive
 
 native_pkgs=(
   build-essential cmake ninja-build pkg-config
-  libtinyxml-dev libicu-dev libcli11-dev
+  libtinyxml-dev libicu-dev libcli11-dev nlohmann-json3-dev libexpat1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm dpkg-dev
   python3 python3-matplotlib
+  mono-mcs mono-runtime fp-compiler
 )
 win32_pkgs=(
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 dpkg-dev xz-utils
+  llvm clang lld
 )
 
 missing() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -292,11 +293,81 @@ const char* declaration(const char* p, TiXmlEncoding encoding, CEncodingValue* p
     return nullptr;
 }
 
+// The names the scan holds for the parser's two checks of names: the names
+// of the open elements, outermost first (an end tag must begin with its
+// element's name), and above them the attribute names of the start tag being
+// read (no name twice in one tag). They point into the text. The first few
+// dozen live here, more on the heap. Should the heap refuse, the names are
+// dropped and both checks with them: the scan then reads on where the parser
+// stops at a repeated attribute or a mismatched end tag, which can make it
+// read deeper than the parser, never less.
+class CNameStack {
+public:
+    struct CName {
+        const char* m_p;
+        std::size_t m_n;
+    };
+
+    CNameStack() = default;
+    CNameStack(const CNameStack&) = delete;
+    CNameStack& operator=(const CNameStack&) = delete;
+
+    // False once the names are dropped: no check can be made.
+    bool exact() const { return m_bExact; }
+    const CName& operator[](std::size_t i) const { return m_pNames[i]; }
+    void truncate(std::size_t nSize) {
+        if (nSize < m_nSize) m_nSize = nSize;
+    }
+    void push(const char* p, std::size_t n) {
+        if (!m_bExact) return;
+        if (m_nSize == m_nCapacity && !grow()) return;
+        m_pNames[m_nSize++] = {p, n};
+    }
+    // Whether one of the names from nFirst on is the name at p, of n bytes.
+    // (As the parser's own search, linear: a tag with k attributes costs
+    // k * k / 2 comparisons, which the parser spends on it too.)
+    bool holds(std::size_t nFirst, const char* p, std::size_t n) const {
+        for (std::size_t i = nFirst; i < m_nSize; ++i) {
+            if (m_pNames[i].m_n == n && std::memcmp(m_pNames[i].m_p, p, n) == 0) return true;
+        }
+        return false;
+    }
+
+private:
+    bool grow() {
+        const std::size_t nCapacity = 2 * m_nCapacity;
+        std::unique_ptr<CName[]> pNames(nCapacity < SIZE_MAX / (2 * sizeof(CName)) ? new (std::nothrow) CName[nCapacity]
+                                                                                  : nullptr);
+        if (pNames == nullptr) {
+            m_bExact = false;
+            m_nSize = 0;
+            return false;
+        }
+        std::copy(m_pNames, m_pNames + m_nSize, pNames.get());
+        m_pHeap = std::move(pNames);
+        m_pNames = m_pHeap.get();
+        m_nCapacity = nCapacity;
+        return true;
+    }
+
+    static constexpr std::size_t kInline = 64;
+    CName m_aInline[kInline];
+    std::unique_ptr<CName[]> m_pHeap;
+    CName* m_pNames = m_aInline;
+    std::size_t m_nSize = 0;
+    std::size_t m_nCapacity = kInline;
+    bool m_bExact = true;
+};
+
 // The start of TiXmlElement::Parse, at '<' and a name: the name and the
-// attributes, up to and including '>' or "/>" (*pbEmpty).
-const char* startTag(const char* p, TiXmlEncoding encoding, bool* pbEmpty) {
-    p = name(skipWhite(p + 1, encoding));
+// attributes, up to and including '>' or "/>" (*pbEmpty). The element's name
+// goes onto names, at nDepth - 1; a repeated attribute name is an error.
+const char* startTag(const char* p, TiXmlEncoding encoding, std::size_t nDepth, CNameStack& names, bool* pbEmpty) {
+    const char* const pName = skipWhite(p + 1, encoding);
+    p = name(pName);
     if (p == nullptr || !*p) return nullptr;
+    names.truncate(nDepth - 1);
+    names.push(pName, static_cast<std::size_t>(p - pName));
     for (;;) {
         p = skipWhite(p, encoding);
         if (p == nullptr) return nullptr;
@@ -306,18 +377,31 @@ const char* startTag(const char* p, TiXmlEncoding encoding, bool* pbEmpty) {
         }
         if (*p == '>') {
             *pbEmpty = false;
+            names.truncate(nDepth);
             return p + 1;
         }
+        const char* const pAttribute = p;
         p = attribute(p, encoding, nullptr);
         if (p == nullptr || !*p) return nullptr;
+        if (names.exact()) {
+            const std::size_t nName = static_cast<std::size_t>(name(pAttribute) - pAttribute);
+            if (names.holds(nDepth, pAttribute, nName)) return nullptr;
+            names.push(pAttribute, nName);
+        }
     }
 }
 
-// The end of TiXmlElement::Parse, at "</": the end tag. The parser also
-// checks that it names the element; the scan takes any name, and so reads on
-// where the parser stops at a mismatch.
-const char* endTag(const char* p, TiXmlEncoding encoding) {
-    p = skipWhite(name(p + 2), encoding);
+// The end of TiXmlElement::Parse, at "</": the end tag, which must begin with
+// the name of the element it closes (pOpen; when the names are dropped, any
+// name) and end at '>' after white space.
+const char* endTag(const char* p, TiXmlEncoding encoding, const CNameStack::CName* pOpen) {
+    if (pOpen != nullptr) {
+        if (std::strncmp(p + 2, pOpen->m_p, pOpen->m_n) != 0) return nullptr;
+        p += 2 + pOpen->m_n;
+    } else {
+        p = name(p + 2);
+    }
+    p = skipWhite(p, encoding);
     return p && *p == '>' ? p + 1 : nullptr;
 }
 
@@ -334,7 +418,7 @@ inline ENode identify(const char* p, TiXmlEncoding encoding) {
 
 }  // namespace
 
-CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
+CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding eEncoding) {
     CNestingScan scan;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
     if (u[0] == 0) return scan;
@@ -342,14 +426,16 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
     // (TiXmlElement::ReadValue) at depth 1 and more.
     TiXmlEncoding encoding = (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) ? TIXML_ENCODING_UTF8
                                                                              : TIXML_ENCODING_UNKNOWN;
+    if (eEncoding == ETextEncoding::kUtf8) encoding = TIXML_ENCODING_UTF8;
     std::size_t nDepth = 0;
+    CNameStack names;
     const char* p = skipWhite(szText, encoding);
     while (p && *p) {
         if (*p != '<') {
             if (nDepth == 0) break;
             p = text(p, encoding);
         } else if (nDepth > 0 && p[1] == '/') {
-            p = endTag(p, encoding);
+            p = endTag(p, encoding, names.exact() ? &names[nDepth - 1] : nullptr);
             --nDepth;
         } else {
             switch (identify(p, encoding)) {
@@ -372,7 +458,7 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit) {
                         return scan;
                     }
                     bool bEmpty = false;
-                    p = startTag(p, encoding, &bEmpty);
+                    p = startTag(p, encoding, nDepth, names, &bEmpty);
                     if (p && bEmpty) --nDepth;
                     break;
                 }
@@ -407,8 +493,70 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
     std::memset(pBytes + nBytes + 1, 0, kTextSlack);
 }
 
+namespace {
+
+// Parses the file's bytes, in a buffer of nBytes + 1 + kTextSlack, in place.
+std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, ETextEncoding eEncoding) {
+    prepareDocumentText(pBytes, nBytes);
+    const std::size_t nLine = scanNesting(pBytes, kMaxNestingDepth, eEncoding).m_nLine;
+    if (nLine != 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nLine;
+    }
+    doc.Parse(pBytes, nullptr, eEncoding == ETextEncoding::kUtf8 ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+    return 0;
+}
+
+// A buffer for nBytes of a file and the parser's tail; null when no buffer
+// can hold them.
+std::unique_ptr<char[]> textBuffer(std::size_t nBytes) {
+    return std::unique_ptr<char[]>(nBytes < SIZE_MAX / 2 ? new (std::nothrow) char[nBytes + 1 + kTextSlack] : nullptr);
+}
+
+}  // namespace
+
+int readStreamBytes(std::FILE* pStream, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    std::size_t nRead = 0;
+    while ((nRead = std::fread(buffer, 1, sizeof buffer, pStream)) > 0) bytes.append(buffer, nRead);
+    if (std::ferror(pStream) == 0) return 0;
+    const int nError = errno != 0 ? errno : EIO;
+    bytes.clear();
+    return nError;
+}
+
+int readFileBytes(const char* szPath, std::string& bytes) {
+    bytes.clear();
+    errno = 0;
+    std::FILE* pFile = platform::openFile(szPath);
+    if (pFile == nullptr) return errno != 0 ? errno : ENOENT;
+    const int nError = readStreamBytes(pFile, bytes);
+    std::fclose(pFile);
+    return nError;
+}
+
+std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nBytes, ETextEncoding eEncoding) {
+    doc.Clear();
+    if (nBytes == 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    const std::unique_ptr<char[]> pText = textBuffer(nBytes);
+    if (pText == nullptr) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    std::memcpy(pText.get(), pBytes, nBytes);
+    return parsePrepared(doc, pText.get(), nBytes, eEncoding);
+}
+
 std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
-    // LoadFile's steps, with the check of nesting before the parse.
+    // LoadFile's steps, with the check of nesting before the parse. The file
+    // stays open until the parse is done, as under LoadFile: a reader that
+    // closes early leaves the freeing of a replaced file to the rename that
+    // replaces it, which then returns to its caller much later than the new
+    // file became visible.
     doc.SetValue(szPath);
     std::FILE* pFile = platform::openFile(szPath);
     if (pFile == nullptr) {
@@ -437,23 +585,14 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
     // A length that no buffer can hold (a directory reports one on some file
     // systems) makes the file unreadable, where LoadFile would overflow it.
     const std::size_t nBytes = static_cast<std::size_t>(nLength);
-    const std::unique_ptr<char[]> pBytes(nBytes < SIZE_MAX / 2 ? new (std::nothrow) char[nBytes + 1 + kTextSlack]
-                                                               : nullptr);
+    const std::unique_ptr<char[]> pBytes = textBuffer(nBytes);
     const bool bRead = pBytes != nullptr && std::fread(pBytes.get(), nBytes, 1, pFile) == 1;
     close.close();
     if (!bRead) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
-    prepareDocumentText(pBytes.get(), nBytes);
-
-    const std::size_t nLine = scanNesting(pBytes.get()).m_nLine;
-    if (nLine != 0) {
-        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return nLine;
-    }
-    doc.Parse(pBytes.get(), nullptr, TIXML_DEFAULT_ENCODING);
-    return 0;
+    return parsePrepared(doc, pBytes.get(), nBytes, ETextEncoding::kDetect);
 }
 
 }  // namespace xmultilang

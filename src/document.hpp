@@ -6,10 +6,34 @@
 #include "label_format.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 
 class TiXmlDocument;
 
 namespace xmultilang {
+
+// The encoding the parser reads a text in: as it detects it (a UTF-8
+// byte-order mark, else the first XML declaration, else legacy 8-bit text),
+// or UTF-8 whatever the text says.
+enum class ETextEncoding { kDetect, kUtf8 };
+
+// Reads the whole file at szPath (narrow, as fopen takes it) into bytes,
+// through platform::openFile, and closes it again at once. Returns 0, or the
+// errno value that tells why the file could not be opened or read (bytes is
+// then empty).
+int readFileBytes(const char* szPath, std::string& bytes);
+
+// The same for a stream already open (standard input), read to its end.
+int readStreamBytes(std::FILE* pStream, std::string& bytes);
+
+// Parses nBytes of a file's bytes into doc, a fresh document, as the loader
+// does: line ends normalised (prepareDocumentText), nesting checked under
+// the given encoding (scanNesting), then parsed with it. The result is that
+// of loadDocument: 0, or the line of the first element beyond the nesting
+// limit, doc then left empty with its error set.
+std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nBytes,
+                          ETextEncoding eEncoding = ETextEncoding::kDetect);
 
 // Loads and parses the file named by szPath (narrow, as fopen takes it) into
 // doc, a fresh document, as the loader does: the file is read once, its line
@@ -36,16 +60,22 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes);
 // How deeply elements nest in szText as the parser reads it: the same steps
 // over the same bytes (comments, CDATA sections, declarations and other "<!"
 // and "<?" constructs, attribute values, character references, self-closing
-// tags, the encoding as the parser detects it), without building anything.
-// Stops where the parser would stop at an error, and at the first element
-// deeper than nLimit. Never less than the depth of the tree the parser
-// builds from szText (equal unless the parser stops at a repeated attribute
-// or a mismatched end tag). szText is followed by kTextSlack zero bytes.
+// tags, the encoding as the parser detects it), and the same checks of names
+// (an attribute repeated in a tag, an end tag that does not begin with its
+// element's name), without building anything. Stops where the parser stops
+// at an error, whatever the error, and at the first element deeper than
+// nLimit. Within nLimit the depth is that of the tree the parser builds from
+// szText, the elements the parser reached before an error included. (Should
+// memory run out for the names it checks, the scan reads on past those two
+// errors: never less than the parser's depth, then.) szText is followed by
+// kTextSlack zero bytes.
+// eEncoding is the one the parser is given.
 struct CNestingScan {
     std::size_t m_nDepth = 0;   // deepest level seen (at most nLimit + 1)
     std::size_t m_nLine = 0;    // line of the first element beyond nLimit, or 0
 };
-CNestingScan scanNesting(const char* szText, std::size_t nLimit = kMaxNestingDepth);
+CNestingScan scanNesting(const char* szText, std::size_t nLimit = kMaxNestingDepth,
+                         ETextEncoding eEncoding = ETextEncoding::kDetect);
 
 }  // namespace xmultilang
 

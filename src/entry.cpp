@@ -1,5 +1,18 @@
 // The exported entry point: one lookup against a fresh table per call.
+//
+// The export's result is a one-byte bool to its callers, but it is defined
+// here with a 32-bit result: the whole return register (EAX) is then exactly
+// 0 or 1, so that a host that declares the result as BOOL, int or LongBool
+// reads the same answer as one that declares a byte. (A bool result sets
+// only AL; the rest of EAX is whatever the code left there.) The public
+// header's prototype is left out here for that reason; the checks at the
+// end hold the definition to the prototype's arguments.
+#define XMULTILANG_DEFINING_EXPORT
 #include "xmultilang.h"
+
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
 
 #include "arena.hpp"
 #include "entry.hpp"
@@ -57,10 +70,27 @@ bool lookUpInArena(CArena& arena, char16_t* wzOut, int nLabelID) noexcept {
 
 }  // namespace xmultilang
 
-extern "C" XMULTILANG_API bool XMULTILANG_CALL Initial_XML(xmultilang_unit* wzOut, int32_t nReserved,
-                                                           int32_t nLabelID) {
+extern "C" XMULTILANG_API std::uint32_t XMULTILANG_CALL Initial_XML(xmultilang_unit* wzOut,
+                                                                    int32_t nReserved,
+                                                                    int32_t nLabelID) {
     (void)nReserved;
-    if (wzOut == nullptr) return false;
+    if (wzOut == nullptr) return 0;
     xmultilang::CArena arena;
-    return xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
+    return xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID) ? 1u : 0u;
 }
+
+namespace {
+
+// The definition takes exactly the arguments the header declares, and its
+// result widens the header's bool.
+template <typename R, typename... A>
+std::tuple<A...> argumentsOf(R(XMULTILANG_CALL*)(A...));
+template <typename R, typename... A>
+R resultOf(R(XMULTILANG_CALL*)(A...));
+
+static_assert(std::is_same_v<decltype(argumentsOf(&Initial_XML)),
+                             decltype(argumentsOf(XMultiLangInitialXmlFn{}))>);
+static_assert(std::is_same_v<decltype(resultOf(XMultiLangInitialXmlFn{})), bool>);
+static_assert(sizeof(decltype(resultOf(&Initial_XML))) == 4);
+
+}  // namespace

@@ -29,10 +29,11 @@ std::size_t currentDirectory(char16_t* wzBuffer, std::size_t nCapacity);
 // convert or does not fit; szPath then holds the empty text.
 std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapacity);
 
-// Converts zero-terminated UTF-8 into UTF-16, each invalid sequence becoming
-// U+FFFD. Returns the units written, terminator included, or 0 when szText is
-// null or the result and its terminator need more than nCapacity units;
-// wzBuffer then holds the empty text.
+// Converts zero-terminated UTF-8 into UTF-16, alike on every platform: each
+// maximal ill-formed subpart (utf8_sequence.h) becomes one U+FFFD, and
+// nothing else is lost. Returns the units written, terminator included, or 0
+// when szText is null or the result and its terminator need more than
+// nCapacity units; wzBuffer then holds the empty text.
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity);
 
 // Opens the file named by szPath (narrow, as pathToNarrow gives it) for

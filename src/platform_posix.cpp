@@ -1,7 +1,11 @@
 // Platform services on POSIX systems: the current directory from getcwd,
-// read as UTF-8; narrow paths in UTF-8, as fopen takes them; conversions by
-// ICU; the debug output channel is standard error.
+// read as UTF-8; narrow paths in UTF-8, as fopen takes them; conversions of
+// paths and diagnostic lines by ICU, of label texts by the shared walk of
+// utf8_sequence.h, which gives ICU's result (the tests hold it to that),
+// with its well-formed runs decoded here; the debug output channel is
+// standard error.
 #include "platform.h"
+#include "utf8_sequence.h"
 
 #include <unicode/ustring.h>
 
@@ -36,24 +40,30 @@ bool fits(UErrorCode err, int32_t nLength, std::size_t nCapacity) {
            static_cast<std::size_t>(nLength) < nCapacity;
 }
 
-// The length of the well-formed multi-byte UTF-8 sequence at p (Unicode's
-// table of well-formed byte sequences: no overlong forms, surrogates or
-// values beyond U+10FFFF), or 0 when none starts there.
-std::size_t wellFormedLength(const unsigned char* p) {
-    const unsigned char c = p[0];
-    auto tail = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
-    if (c >= 0xC2 && c <= 0xDF) return tail(p[1]) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned char nLow = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char nHigh = c == 0xED ? 0x9F : 0xBF;
-        return p[1] >= nLow && p[1] <= nHigh && tail(p[2]) ? 3 : 0;
+// The UTF-16 form of a run of well-formed UTF-8 characters (utf8_sequence.h
+// has found them), nUnits units in all.
+bool decodeRun(const unsigned char* p, std::size_t nBytes, char16_t* wzOut, std::size_t /*nUnits*/) {
+    const unsigned char* const pEnd = p + nBytes;
+    while (p < pEnd) {
+        const unsigned char c = p[0];
+        if (c < 0x80) {
+            *wzOut++ = c;
+            ++p;
+        } else if (c < 0xE0) {
+            *wzOut++ = static_cast<char16_t>(((c & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+            p += 2;
+        } else if (c < 0xF0) {
+            *wzOut++ = static_cast<char16_t>(((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
+            p += 3;
+        } else {
+            const std::uint32_t u =
+                ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+            *wzOut++ = static_cast<char16_t>(0xD7C0u + (u >> 10));
+            *wzOut++ = static_cast<char16_t>(0xDC00u | (u & 0x3FFu));
+            p += 4;
+        }
     }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned char nLow = c == 0xF0 ? 0x90 : 0x80;
-        const unsigned char nHigh = c == 0xF4 ? 0x8F : 0xBF;
-        return p[1] >= nLow && p[1] <= nHigh && tail(p[2]) && tail(p[3]) ? 4 : 0;
-    }
-    return 0;
+    return true;
 }
 
 }  // namespace
@@ -94,64 +104,7 @@ std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapa
 }
 
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity) {
-    if (nCapacity == 0) return 0;
-    wzBuffer[0] = 0;
-    if (szText == nullptr) return 0;
-    // Well-formed sequences are decoded here; from the first byte that does
-    // not start one, ICU converts the rest (and decides how invalid input
-    // becomes U+FFFD). UTF-8 resynchronises at every well-formed sequence, so
-    // the result is the one ICU gives for the whole text.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(szText);
-    std::size_t n = 0;
-    for (;;) {
-        // Runs of ASCII, the bulk of most texts, a unit per byte.
-        while (*p != 0 && *p < 0x80) {
-            if (n + 1 >= nCapacity) {
-                wzBuffer[0] = 0;
-                return 0;
-            }
-            wzBuffer[n++] = *p++;
-        }
-        const std::size_t nSequence = wellFormedLength(p);
-        if (nSequence == 0) break;
-        const std::size_t nUnits = nSequence == 4 ? 2 : 1;
-        if (n + nUnits >= nCapacity) {
-            wzBuffer[0] = 0;
-            return 0;
-        }
-        switch (nSequence) {
-            case 2:
-                wzBuffer[n] = static_cast<char16_t>(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu));
-                break;
-            case 3:
-                wzBuffer[n] = static_cast<char16_t>(((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
-                break;
-            case 4: {
-                const std::uint32_t c = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
-                                        (p[3] & 0x3Fu);
-                wzBuffer[n] = static_cast<char16_t>(0xD7C0u + (c >> 10));
-                wzBuffer[n + 1] = static_cast<char16_t>(0xDC00u | (c & 0x3FFu));
-                break;
-            }
-        }
-        n += nUnits;
-        p += nSequence;
-    }
-    if (*p == 0) {
-        wzBuffer[n] = 0;
-        return n + 1;
-    }
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t nLength = 0;
-    u_strFromUTF8WithSub(wzBuffer + n, icuCapacity(nCapacity - n), &nLength, reinterpret_cast<const char*>(p), -1,
-                         0xFFFD, nullptr, &err);
-    if (!fits(err, nLength, nCapacity - n)) {
-        wzBuffer[0] = 0;
-        return 0;
-    }
-    n += static_cast<std::size_t>(nLength);
-    wzBuffer[n] = 0;
-    return n + 1;
+    return utf8::convertToUtf16(szText, wzBuffer, nCapacity, decodeRun);
 }
 
 std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }

@@ -3,10 +3,16 @@
 // time's fopen takes them), conversions by WideCharToMultiByte and
 // MultiByteToWideChar, and OutputDebugStringW as the debug output channel.
 //
+// MultiByteToWideChar is given well-formed UTF-8 only: how converters treat
+// ill-formed input differs (Wine's merges some ill-formed sequences, and
+// takes a terminator into one at the end of a text), so the shared walk of
+// utf8_sequence.h finds the ill-formed subparts and replaces them itself.
+//
 // No result is trusted beyond the count the call reports: every buffer is
 // terminated here from that count, and a failed or oversized result leaves
 // the empty text.
 #include "platform.h"
+#include "utf8_sequence.h"
 
 #include <windows.h>
 
@@ -25,18 +31,17 @@ int win32Capacity(std::size_t nCapacity) {
     return nCapacity > INT_MAX ? INT_MAX : static_cast<int>(nCapacity);
 }
 
-// Closes a converted text from the count the conversion reported (units or
-// bytes written, terminator included), and returns that count; 0 when
-// nothing was written, with the empty text in szBuffer.
+// Closes a converted path from the count the conversion reported (bytes
+// written, terminator included), and returns that count; 0 when nothing was
+// written, with the empty text in szBuffer.
 //
 // The source is always converted up to and including its terminator, so the
-// last unit written should be that terminator. Where the converter has taken
-// the terminator into an invalid sequence at the very end of the text (Wine 8
-// does so after a lone lead byte of a three- or four-byte UTF-8 sequence),
-// the text ends there all the same, and its terminator is the one unit more
-// it needs: it still fits, or the conversion counts as failed.
-template <typename Unit>
-std::size_t closeConverted(Unit* szBuffer, int nWritten, std::size_t nCapacity) {
+// last byte written should be that terminator. Where the converter has taken
+// the terminator into an invalid sequence at the very end of the text (as
+// Wine's converters have done), the text ends there all the same, and its
+// terminator is the one unit more it needs: it still fits, or the conversion
+// counts as failed.
+std::size_t closeConverted(char* szBuffer, int nWritten, std::size_t nCapacity) {
     if (nWritten <= 0) {
         szBuffer[0] = 0;
         return 0;
@@ -82,14 +87,15 @@ std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapa
 }
 
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity) {
-    if (nCapacity == 0) return 0;
-    if (szText == nullptr) {
-        wzBuffer[0] = 0;
-        return 0;
-    }
-    const int nUnits =
-        MultiByteToWideChar(CP_UTF8, 0, szText, -1, wide(wzBuffer), win32Capacity(nCapacity));
-    return closeConverted(wzBuffer, nUnits, nCapacity);
+    // Each well-formed run, without a terminator, into exactly the units it
+    // takes: a converter that reports another count fails the conversion.
+    auto convertRun = [](const unsigned char* pRun, std::size_t nBytes, char16_t* wzOut, std::size_t nUnits) {
+        if (nBytes > INT_MAX || nUnits > INT_MAX) return false;
+        const int nWritten = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pRun),
+                                                 static_cast<int>(nBytes), wide(wzOut), static_cast<int>(nUnits));
+        return nWritten == static_cast<int>(nUnits);
+    };
+    return utf8::convertToUtf16(szText, wzBuffer, nCapacity, convertRun);
 }
 
 std::FILE* openFile(const char* szPath) {

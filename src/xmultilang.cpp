@@ -219,11 +219,13 @@ void CXMultiLang::loadXml(const char16_t* wzPath) {
     loadDocument(doc, szPath);
 
     CFailedCheck failed;
-    const TiXmlElement* ePosElement = firstLabelElement(doc, &failed);
-    if (ePosElement == nullptr) {
-        reportFailedCheck(failed);
-        return;
-    }
+    if (!readDocument(doc, &failed)) reportFailedCheck(failed);
+}
+
+bool CXMultiLang::readDocument(const TiXmlDocument& doc, CFailedCheck* pFailed) {
+    m_mapText.clear();
+    const TiXmlElement* ePosElement = firstLabelElement(doc, pFailed);
+    if (ePosElement == nullptr) return false;
     char16_t wzBuffer[kTextCapacity];
     for (; ePosElement != nullptr; ePosElement = nextLabelElement(*ePosElement)) {
         int nID = 0;
@@ -233,6 +235,7 @@ void CXMultiLang::loadXml(const char16_t* wzPath) {
         // constant time; any other ID is looked up as usual.
         m_mapText.try_emplace(m_mapText.end(), nID)->second.assign(wzBuffer, nLength);
     }
+    return true;
 }
 
 int CXMultiLang::getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) const {

@@ -7,7 +7,11 @@
 #include <map>
 #include <string>
 
+class TiXmlDocument;
+
 namespace xmultilang {
+
+struct CFailedCheck;
 
 // The label text table: label ID -> UTF-16 text, one text per ID, ascending
 // signed ID. Owns its texts; never copied.
@@ -25,6 +29,11 @@ public:
     // not of the expected shape leaves the table empty, after an assertion
     // report on the debug output channel.
     void loadXml(const char16_t* wzPath);
+
+    // Empties the table and fills it from a parsed label file, as loadXml
+    // does. False, with the failed structural check in *pFailed, when the
+    // document gives no label elements; nothing is reported.
+    bool readDocument(const TiXmlDocument& doc, CFailedCheck* pFailed);
 
     // Looks nLabelID up. On a hit copies at most nCapacity - 1 units of its
     // text into wzOut (never splitting a surrogate pair) and a terminator,

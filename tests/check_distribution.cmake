@@ -10,11 +10,15 @@ endif()
 file(GLOB_RECURSE files RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT files)
 set(expected
+  LICENSE
+  NOTICES
   README.md
+  bin/labeltool.exe
   bin/xmultilang.dll
   examples/Initial.xml
   examples/de/Initial.xml
   include/xmultilang.h
+  lib/libxmultilang.dll.a
   lib/xmultilang.def
   lib/xmultilang.lib)
 if(NOT files STREQUAL expected)

@@ -101,7 +101,7 @@ TEST(LoadDocument, SameDocumentAsLoadFileForExamplesAndFuzzCorpus) {
 }
 
 // Line ends, zero bytes and the encoding signals, which LoadFile handles
-// before or while it parses.
+// before or while it parses, and errors that stop the parser.
 const std::pair<const char*, std::string> kFiles[] = {
     {"Empty", ""},
     {"OnlyLineEnds", "\r\n\r\r\n"},
@@ -115,6 +115,12 @@ const std::pair<const char*, std::string> kFiles[] = {
     {"Utf16", std::string("\xFF\xFE<\0S\0/\0>\0", 10)},
     {"LegacyDeclaration", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<SingleLang><Lang id=\"1\">&#233;</Lang></SingleLang>"},
     {"ErrorMidway", "<SingleLang>\n<Lang id=\"1\">a</Lang>\n<Lang id=\"2\" id=\"3\">b</Lang></SingleLang>"},
+    // The two errors at which the parser stops on names, before nesting
+    // deeper than the limit that it never reaches.
+    {"RepeatedAttributeBeforeDeepNesting",
+     "<SingleLang><Lang id=\"1\">one</Lang><x a=\"\" a=\"\"/>" + xmltest::repeat("<d>", 300)},
+    {"MismatchedEndTagBeforeDeepNesting",
+     "<SingleLang><Lang id=\"1\">one</Lang>\r\n<x></y>" + xmltest::repeat("<d>\r\n", 300)},
 };
 
 TEST(LoadDocument, SameDocumentAsLoadFileForLineEndsAndZeroBytes) {

@@ -21,7 +21,12 @@ using xmultilang::kMaxNestingDepth;
 
 constexpr std::size_t kWindowsThreadStack = 1u << 20;
 
-
+// Attributes n0 to n(n - 1), each with an empty value.
+std::string attributes(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += " n" + std::to_string(i) + "=''";
+    return out;
+}
 
 // Constructs whose bytes look like tags, or hide them, by the parser's own
 // reading. Each depth is the parser's.
@@ -62,6 +67,23 @@ const ScanCase kScanCases[] = {
     {"ErrorEndsTheDocument", "<a><b x></b><c><d/></c></a>", 2},
     {"TruncatedNesting", "<a><b><c><d>", 4},
     {"CrLfNormalised", "<a\r\nx='1'\r><b/>\r</a>", 2},
+    // The parser's checks of names, and the elements it reached before an
+    // error.
+    {"RepeatedAttributeEndsTheDocument", "<a><b x=\"1\" x=\"2\"><c><d/></c></b></a>", 2},
+    {"RepeatedAttributeInEmptyTag", "<a><b x='' x=''/><c><d/></c></a>", 2},
+    {"RepeatedAttributeApart", "<a x='' y='' z='' y=''><b/></a>", 1},
+    {"RepeatedUnquotedAttribute", "<a><b x=1 x=2><c/></b></a>", 2},
+    {"AttributeNamesDifferingInCase", "<a x='' X=''><b x=''><c x='' y=''/></b></a>", 3},
+    {"SameAttributeInNestedTags", "<a x=''><b x=''><c x=''><d/></c></b></a>", 4},
+    {"ManyAttributesThenARepeat", "<a" + attributes(200) + " n0=''><b/></a>", 1},
+    {"ManyDistinctAttributes", "<a" + attributes(200) + "><b/></a>", 2},
+    {"MismatchedEndTagEndsTheDocument", "<a><b></c><d><e/></d></b></a>", 2},
+    {"EndTagOfOtherCase", "<a><b></B><c><d/></c></b></a>", 2},
+    {"EndTagLongerThanName", "<a><b></bc><c><d/></c></b></a>", 2},
+    {"EndTagShorterThanName", "<ab><c/></a><d><e><f/></e></d></ab>", 2},
+    {"EndTagOfAnOuterElement", "<a><b></a><c><d/></c></b></a>", 2},
+    {"EndTagsMatchedDeepInside", repeat("<e>", 70) + repeat("</e>", 69) + "<f>" + repeat("<g>", 80), 82},
+    {"MismatchDeepInside", repeat("<e>", 70) + "</f>" + repeat("<g>", 80), 70},
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.m_szName; }
@@ -167,6 +189,34 @@ TEST_P(DeepFiles, DoNotCrashA1MiBThreadAndLoadNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nesting, DeepFiles, ::testing::ValuesIn(kDeepCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
+// Labels before an XML error load, even when deep nesting follows the error:
+// the parser never reads that far, and neither does the scan.
+const DeepCase kErrorThenDeepCases[] = {
+    {"RepeatedAttribute", "<SingleLang><Lang id=\"1\">one</Lang><x a=\"\" a=\"\"/>" + repeat("<d>", 256)},
+    {"MismatchedEndTag", "<SingleLang><Lang id=\"1\">one</Lang><x></y>" + repeat("<d>", 256)},
+    {"MismatchedEndTagOfTheRoot", "<SingleLang><Lang id=\"1\">one</Lang></singlelang>" + repeat("<d>", 10000)},
+};
+
+class ErrorThenDeepFiles : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(ErrorThenDeepFiles, LoadTheLabelsBeforeTheError) {
+    xmltest::CScratchDir dir;
+    const auto file = dir.write("Initial.xml", GetParam().m_file);
+    TiXmlDocument doc;
+    EXPECT_EQ(xmultilang::loadDocument(doc, file.string().c_str()), 0u);
+    EXPECT_TRUE(doc.Error());
+
+    const XMultiLangInitialXmlFn pfn = xmltest::libraryEntry();
+    bool bFound = false;
+    xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY] = {};
+    xmltest::runOnThreadWithStack([&] { bFound = pfn(wzOut, 0, 1); }, kWindowsThreadStack);
+    EXPECT_TRUE(bFound);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wzOut)), u"one");
+}
+
+INSTANTIATE_TEST_SUITE_P(Nesting, ErrorThenDeepFiles, ::testing::ValuesIn(kErrorThenDeepCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
 
 TEST(NestingLimit, FileAtTheLimitLoadsOnAQuarterOfAWindowsStack) {

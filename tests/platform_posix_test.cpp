@@ -1,11 +1,13 @@
 // What the POSIX platform layer does its own way: directory names that are
 // not UTF-8; narrow paths in UTF-8, so that a path's narrow form can outgrow
-// its UTF-16 form; the conversion from UTF-8, which decodes well-formed text
-// itself and leaves the rest to ICU (its results must be ICU's own for the
-// whole text); and the debug output channel in UTF-8.
+// its UTF-16 form; the conversion from UTF-8, which decodes well-formed runs
+// itself and replaces ill-formed subparts by the shared walk, whose results
+// must be ICU's own for the whole text; and the debug output channel in
+// UTF-8.
 #include "label_generator.h"
 #include "platform.h"
 #include "test_support.h"
+#include "utf8_cases.h"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
@@ -51,25 +53,10 @@ std::u16string icuConversion(const std::string& text, std::size_t nCapacity, std
     return bFits ? buffer.substr(0, static_cast<std::size_t>(nLength)) : u"";
 }
 
-// Random bytes, biased towards UTF-8 lead and continuation bytes and the
-// edges of the well-formed ranges.
-std::string randomBytes(xmltest::CRandom& rng) {
-    static const unsigned char kBytes[] = {'a', ' ', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
-                                           0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1,
-                                           0xF3, 0xF4, 0xF5, 0xFF};
-    std::string out;
-    const std::size_t n = rng.below(12);
-    for (std::size_t i = 0; i < n; ++i) {
-        out += static_cast<char>(rng.percent(70) ? kBytes[rng.below(sizeof kBytes)]
-                                                 : static_cast<unsigned char>(1 + rng.below(255)));
-    }
-    return out;
-}
-
 TEST(Utf8ToUtf16Posix, EqualsIcuForRandomBytes) {
     xmltest::CRandom rng(11);
     for (int i = 0; i < 200000; ++i) {
-        const std::string text = randomBytes(rng);
+        const std::string text = xmltest::randomUtf8Bytes(rng);
         const std::size_t nCapacity = 1 + rng.below(14);
         std::size_t nExpected = 0;
         const std::u16string expected = icuConversion(text, nCapacity, &nExpected);

@@ -1,63 +1,93 @@
 // The platform layer's conversions and their capacity rules, as every
 // platform has them (platform_<platform>_test.cpp: what differs).
+#include "label_generator.h"
 #include "platform.h"
 #include "test_support.h"
+#include "utf8_cases.h"
+#include "utf8_sequence.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace xmultilang::platform;
+namespace utf8 = xmultilang::utf8;
 
-struct Utf8Case {
-    const char* m_szName;
-    std::string m_text;
-    std::size_t m_nCapacity;
-    std::size_t m_nResult;  // units written, terminator included; 0: failed
-    std::u16string m_expected;
-};
+using xmltest::CUtf8Case;
 
-const Utf8Case kUtf8Cases[] = {
-    {"Ascii", "abc", 260, 4, u"abc"},
-    {"Empty", "", 260, 1, u""},
-    {"FillsCapacityExactly", std::string(259, 'a'), 260, 260, std::u16string(259, u'a')},
-    {"OneUnitTooMany", std::string(260, 'a'), 260, 0, u""},
-    {"PairCannotStraddleCapacity", std::string(258, 'a') + "\xF0\x9F\x98\x80", 260, 0, u""},
-    {"InvalidByte", "a\xFF" "b", 260, 4, u"a\uFFFDb"},
-    {"LoneContinuationBytes", "\x80\x80", 260, 3, u"\uFFFD\uFFFD"},
-    {"TruncatedSequence", "\xE2\x82" "x", 260, 3, u"\uFFFDx"},
-    {"Overlong", "\xC0\xAF", 260, 3, u"\uFFFD\uFFFD"},
-    {"LeadByteBeforeTerminator", "\xE9", 260, 2, u"\uFFFD"},
-    {"FourByteLeadBeforeTerminator", "a\xF0", 260, 3, u"a\uFFFD"},
-    {"LeadByteAtEndFillsCapacity", std::string(258, 'a') + "\xE9", 260, 260,
-     std::u16string(258, u'a') + u"\uFFFD"},
-    {"LeadByteAtEndOneUnitTooMany", std::string(259, 'a') + "\xE9", 260, 0, u""},
-};
+class Utf8ToUtf16 : public ::testing::TestWithParam<CUtf8Case> {};
 
-void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.m_szName; }
-
-class Utf8ToUtf16 : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(Utf8ToUtf16, ConvertsWithinCapacity) {
-    const Utf8Case& c = GetParam();
+// The same texts, units and failures on every platform, with whatever
+// converter it has.
+TEST_P(Utf8ToUtf16, ConvertsAlikeEverywhereWithinCapacity) {
+    const CUtf8Case& c = GetParam();
     std::u16string buffer(c.m_nCapacity + 4, u'#');
     EXPECT_EQ(utf8ToUtf16(c.m_text.c_str(), buffer.data(), c.m_nCapacity), c.m_nResult);
     EXPECT_EQ(std::u16string(buffer.c_str()), c.m_expected);
     EXPECT_EQ(buffer.substr(c.m_nCapacity), u"####");
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, Utf8ToUtf16, ::testing::ValuesIn(kUtf8Cases),
+INSTANTIATE_TEST_SUITE_P(Platform, Utf8ToUtf16, ::testing::ValuesIn(xmltest::utf8Cases()),
                          [](const auto& info) { return std::string(info.param.m_szName); });
 
-// How many replacement characters an encoded surrogate gives is the
-// platform's choice; none of its units may come through.
-TEST(Utf8ToUtf16Invalid, EncodedSurrogateBecomesReplacementCharacters) {
-    char16_t wzBuffer[8];
-    const std::size_t nWritten = utf8ToUtf16("\xED\xA0\x80", wzBuffer, 8);
-    ASSERT_GE(nWritten, 2u);
-    EXPECT_EQ(std::u16string(wzBuffer), std::u16string(nWritten - 1, u'\uFFFD'));
+// The walk both platforms share hands the platform's converter nothing but
+// well-formed runs, and a converter that fails fails the whole conversion.
+TEST(Utf8Walk, HandsTheConverterOnlyWellFormedRuns) {
+    std::vector<std::string> runs;
+    auto record = [&](const unsigned char* pRun, std::size_t nBytes, char16_t* wzOut, std::size_t nUnits) {
+        runs.emplace_back(reinterpret_cast<const char*>(pRun), nBytes);
+        std::fill(wzOut, wzOut + nUnits, u'r');
+        return true;
+    };
+    char16_t wzBuffer[16];
+    EXPECT_EQ(utf8::convertToUtf16("ab\xFF" "c\xE0\x80\x80\xC3\xA9\xF0\x9F\x98\x80\xF0", wzBuffer, 16, record), 12u);
+    EXPECT_EQ(std::u16string(wzBuffer), u"rr\uFFFDr\uFFFD\uFFFD\uFFFDrrr\uFFFD");
+    EXPECT_EQ(runs, (std::vector<std::string>{"ab", "c", "\xC3\xA9\xF0\x9F\x98\x80"}));
+
+    auto refuse = [](const unsigned char*, std::size_t, char16_t*, std::size_t) { return false; };
+    EXPECT_EQ(utf8::convertToUtf16("a\xFF", wzBuffer, 16, refuse), 0u);
+    EXPECT_EQ(wzBuffer[0], 0);
+    EXPECT_EQ(utf8::convertToUtf16("\xFF", wzBuffer, 16, refuse), 2u);
+}
+
+// Well-formed UTF-8 decoded the plain way: the code point's bits gathered,
+// then written as one unit or as a surrogate pair.
+bool plainDecode(const unsigned char* p, std::size_t nBytes, char16_t* wzOut, std::size_t /*nUnits*/) {
+    for (const unsigned char* pEnd = p + nBytes; p < pEnd;) {
+        const std::size_t nLength = utf8::sequenceAt(p).m_nBytes;
+        char32_t c = nLength == 1 ? p[0] : p[0] & (0x7Fu >> nLength);
+        for (std::size_t i = 1; i < nLength; ++i) c = (c << 6) | (p[i] & 0x3Fu);
+        if (c < 0x10000) {
+            *wzOut++ = static_cast<char16_t>(c);
+        } else {
+            *wzOut++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *wzOut++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        }
+        p += nLength;
+    }
+    return true;
+}
+
+// The platform's converter, given the well-formed runs of random bytes at
+// every capacity, decodes each as Unicode defines it, so that the platform's
+// result is the shared walk's with the plain decoder. (Natively, the walk
+// itself is held against ICU.)
+TEST(Utf8ToUtf16Random, PlatformDecodesEachRunAsUnicodeDefinesIt) {
+    xmltest::CRandom rng(12);
+    for (int i = 0; i < 50000; ++i) {
+        const std::string text = xmltest::randomUtf8Bytes(rng) + xmltest::randomUtf8Bytes(rng);
+        const std::size_t nCapacity = 1 + rng.below(24);
+        std::u16string expected(nCapacity, u'#');
+        const std::size_t nExpected = utf8::convertToUtf16(text.c_str(), expected.data(), nCapacity, plainDecode);
+        std::u16string buffer(nCapacity + 2, u'#');
+        ASSERT_EQ(utf8ToUtf16(text.c_str(), buffer.data(), nCapacity), nExpected) << "case " << i;
+        ASSERT_EQ(std::u16string(buffer.c_str()), std::u16string(expected.c_str())) << "case " << i;
+        ASSERT_EQ(buffer.substr(nCapacity), u"##") << "case " << i;
+    }
 }
 
 TEST(Utf8ToUtf16Null, NoTextFails) {

@@ -82,6 +82,16 @@ TEST_F(AnsiDirectory, DirectoryTheCodePageCannotHoldIsNotFound) {
     EXPECT_NE(capture.text().find("CXMultiLang::getText - ID:1 not found.\n"), std::string::npos);
 }
 
+TEST_F(AnsiDirectory, DirectoryOutsideTheCodePageIsReadAsItsBestFit) {
+    // L with stroke and z with acute are not in Windows-1252: the conversion
+    // gives their best fit, L and z, so the label file of "\u0141\u00F3d\u017A"
+    // is looked for in "L\u00F3dz", another directory, if there is one.
+    m_scratch.write(m_scratch.path() / u"L\u00F3dz" / "Initial.xml",
+                    xmltest::labelDocument(R"(<Lang id="1">best fit</Lang>)"));
+    EXPECT_TRUE(lookUp(m_scratch.path() / u"\u0141\u00F3d\u017A", 1));
+    EXPECT_EQ(out(), u"best fit");
+}
+
 TEST(DebugOutput, LineArrivesOnceAsADebuggerSeesIt) {
     xmltest::CDebugCapture capture;
     debugOutput(u"Gr\u00FC\u00DF\n");

@@ -18,6 +18,14 @@ bool isColourTerminal(std::FILE* pStream);
 // form by which the parser opens files).
 std::u16string widePath(const std::string& szArgument);
 
+// The 8-bit encoding that a file's bytes (which are not UTF-8) most likely
+// are in, by name as iconv takes it; declared is what the file's XML
+// declaration names, if anything.
+std::string likelyEncoding(const std::string& bytes, const std::string& declared);
+
+// Makes standard input deliver its bytes unchanged.
+void setBinaryInput();
+
 }  // namespace labeltool
 
 #endif

@@ -1,7 +1,9 @@
 // Console on Windows: colours need virtual terminal processing switched on;
-// arguments arrive in the ANSI code page.
+// arguments arrive in the ANSI code page, which is also the encoding that an
+// 8-bit label file was most likely saved in.
 #include "console.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -29,5 +31,12 @@ std::u16string widePath(const std::string& szArgument) {
     }
     return std::u16string(wzPath.begin(), wzPath.end() - 1);
 }
+
+std::string likelyEncoding(const std::string&, const std::string& declared) {
+    if (!declared.empty()) return declared;
+    return "windows-" + std::to_string(GetACP());
+}
+
+void setBinaryInput() { _setmode(_fileno(stdin), _O_BINARY); }
 
 }  // namespace labeltool

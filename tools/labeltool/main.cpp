@@ -1,4 +1,5 @@
-// labeltool's entry: colour only on a terminal and never with NO_COLOR.
+// labeltool's entry: colour (with --color=auto) only on a terminal and never
+// with NO_COLOR; standard input read as bytes.
 #include "console.h"
 #include "labeltool.hpp"
 
@@ -9,10 +10,11 @@ int main(int argc, char** argv) {
     const char* szNoColour = std::getenv("NO_COLOR");
     const bool bColour =
         (szNoColour == nullptr || *szNoColour == 0) && labeltool::isColourTerminal(stdout);
+    labeltool::setBinaryInput();
     try {
-        return labeltool::run(argc, argv, std::cout, std::cerr, bColour);
+        return labeltool::run(argc, argv, std::cin, std::cout, std::cerr, bColour);
     } catch (const std::exception& e) {
         std::cerr << "labeltool: " << e.what() << "\n";
-        return 2;
+        return labeltool::kExitUsage;
     }
 }

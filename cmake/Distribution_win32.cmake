@@ -1,0 +1,23 @@
+# The Windows distribution (cmake --install, or cpack --preset win32):
+#   bin/xmultilang.dll, bin/labeltool.exe,
+#   lib/xmultilang.lib, lib/libxmultilang.dll.a, lib/xmultilang.def,
+#   include/xmultilang.h, LICENSE, NOTICES, README.md, examples/
+install(TARGETS xmultilang
+  RUNTIME DESTINATION bin COMPONENT library
+  ARCHIVE DESTINATION lib COMPONENT library)
+install(FILES ${XMULTILANG_MSVC_IMPORT_LIB} ${PROJECT_SOURCE_DIR}/src/xmultilang.def DESTINATION lib COMPONENT library)
+install(FILES ${XMULTILANG_INCLUDE_DIR}/xmultilang.h DESTINATION include COMPONENT library)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICES
+  DESTINATION . COMPONENT library)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT library)
+if(TARGET labeltool)
+  install(TARGETS labeltool RUNTIME DESTINATION bin COMPONENT library)
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME xmultilang)
+set(CPACK_PACKAGE_FILE_NAME xmultilang-${PROJECT_VERSION}-win32)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+include(CPack)

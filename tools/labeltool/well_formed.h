@@ -1,0 +1,22 @@
+// Whether a conforming XML parser accepts a file: the verdict of a
+// well-kept XML parser, not of rules written here.
+#ifndef LABELTOOL_WELL_FORMED_H
+#define LABELTOOL_WELL_FORMED_H
+
+#include <string>
+
+namespace labeltool {
+
+struct CWellFormedness {
+    bool m_bWellFormed = true;
+    int m_nLine = 0;       // where the parser stopped (1-based)
+    int m_nColumn = 0;     // (1-based)
+    std::string m_reason;  // the parser's own words
+};
+
+// The verdict on a file's bytes.
+CWellFormedness wellFormedness(const std::string& bytes);
+
+}  // namespace labeltool
+
+#endif
