@@ -1,179 +1,373 @@
 // One Initial_XML call against one bare TinyXML load of the same label file
-// (construct the document with the path, LoadFile, destroy), for label files
-// of several sizes. A third run is the bare load with row and column tracking
-// switched off, as the library parses, which shows what the library adds to
-// the very same parse. All three are timed in the same iterations, in an order
-// that rotates, so that drift of the machine hits them alike. Each benchmark
-// reports, per iteration:
-//   bare, untracked, call  seconds of one bare load, one bare load without
-//                          tracking and one Initial_XML call
-//   ratio                  call / bare
-//   overhead               call / untracked
-//   bare_peak, call_peak   peak heap bytes of one bare load and one call
-//   bytes, labels          the label file's size
+// (construct the document with the path, LoadFile, destroy; this program's
+// default allocator; TinyXML from the same source with the same flags as
+// the library's), natively and, built for Windows, under Wine. The library is
+// loaded at run time, as a host loads it, from --library (the one built
+// beside this program by default), so that another build of it can be
+// measured by the same program.
+//
+//   xmultilang_bench [--library PATH] [--out FILE] [--rounds N] MODE LABELS...
+//     ratio    per file size: rounds of one call and one bare load, their
+//              order alternating; the medians of each and of the per-round
+//              ratio call / bare
+//     threads  at one file size, calls per second of 1, 2, 4, 8 and 15
+//              threads calling at once for a while (--seconds, default 2)
+//     peak     (xmultilang_bench_memory, Linux) per file size: the most
+//              memory held at once during one bare load (heap) and during
+//              one call (heap, the arena's chunks included), and of that
+//              what the call put to use (the arena's pages touched)
+//     writer   at one file size, four threads calling while a writer
+//              replaces the file by a rename for a while (--seconds): the
+//              replacements, those the system refused at first, the wait
+//     smoke    one short ratio run at 10 labels, for the test suite
+// Each result is one line of JSON on standard output (and in --out).
+// bench/report.py turns them into docs/performance.md.
 #include "label_generator.h"
 #include "xmultilang.h"
 
-#include <benchmark/benchmark.h>
+#if defined(XMLTEST_HEAP_COUNT)
+#include "alloc_probe.h"
+#include "heap_count.h"
+#endif
+
 #include <tinyxml.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-// ---- heap accounting: every operator new of the process, while switched on --
+// ---- the library, as a host loads it ------------------------------------
 
-bool g_bCounting = false;
-std::size_t g_nLive = 0;
-std::size_t g_nPeak = 0;
-
-void* allocate(std::size_t nSize) {
-    void* p = std::malloc(nSize == 0 ? 1 : nSize);
-    if (p == nullptr) throw std::bad_alloc();
-    if (g_bCounting) {
-        g_nLive += malloc_usable_size(p);
-        if (g_nLive > g_nPeak) g_nPeak = g_nLive;
-    }
-    return p;
+XMultiLangInitialXmlFn loadLibrary(const std::string& path) {
+#if defined(_WIN32)
+    HMODULE hModule = LoadLibraryW(fs::path(path).wstring().c_str());
+    if (hModule == nullptr) throw std::runtime_error("cannot load " + path);
+    auto pfn = reinterpret_cast<XMultiLangInitialXmlFn>(
+        reinterpret_cast<void*>(GetProcAddress(hModule, "Initial_XML")));
+#else
+    void* pHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (pHandle == nullptr) throw std::runtime_error(dlerror());
+    auto pfn = reinterpret_cast<XMultiLangInitialXmlFn>(dlsym(pHandle, "Initial_XML"));
+#endif
+    if (pfn == nullptr) throw std::runtime_error("Initial_XML not exported by " + path);
+    return pfn;
 }
 
-void release(void* p) {
-    if (p == nullptr) return;
-    if (g_bCounting) g_nLive -= malloc_usable_size(p);
-    std::free(p);
+// Puts the file at from in place of the one at to in one step, as editors
+// and installers replace a file; false when the system refused (Windows
+// does while a reader has the file open).
+bool replaceFile(const fs::path& from, const fs::path& to) {
+#if defined(_WIN32)
+    return MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
-// The peak of live heap bytes above the start while fn runs. Blocks freed
-// during fn that were allocated before it count negative, so start from
-// a quiet state.
-template <typename Fn>
-std::size_t peakHeap(Fn fn) {
-    g_nLive = g_nPeak = 0;
-    g_bCounting = true;
-    fn();
-    g_bCounting = false;
-    return g_nPeak;
+unsigned long processId() {
+#if defined(_WIN32)
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
 }
 
-// ---- what is measured -------------------------------------------------------
+// ---- what is measured ---------------------------------------------------
 
-// With bUntracked, as the library parses: without row and column tracking.
-void bareLoad(const std::string& path, bool bUntracked) {
-    TiXmlDocument doc(path.c_str());
-    if (bUntracked) doc.SetTabSize(0);
-    doc.LoadFile();
-    benchmark::DoNotOptimize(doc.FirstChild());
-}
-
-bool call(int nLabelID) {
-    xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY];
-    const bool bFound = Initial_XML(wzOut, 0, nLabelID);
-    benchmark::DoNotOptimize(wzOut);
-    return bFound;
-}
-
-struct CFixture {
-    std::size_t m_nLabels;
-    fs::path m_dir;
-    std::string m_path;
-    std::size_t m_nBytes;
-};
+XMultiLangInitialXmlFn g_pfnCall = nullptr;
 
 // The first label of every generated file.
 constexpr int kAskedID = 1;
 
-void pairedCalls(benchmark::State& state, const CFixture& fixture) {
-    fs::current_path(fixture.m_dir);
-    if (!call(kAskedID)) {
-        state.SkipWithError("the asked label is not in the file");
-        return;
+bool call() {
+    xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY];
+    return g_pfnCall(wzOut, 0, kAskedID);
+}
+
+void bareLoad(const std::string& path) {
+    TiXmlDocument doc(path.c_str());
+    doc.LoadFile();
+    if (doc.FirstChild() == nullptr) throw std::runtime_error("bare load found nothing");
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+template <typename Fn>
+double timed(Fn fn) {
+    const Clock::time_point t0 = Clock::now();
+    fn();
+    return seconds(Clock::now() - t0);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A label file of nLabels labels in a directory of its own, made current.
+struct CFixture {
+    fs::path m_dir;
+    std::string m_path;
+    std::size_t m_nBytes = 0;
+};
+
+CFixture fixture(const fs::path& root, std::size_t nLabels) {
+    CFixture f;
+    f.m_dir = root / std::to_string(nLabels);
+    fs::create_directories(f.m_dir);
+    const std::string bytes = xmltest::realisticLabelFile(nLabels, 20240601 + nLabels);
+    const fs::path file = f.m_dir / "Initial.xml";
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    f.m_path = file.string();
+    f.m_nBytes = bytes.size();
+    fs::current_path(f.m_dir);
+    if (!call()) throw std::runtime_error("the asked label is not in the file");
+    return f;
+}
+
+FILE* g_pOut = nullptr;
+
+void emit(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (g_pOut != nullptr) {
+        std::fprintf(g_pOut, "%s\n", line.c_str());
+        std::fflush(g_pOut);
     }
-    // The three runs of an iteration, in an order that rotates.
-    using Clock = std::chrono::steady_clock;
-    Clock::duration aTotal[3] = {};
-    const auto run = [&](int nWhich) {
-        const Clock::time_point t0 = Clock::now();
-        if (nWhich == 0) {
-            bareLoad(fixture.m_path, false);
-        } else if (nWhich == 1) {
-            bareLoad(fixture.m_path, true);
+}
+
+std::string number(double v) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.9g", v);
+    return sz;
+}
+
+const char* platformName() {
+#if defined(_WIN32)
+    return "win32";
+#else
+    return "native";
+#endif
+}
+
+void ratio(const fs::path& root, std::size_t nLabels, int nRounds, const std::string& library) {
+    const CFixture f = fixture(root, nLabels);
+    // A few untimed pairs, then rounds enough for about two seconds (at
+    // least 11, at most the given number).
+    double dPair = 0;
+    for (int i = 0; i < 3; ++i) dPair = timed([&] { bareLoad(f.m_path); }) + timed(call);
+    const int nWanted = static_cast<int>(2.0 / std::max(dPair, 1e-6));
+    const int n = std::max(11, std::min(nRounds, nWanted));
+    std::vector<double> bare, calls, ratios;
+    for (int i = 0; i < n; ++i) {
+        double dBare = 0, dCall = 0;
+        if (i % 2 == 0) {
+            dBare = timed([&] { bareLoad(f.m_path); });
+            dCall = timed(call);
         } else {
-            call(kAskedID);
+            dCall = timed(call);
+            dBare = timed([&] { bareLoad(f.m_path); });
         }
-        aTotal[nWhich] += Clock::now() - t0;
-    };
-    int nFirst = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) run((nFirst + i) % 3);
-        nFirst = (nFirst + 1) % 3;
+        bare.push_back(dBare);
+        calls.push_back(dCall);
+        ratios.push_back(dCall / dBare);
     }
-    const double nBare = std::chrono::duration<double>(aTotal[0]).count();
-    const double nUntracked = std::chrono::duration<double>(aTotal[1]).count();
-    const double nCall = std::chrono::duration<double>(aTotal[2]).count();
-    using benchmark::Counter;
-    state.counters["bare"] = Counter(nBare, Counter::kAvgIterations);
-    state.counters["untracked"] = Counter(nUntracked, Counter::kAvgIterations);
-    state.counters["call"] = Counter(nCall, Counter::kAvgIterations);
-    state.counters["ratio"] = nBare > 0 ? nCall / nBare : 0;
-    state.counters["overhead"] = nUntracked > 0 ? nCall / nUntracked : 0;
-    state.counters["bare_peak"] = static_cast<double>(peakHeap([&] { bareLoad(fixture.m_path, false); }));
-    state.counters["call_peak"] = static_cast<double>(peakHeap([&] { call(kAskedID); }));
-    state.counters["bytes"] = static_cast<double>(fixture.m_nBytes);
-    state.counters["labels"] = static_cast<double>(fixture.m_nLabels);
+    emit(std::string("{\"mode\": \"ratio\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
+         fs::path(library).filename().string() + "\", \"labels\": " + std::to_string(nLabels) +
+         ", \"bytes\": " + std::to_string(f.m_nBytes) + ", \"rounds\": " + std::to_string(n) +
+         ", \"bare\": " + number(median(bare)) + ", \"call\": " + number(median(calls)) +
+         ", \"ratio\": " + number(median(ratios)) + "}");
+}
+
+void threads(const fs::path& root, std::size_t nLabels, double dSeconds, const std::string& library) {
+    const CFixture f = fixture(root, nLabels);
+    // Untimed calls first, so that the heap has grown to what calls take.
+    for (const Clock::time_point end = Clock::now() + std::chrono::milliseconds(500); Clock::now() < end;) call();
+    for (int nThreads : {1, 2, 4, 8, 15}) {
+        std::atomic<int> nReady{0};
+        std::atomic<bool> bGo{false}, bStop{false};
+        std::atomic<long> nCalls{0};
+        std::vector<std::thread> pool;
+        for (int i = 0; i < nThreads; ++i) {
+            pool.emplace_back([&] {
+                ++nReady;
+                while (!bGo) std::this_thread::yield();
+                long n = 0;
+                while (!bStop) {
+                    if (!call()) throw std::runtime_error("a call failed");
+                    ++n;
+                }
+                nCalls += n;
+            });
+        }
+        while (nReady < nThreads) std::this_thread::yield();
+        const Clock::time_point t0 = Clock::now();
+        bGo = true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(dSeconds));
+        bStop = true;
+        for (std::thread& t : pool) t.join();
+        // Calls that were under way at the stop count whole: the time runs to
+        // the last one's end.
+        const double dElapsed = seconds(Clock::now() - t0);
+        emit(std::string("{\"mode\": \"threads\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
+             library + "\", \"labels\": " + std::to_string(nLabels) + ", \"threads\": " +
+             std::to_string(nThreads) + ", \"calls\": " + std::to_string(nCalls.load()) +
+             ", \"seconds\": " + number(dElapsed) + ", \"calls_per_s\": " + number(nCalls / dElapsed) + "}");
+    }
+}
+
+// Readers calling on four threads while a writer replaces the file by a
+// rename: how many replacements the system refused at first (the file was
+// open), and how long the writer waited in all.
+void writer(const fs::path& root, std::size_t nLabels, double dSeconds, const std::string& library) {
+    const CFixture f = fixture(root, nLabels);
+    const std::string bytes = xmltest::realisticLabelFile(nLabels, 20240601 + nLabels);
+    std::atomic<bool> bStop{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!bStop) call();
+        });
+    }
+    const fs::path temp = f.m_dir / "Initial.xml.tmp";
+    long nReplacements = 0, nRefused = 0;
+    Clock::duration waited{};
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(dSeconds));
+    while (Clock::now() < end) {
+        std::ofstream(temp, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const Clock::time_point t0 = Clock::now();
+        bool bFirst = true;
+        while (!replaceFile(temp, f.m_path)) {
+            if (bFirst) ++nRefused;
+            bFirst = false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        waited += Clock::now() - t0;
+        ++nReplacements;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bStop = true;
+    for (std::thread& t : readers) t.join();
+    emit(std::string("{\"mode\": \"writer\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
+         library + "\", \"labels\": " + std::to_string(nLabels) + ", \"readers\": 4, \"replacements\": " +
+         std::to_string(nReplacements) + ", \"refused\": " + std::to_string(nRefused) + ", \"waited\": " +
+         number(seconds(waited)) + "}");
+}
+
+void peak(const fs::path& root, std::size_t nLabels) {
+#if defined(XMLTEST_HEAP_COUNT)
+    // The arena's own figures come from the probe module, the library's code
+    // linked the same way.
+    void* pProbe = dlopen(XMLTEST_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (pProbe == nullptr) throw std::runtime_error(dlerror());
+    const auto pfnProbe = reinterpret_cast<XmltestProbeCallFn>(dlsym(pProbe, "xmltestProbeCall"));
+    if (pfnProbe == nullptr) throw std::runtime_error("probe entry missing");
+
+    const CFixture f = fixture(root, nLabels);
+    bareLoad(f.m_path);
+    xmltest::resetPeak();
+    bareLoad(f.m_path);
+    const long long nBare = xmltest::peakBytes();
+    xmltest::resetPeak();
+    call();
+    const long long nCall = xmltest::peakBytes();
+    xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY];
+    CProbeCount count{};
+    xmltest::resetPeak();
+    pfnProbe(0, wzOut, kAskedID, &count);
+    // Beside the arena, the call holds the C library's stream for a moment.
+    const long long nOutside = xmltest::peakBytes() - static_cast<long long>(count.m_nReserved);
+    emit(std::string("{\"mode\": \"peak\", \"platform\": \"") + platformName() + "\", \"labels\": " +
+         std::to_string(nLabels) + ", \"bytes\": " + std::to_string(f.m_nBytes) + ", \"bare_peak\": " +
+         std::to_string(nBare) + ", \"call_peak\": " + std::to_string(nCall) + ", \"call_touched\": " +
+         std::to_string(static_cast<long long>(count.m_nTouched) + nOutside) + ", \"allocations\": " +
+         std::to_string(count.m_nAllocations) + "}");
+#else
+    (void)root;
+    (void)nLabels;
+    throw std::runtime_error("peak memory is measured by xmultilang_bench_memory (Linux)");
+#endif
 }
 
 }  // namespace
 
-void* operator new(std::size_t nSize) { return allocate(nSize); }
-void* operator new[](std::size_t nSize) { return allocate(nSize); }
-void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
-    try { return allocate(nSize); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t nSize, const std::nothrow_t&) noexcept {
-    try { return allocate(nSize); } catch (...) { return nullptr; }
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-
 int main(int argc, char** argv) {
-    const fs::path root = fs::temp_directory_path() / ("xmultilang-bench-" + std::to_string(getpid()));
-    std::vector<CFixture> fixtures;
-    for (std::size_t nLabels : {10, 100, 500, 1000, 5000, 10000, 100000}) {
-        const fs::path dir = root / std::to_string(nLabels);
-        fs::create_directories(dir);
-        const std::string bytes = xmltest::realisticLabelFile(nLabels, 20240601 + nLabels);
-        const fs::path file = dir / "Initial.xml";
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        fixtures.push_back({nLabels, dir, file.string(), bytes.size()});
+    std::string library = XMULTILANG_BENCH_LIBRARY;
+    std::string out;
+    int nRounds = 401;
+    double dSeconds = 2;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--library" && i + 1 < argc) {
+            library = argv[++i];
+        } else if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            nRounds = std::atoi(argv[++i]);
+        } else if (arg == "--seconds" && i + 1 < argc) {
+            dSeconds = std::atof(argv[++i]);
+        } else {
+            args.push_back(arg);
+        }
     }
-    for (const CFixture& fixture : fixtures) {
-        benchmark::RegisterBenchmark(("InitialXmlVsBareLoad/" + std::to_string(fixture.m_nLabels)).c_str(),
-                                     pairedCalls, fixture)
-            ->Unit(benchmark::kMicrosecond);
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: xmultilang_bench [--library PATH] [--out FILE] [--rounds N] [--seconds S] "
+                             "ratio|threads|writer|peak|smoke LABELS...\n");
+        return 2;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const fs::path previous = fs::current_path();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const fs::path root = fs::temp_directory_path() / ("xmultilang-bench-" + std::to_string(processId()));
+    int nResult = 0;
+    try {
+        g_pfnCall = loadLibrary(library);
+        if (!out.empty()) g_pOut = std::fopen(out.c_str(), "a");
+        const std::string mode = args[0];
+        std::vector<std::size_t> labels;
+        for (std::size_t i = 1; i < args.size(); ++i) labels.push_back(std::stoul(args[i]));
+        if (mode == "smoke") {
+            ratio(root, 10, 11, library);
+        } else if (mode == "ratio") {
+            for (std::size_t n : labels) ratio(root, n, nRounds, library);
+        } else if (mode == "threads") {
+            for (std::size_t n : labels) threads(root, n, dSeconds, library);
+        } else if (mode == "writer") {
+            for (std::size_t n : labels) writer(root, n, dSeconds, library);
+        } else if (mode == "peak") {
+            for (std::size_t n : labels) peak(root, n);
+        } else {
+            throw std::runtime_error("unknown mode " + mode);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "xmultilang_bench: %s\n", e.what());
+        nResult = 1;
+    }
+    if (g_pOut != nullptr) std::fclose(g_pOut);
     fs::current_path(previous);
     std::error_code err;
     fs::remove_all(root, err);
-    return 0;
+    return nResult;
 }

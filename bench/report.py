@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Turns the benchmark's JSON output into docs/performance.md and its plot.
+"""Turns the benchmark's results (JSON lines) into docs/performance.md and its plot.
 
-    python3 bench/report.py RESULTS.json DOCS_DIR
+    python3 bench/report.py RESULTS.jsonl DOCS_DIR
 
-Every figure is the median over the benchmark's repetitions.
+RESULTS.jsonl holds the lines that bench/initial_xml_bench.cpp printed, natively and under
+Wine, as scripts/bench.sh collects them, followed by one line {"mode": "context", ...}.
 """
 import json
 import sys
@@ -15,16 +16,14 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 
-def medians(results):
-    rows = {}
-    for b in results["benchmarks"]:
-        if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
-            continue
-        labels = int(round(b["labels"]))
-        rows[labels] = {k: b[k] for k in ("bare", "untracked", "call", "ratio", "overhead", "bare_peak",
-                                          "call_peak", "bytes")}
-        rows[labels]["repetitions"] = b.get("repetitions", 0)
-    return dict(sorted(rows.items()))
+def load(path):
+    rows = [json.loads(line) for line in path.read_text().splitlines() if line.strip()]
+    context = next((r for r in rows if r["mode"] == "context"), {})
+    return [r for r in rows if r["mode"] != "context"], context
+
+
+def pick(rows, mode, **keys):
+    return [r for r in rows if r["mode"] == mode and all(r.get(k) == v for k, v in keys.items())]
 
 
 def seconds(v):
@@ -42,16 +41,23 @@ def size(v):
     return f"{v:.0f} B"
 
 
-def plot(rows, png):
-    labels = list(rows)
+def ratio_table(rows):
+    lines = ["| labels | file | bare load | `Initial_XML` | call / bare (median of rounds) | rounds |",
+             "|---:|---:|---:|---:|---:|---:|"]
+    for r in sorted(rows, key=lambda r: r["labels"]):
+        lines.append(f"| {r['labels']:,} | {size(r['bytes'])} | {seconds(r['bare'])} | {seconds(r['call'])} | "
+                     f"{r['ratio']:.3f} | {r['rounds']} |")
+    return lines
+
+
+def plot(linear, png):
+    labels = [r["labels"] for r in linear]
     fig, ax = plt.subplots(figsize=(7, 4.5), dpi=110)
-    ax.loglog(labels, [rows[n]["bare"] for n in labels], "o-", label="bare TinyXML load")
-    ax.loglog(labels, [rows[n]["call"] for n in labels], "s-", label="Initial_XML call")
-    ax.loglog(labels, [rows[n]["untracked"] for n in labels], ":", color="grey",
-              label="bare load without row/column tracking")
+    ax.loglog(labels, [r["bare"] for r in linear], "o-", label="bare TinyXML load")
+    ax.loglog(labels, [r["call"] for r in linear], "s-", label="Initial_XML call")
     ax.set_xlabel("labels in Initial.xml")
-    ax.set_ylabel("time per call (s)")
-    ax.set_title("One Initial_XML call against one bare load of the same file")
+    ax.set_ylabel("time per call (s), median")
+    ax.set_title("One Initial_XML call against one bare load of the same file (Linux)")
     ax.grid(True, which="both", linewidth=0.3)
     ax.legend()
     fig.tight_layout()
@@ -60,9 +66,8 @@ def plot(rows, png):
 
 
 def markdown(rows, context, png_name):
-    big = [n for n in rows if n >= 1000]
-    growth = {k: (rows[big[-1]][k] / big[-1]) / (rows[big[0]][k] / big[0]) for k in ("call", "bare")} if big else {}
-    reps = max(r["repetitions"] for r in rows.values())
+    native = pick(rows, "ratio", platform="native")
+    sizes = {500, 5000, 50000}
     lines = [
         "# Performance",
         "",
@@ -70,49 +75,130 @@ def markdown(rows, context, png_name):
         "`bench/report.py`); do not edit by hand.",
         "",
         "Each call of `Initial_XML` reads, parses and tabulates the whole label file before its one",
-        "lookup, so the floor of a call is the TinyXML parse itself. The benchmark times, in one",
-        "process and in the same iterations (the order rotating), one `Initial_XML` call against one",
-        "**bare load** of the same file: construct a `TiXmlDocument` with the path, `LoadFile`,",
-        "destroy. The files are generated (`tests/generator/label_generator.cpp`): one label per",
-        "line, most labelled by `id` or another label attribute, some by two label attributes or a",
-        "word before the number, a few by none; short texts in English, German, French and",
-        "Japanese, some with an entity or an emoji.",
+        "lookup, in an arena of its own: every allocation of the call (the read buffer, TinyXML's",
+        "document, the table and its texts) is served from large chunks that go back to the heap",
+        "whole when the call returns. The benchmark times, in one process, one `Initial_XML` call",
+        "(the library loaded as a host loads it) against one **bare load** of the same file:",
+        "construct a `TiXmlDocument` with the path, `LoadFile`, destroy, on the program's default",
+        "allocator, with TinyXML compiled from the same source with the same flags as the library's.",
+        "A round times one of each, their order alternating from round to round; the figures are the",
+        "medians over the rounds, and the ratio is the median of the rounds' own ratios. The files",
+        "are generated (`tests/generator/label_generator.cpp`): one label per line, most labelled by",
+        "`id` or another label attribute, short texts in English, German, French and Japanese.",
         "",
-        "The library parses without TinyXML's row and column tracking (it never reads error",
-        "positions), which makes its parse cheaper than the bare load's. The column *overhead*",
-        "compares the call with a bare load that also skips the tracking: what the library adds",
-        "to the very same parse (the path, the walk, the table, the lookup and releasing it all).",
+        "## Linux",
         "",
-        f"Medians of {reps} repetitions.",
-        "",
-        "| labels | file | bare load | `Initial_XML` | ratio | overhead | peak heap, bare | peak heap, call |",
-        "|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
-    for n, r in rows.items():
-        lines.append(f"| {n:,} | {size(r['bytes'])} | {seconds(r['bare'])} | {seconds(r['call'])} | "
-                     f"{r['ratio']:.3f} | {r['overhead']:.3f} | {size(r['bare_peak'])} | "
-                     f"{size(r['call_peak'])} |")
-    lines += [
-        "",
-        f"![time per call against labels, log-log]({png_name})",
-        "",
-        "- *ratio*: `Initial_XML` / bare load. *overhead*: `Initial_XML` / bare load without",
-        "  row and column tracking.",
-        "- *peak heap*: the most heap memory (operator new) live at once during one call, above",
-        "  what was live before it. The call holds the parsed document and, while it is walked,",
-        "  the growing table.",
-    ]
+    lines += ratio_table([r for r in native if r["labels"] in sizes])
+    linear = sorted((r for r in native), key=lambda r: r["labels"])
+    big = [r for r in linear if r["labels"] >= 1000]
     if len(big) > 1:
+        first, last = big[0], big[-1]
+        growth = (last["call"] / last["labels"]) / (first["call"] / first["labels"])
+        growth_bare = (last["bare"] / last["labels"]) / (first["bare"] / first["labels"])
         lines += [
-            f"- Cost is linear in the file: from {big[0]:,} to {big[-1]:,} labels the time per label of a",
-            f"  call grows by a factor of {growth['call']:.2f}, that of a bare load by {growth['bare']:.2f}",
-            "  (the larger documents no longer fit the processor's caches).",
+            "",
+            f"Linear in the file: from {first['labels']:,} to {last['labels']:,} labels the time per label of a",
+            f"call grows by a factor of {growth:.2f}, that of a bare load by {growth_bare:.2f}.",
+            "",
+            "| labels | bare load | `Initial_XML` | call / bare |",
+            "|---:|---:|---:|---:|",
         ]
+        for r in linear:
+            lines.append(f"| {r['labels']:,} | {seconds(r['bare'])} | {seconds(r['call'])} | {r['ratio']:.3f} |")
+        lines += ["", f"![time per call against labels, log-log]({png_name})"]
+
+    peaks = sorted(pick(rows, "peak"), key=lambda r: r["labels"])
+    if peaks:
+        lines += [
+            "",
+            "### Memory",
+            "",
+            "The most memory held at once: by a bare load, on the heap (usable sizes of the blocks",
+            "live at once); by a call, on the heap with the arena's chunks whole, and of that what the",
+            "call put to use (the arena's pages it touched, with the C library's stream of the file).",
+            "The arena keeps each chunk as large as all before it together, so up to half of what it",
+            "holds is never touched (the C library keeps such chunks for the next call instead of",
+            "handing their pages to the system).",
+            "",
+            "| labels | bare load, peak heap | call, held | call, touched | held / bare | touched / bare | allocations in a call |",
+            "|---:|---:|---:|---:|---:|---:|---:|",
+        ]
+        for r in peaks:
+            lines.append(f"| {r['labels']:,} | {size(r['bare_peak'])} | {size(r['call_peak'])} | "
+                         f"{size(r['call_touched'])} | {r['call_peak'] / r['bare_peak']:.2f} | "
+                         f"{r['call_touched'] / r['bare_peak']:.2f} | {r['allocations']:,} |")
+
+    wine = pick(rows, "ratio", platform="win32")
+    if wine:
+        lines += [
+            "",
+            "## The DLL under Wine",
+            "",
+            "The same benchmark built for 32-bit Windows: the DLL against the program's own bare load",
+            "(TinyXML from the same source, the C run time's heap), under Wine.",
+            "",
+        ]
+        lines += ratio_table([r for r in wine if r["labels"] in sizes])
+
+    threads = pick(rows, "threads", platform="win32")
+    if threads:
+        libraries = []
+        for r in threads:
+            if r["library"] not in libraries:
+                libraries.append(r["library"])
+        names = {lib: context.get("libraries", {}).get(lib, Path(lib).name) for lib in libraries}
+        counts = sorted({r["threads"] for r in threads})
+        lines += [
+            "",
+            "### Threads under Wine",
+            "",
+            f"Calls per second of the whole process at {threads[0]['labels']:,} labels, with that many",
+            "threads calling at once for a while, and the speed-up over one thread.",
+            "",
+            "| threads | " + " | ".join(f"{names[lib]}: calls/s | speed-up" for lib in libraries) + " |",
+            "|---:|" + "---:|---:|" * len(libraries),
+        ]
+        base = {lib: next((r["calls_per_s"] for r in threads if r["library"] == lib and r["threads"] == 1), 0)
+                for lib in libraries}
+        for n in counts:
+            cells = []
+            for lib in libraries:
+                r = next((r for r in threads if r["library"] == lib and r["threads"] == n), None)
+                if r is None:
+                    cells += ["", ""]
+                else:
+                    speedup = r["calls_per_s"] / base[lib] if base[lib] else 0
+                    cells += [f"{r['calls_per_s']:.1f}", f"{speedup:.2f}x"]
+            lines.append(f"| {n} | " + " | ".join(cells) + " |")
+
+    writers = pick(rows, "writer", platform="win32")
+    if writers:
+        names = context.get("libraries", {})
+        lines += [
+            "",
+            "### A writer under Wine",
+            "",
+            f"Four threads calling at {writers[0]['labels']:,} labels while a writer replaces the file by a",
+            "rename (`MoveFileExW`), pausing 2 ms after each: Windows refuses the rename while a reader has",
+            "the file open, and the writer tries again every 0.1 ms. The library closes the file as soon as",
+            "its bytes are read.",
+            "",
+            "| library | replacements | refused at first | share | writer's wait per replacement |",
+            "|---|---:|---:|---:|---:|",
+        ]
+        for r in writers:
+            name = names.get(r["library"], Path(r["library"]).name)
+            share = r["refused"] / r["replacements"] if r["replacements"] else 0
+            wait = r["waited"] / r["replacements"] if r["replacements"] else 0
+            lines.append(f"| {name} | {r['replacements']:,} | {r['refused']:,} | {share:.0%} | {seconds(wait)} |")
+
     lines += [
         "",
         "Machine: " + ", ".join(x for x in (
-            f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz",
-            f"load average {', '.join(f'{v:.2f}' for v in context.get('load_avg', []))}",
+            f"{context.get('cpus', '?')} CPUs",
+            f"load average {context.get('load', '?')} at the start",
+            f"{context.get('wine', '')}",
             f"run {context.get('date', '?')}") if x) + ".",
         "",
     ]
@@ -121,15 +207,16 @@ def markdown(rows, context, png_name):
 
 def main():
     results_path, docs = Path(sys.argv[1]), Path(sys.argv[2])
-    results = json.loads(results_path.read_text())
-    rows = medians(results)
+    rows, context = load(results_path)
     if not rows:
-        sys.exit("no median results in " + str(results_path))
+        sys.exit("no results in " + str(results_path))
     docs.mkdir(parents=True, exist_ok=True)
     png = docs / "performance.png"
-    plot(rows, png)
-    (docs / "performance.md").write_text(markdown(rows, results.get("context", {}), png.name))
-    print(f"wrote {docs / 'performance.md'} and {png}")
+    native = sorted(pick(rows, "ratio", platform="native"), key=lambda r: r["labels"])
+    if native:
+        plot(native, png)
+    (docs / "performance.md").write_text(markdown(rows, context, png.name))
+    print(f"wrote {docs / 'performance.md'}" + (f" and {png}" if native else ""))
 
 
 if __name__ == "__main__":

@@ -4,9 +4,9 @@
 # index is refreshed only when something is missing.
 #
 #   scripts/setup.sh            native build, tools, tests, benchmarks, sanitizers, fuzzing
-#                               (with a deb-src entry: the fuzzing build compiles TinyXML
-#                               from Debian's source package), and the README's C# and
-#                               Pascal clients (Mono, Free Pascal)
+#                               (with a deb-src entry: every build compiles TinyXML from
+#                               Debian's source package into the library), and the README's
+#                               C# and Pascal clients (Mono, Free Pascal)
 #   scripts/setup.sh all        the above plus the win32 cross build and Wine, and the
 #                               MSVC-style link (clang, lld-link, llvm-dlltool)
 set -euo pipefail

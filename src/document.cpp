@@ -563,10 +563,16 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
+    // Closed as soon as its bytes are read: on Windows an open file cannot
+    // be replaced, so a writer waits on nothing but the read.
     struct CClose {
         std::FILE* m_pFile;
-        ~CClose() { std::fclose(m_pFile); }
-    } const close{pFile};
+        void close() {
+            if (m_pFile != nullptr) std::fclose(m_pFile);
+            m_pFile = nullptr;
+        }
+        ~CClose() { close(); }
+    } close{pFile};
     doc.Clear();
 
     std::fseek(pFile, 0, SEEK_END);
@@ -580,7 +586,9 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
     // systems) makes the file unreadable, where LoadFile would overflow it.
     const std::size_t nBytes = static_cast<std::size_t>(nLength);
     const std::unique_ptr<char[]> pBytes = textBuffer(nBytes);
-    if (pBytes == nullptr || std::fread(pBytes.get(), nBytes, 1, pFile) != 1) {
+    const bool bRead = pBytes != nullptr && std::fread(pBytes.get(), nBytes, 1, pFile) == 1;
+    close.close();
+    if (!bRead) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }

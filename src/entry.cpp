@@ -14,6 +14,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "arena.hpp"
 #include "entry.hpp"
 #include "label_format.h"
 #include "platform.h"
@@ -36,7 +37,8 @@ void labelFilePath(char16_t (&buffer)[kPathCapacity]) {
 namespace {
 
 bool lookUp(char16_t* wzOut, int nLabelID) {
-    CXMultiLang m_XmlLang;
+    CArenaLeft<CXMultiLang> table;
+    CXMultiLang& m_XmlLang = table.get();
     char16_t buffer[kPathCapacity];
     labelFilePath(buffer);
     m_XmlLang.loadXml(buffer);
@@ -52,6 +54,20 @@ bool lookUp(char16_t* wzOut, int nLabelID) {
 }
 
 }  // namespace
+
+bool lookUpInArena(CArena& arena, char16_t* wzOut, int nLabelID) noexcept {
+    // Nothing may leave the host's call, not even running out of memory.
+    // Everything the lookup allocated is gone before the scope closes; what
+    // it stranded goes with the arena.
+    try {
+        const CArenaScope scope(arena);
+        return lookUp(wzOut, nLabelID);
+    } catch (...) {
+        wzOut[0] = 0;
+        return false;
+    }
+}
+
 }  // namespace xmultilang
 
 extern "C" XMULTILANG_API std::uint32_t XMULTILANG_CALL Initial_XML(xmultilang_unit* wzOut,
@@ -59,13 +75,8 @@ extern "C" XMULTILANG_API std::uint32_t XMULTILANG_CALL Initial_XML(xmultilang_u
                                                                     int32_t nLabelID) {
     (void)nReserved;
     if (wzOut == nullptr) return 0;
-    // Nothing may leave the host's call, not even running out of memory.
-    try {
-        return xmultilang::lookUp(reinterpret_cast<char16_t*>(wzOut), nLabelID) ? 1u : 0u;
-    } catch (...) {
-        wzOut[0] = 0;
-        return 0;
-    }
+    xmultilang::CArena arena;
+    return xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID) ? 1u : 0u;
 }
 
 namespace {

@@ -43,6 +43,28 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
 // again for a few milliseconds.
 std::FILE* openFile(const char* szPath);
 
+// Memory for the arena of one call, in large chunks, past any replacement of
+// the allocation functions by the host: nBytes, a multiple of
+// kChunkGranularity, aligned to a 4096-byte page at least; null when there
+// is none. From the C library's own allocator on Linux, from the process
+// heap (HeapAlloc) on Windows. releaseChunk gives back exactly what
+// allocateChunk gave. Chunks up to kLargestKeptChunk bytes stay with the
+// allocator when released and serve the next call without the system's
+// help; larger ones are mapped and unmapped every time (each page faulted
+// in anew).
+constexpr std::size_t kChunkGranularity = 65536;
+extern const std::size_t kLargestKeptChunk;
+void* allocateChunk(std::size_t nBytes);
+void releaseChunk(void* pChunk, std::size_t nBytes);
+
+// The calling thread's current arena (arena.hpp), as an untyped pointer;
+// null on a thread that has none. The library's one piece of state beyond a
+// call: a thread-local pointer, set for the length of a call and put back
+// after it (a thread_local on POSIX; a TLS slot, TlsGetValue, on Windows,
+// where the compiler's thread_local takes a function call and a lookup).
+void* threadArena();
+void setThreadArena(void* pArena);
+
 // Sends one zero-terminated line to the debug output channel
 // (OutputDebugStringW on Windows, one write to standard error elsewhere).
 void debugOutput(const char16_t* wzLine);

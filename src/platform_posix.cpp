@@ -12,11 +12,21 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <unistd.h>
+
+// glibc's allocator under its own names, beside malloc and free (weak: null
+// with another C library).
+extern "C" {
+void* __libc_memalign(std::size_t nAlignment, std::size_t nBytes) __attribute__((weak));
+void __libc_free(void* p) __attribute__((weak));
+}
 
 namespace xmultilang::platform {
 
 namespace {
+
+constexpr std::size_t kPageBytes = 4096;
 
 // ICU counts in int32_t; the library's capacities are tiny, but a caller's
 // capacity is clamped rather than trusted to fit.
@@ -98,6 +108,39 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
 }
 
 std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }
+
+// glibc keeps a released block for the next allocation unless it exceeds
+// the threshold it raises to the largest block it has seen freed, at most
+// 32 MiB (64-bit; half that on 32-bit).
+const std::size_t kLargestKeptChunk = sizeof(void*) * 4 * 1024 * 1024;
+
+void* allocateChunk(std::size_t nBytes) {
+    // The C library's own allocator, under its own name, where it has one
+    // (glibc): past any replacement of malloc by the host, and as quick as
+    // malloc, which keeps released chunks for the next call instead of
+    // mapping fresh pages (each a fault to fill with zeros) every time.
+    if (__libc_memalign != nullptr && __libc_free != nullptr) return __libc_memalign(kPageBytes, nBytes);
+    void* p = nullptr;
+    return posix_memalign(&p, kPageBytes, nBytes) == 0 ? p : nullptr;
+}
+
+void releaseChunk(void* pChunk, std::size_t nBytes) {
+    (void)nBytes;
+    if (__libc_memalign != nullptr && __libc_free != nullptr) {
+        __libc_free(pChunk);
+    } else {
+        std::free(pChunk);
+    }
+}
+
+namespace {
+// The calling thread's current arena: the library's one piece of state
+// beyond a call (platform.h).
+thread_local void* t_pArena = nullptr;
+}  // namespace
+
+void* threadArena() { return t_pArena; }
+void setThreadArena(void* pArena) { t_pArena = pArena; }
 
 void debugOutput(const char16_t* wzLine) {
     // Diagnostic lines are short; a longer one is cut at the buffer.

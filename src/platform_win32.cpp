@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace xmultilang::platform {
 
@@ -107,6 +108,47 @@ std::FILE* openFile(const char* szPath) {
         if (pFile != nullptr || nTry == kTries || GetLastError() != ERROR_SHARING_VIOLATION) return pFile;
         Sleep(1);
     }
+}
+
+// Blocks of the process heap up to here come from its own segments, which
+// it keeps; larger ones are mapped for each allocation (Wine: 508 KiB).
+const std::size_t kLargestKeptChunk = 256 * 1024;
+
+void* allocateChunk(std::size_t nBytes) {
+    // Page-aligned within a block a page larger; the block's address is
+    // kept just below the chunk.
+    if (nBytes > SIZE_MAX - 4096) return nullptr;
+    void* pBlock = HeapAlloc(GetProcessHeap(), 0, nBytes + 4096);
+    if (pBlock == nullptr) return nullptr;
+    const std::uintptr_t nChunk = (reinterpret_cast<std::uintptr_t>(pBlock) + sizeof(void*) + 4095) & ~std::uintptr_t{4095};
+    void** ppBlock = reinterpret_cast<void**>(nChunk) - 1;
+    *ppBlock = pBlock;
+    return reinterpret_cast<void*>(nChunk);
+}
+
+void releaseChunk(void* pChunk, std::size_t nBytes) {
+    (void)nBytes;
+    HeapFree(GetProcessHeap(), 0, static_cast<void**>(pChunk)[-1]);
+}
+
+namespace {
+// The TLS slot of the calling thread's current arena: the library's one
+// piece of state beyond a call (platform.h), taken when the DLL is loaded
+// and given back when it is unloaded. Without a slot (none left) no thread
+// has an arena, and calls allocate from the heap.
+struct CArenaSlot {
+    const DWORD m_nSlot = TlsAlloc();
+    ~CArenaSlot() {
+        if (m_nSlot != TLS_OUT_OF_INDEXES) TlsFree(m_nSlot);
+    }
+} const g_arenaSlot;
+}  // namespace
+
+void* threadArena() {
+    return g_arenaSlot.m_nSlot == TLS_OUT_OF_INDEXES ? nullptr : TlsGetValue(g_arenaSlot.m_nSlot);
+}
+void setThreadArena(void* pArena) {
+    if (g_arenaSlot.m_nSlot != TLS_OUT_OF_INDEXES) TlsSetValue(g_arenaSlot.m_nSlot, pArena);
 }
 
 void debugOutput(const char16_t* wzLine) { OutputDebugStringW(wide(wzLine)); }

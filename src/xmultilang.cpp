@@ -1,6 +1,7 @@
 // The label text table, its lookup and its loader.
 #include "xmultilang.hpp"
 
+#include "arena.hpp"
 #include "document.hpp"
 #include "label_walk.hpp"
 
@@ -210,7 +211,8 @@ void CXMultiLang::loadXml(const char16_t* wzPath) {
     char szPath[kPathCapacity];
     platform::pathToNarrow(wzPath, szPath, sizeof szPath);
 
-    TiXmlDocument doc;
+    CArenaLeft<TiXmlDocument> document;
+    TiXmlDocument& doc = document.get();
     // Rows and columns serve only the parser's error reports, which the loader
     // never reads; without their tracking the parse takes a sixth less time.
     doc.SetTabSize(0);

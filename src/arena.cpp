@@ -1,0 +1,255 @@
+// The arena of one call. Chunks come from the heap (platform::allocateChunk)
+// and are cut into 4096-byte pages. A page serves blocks of one size class
+// (16, 32, ... 512 bytes), or starts a large block that spans pages of its
+// own; the page's first 16 bytes say which. A released block goes onto its
+// class's list; a released large block becomes a span of free pages, which
+// later serve as pages of small blocks (the read buffer, freed once the
+// document is parsed, so holds the table).
+//
+// Under AddressSanitizer every byte that is not handed out is poisoned (page
+// headers, the slack of a size class beyond the bytes asked for, released
+// blocks, pages not yet used), so that an overrun within the arena and a use
+// of a released block are reported; the chunks come from the sanitizer's own
+// heap, so that a use after the arena has ended is reported as one after
+// free. Under ThreadSanitizer, too, the chunks come from its heap.
+#include "arena.hpp"
+
+#include "platform.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define XMULTILANG_ARENA_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define XMULTILANG_ARENA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XMULTILANG_ARENA_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define XMULTILANG_ARENA_TSAN 1
+#endif
+#endif
+
+#if defined(XMULTILANG_ARENA_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace xmultilang {
+
+namespace {
+
+#if defined(XMULTILANG_ARENA_ASAN)
+void poison(const void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+void unpoison(const void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+void poison(const void*, std::size_t) {}
+void unpoison(const void*, std::size_t) {}
+#endif
+
+#if defined(XMULTILANG_ARENA_ASAN) || defined(XMULTILANG_ARENA_TSAN)
+// The sanitizer's heap, which it watches (under ThreadSanitizer, so that a
+// chunk passing from one thread's call to another's is seen to).
+void* takeChunk(std::size_t nBytes) { return std::aligned_alloc(CArena::kPageBytes, nBytes); }
+void giveChunk(void* p, std::size_t nBytes) {
+    unpoison(p, nBytes);
+    std::free(p);
+}
+#else
+void* takeChunk(std::size_t nBytes) { return platform::allocateChunk(nBytes); }
+void giveChunk(void* p, std::size_t nBytes) { platform::releaseChunk(p, nBytes); }
+#endif
+
+constexpr std::size_t kFirstChunkBytes = platform::kChunkGranularity;
+constexpr std::uint32_t kLargeClass = UINT32_MAX;
+constexpr std::uint32_t kSpanClass = kLargeClass - 1;
+
+char* pageOf(const void* p) {
+    return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) & ~(CArena::kPageBytes - 1));
+}
+
+std::size_t classBytes(std::size_t nClass) { return (nClass + 1) * CArena::kAlignment; }
+
+}  // namespace
+
+// The first kAlignment bytes of every page in use: what the page holds.
+struct alignas(CArena::kAlignment) CArena::CPage {
+    std::uint32_t m_nClass;   // a size class, kLargeClass or kSpanClass
+    std::uint32_t m_nPages;   // of a large block or a span
+    CPage* m_pNextSpan;       // of a span
+};
+static_assert(sizeof(CArena::CPage) == CArena::kAlignment, "a page header is one alignment unit");
+
+namespace {
+
+// Page headers are read and written with the poison lifted for the moment.
+CArena::CPage readHeader(const char* pPage) {
+    unpoison(pPage, CArena::kAlignment);
+    const CArena::CPage page = *reinterpret_cast<const CArena::CPage*>(pPage);
+    poison(pPage, CArena::kAlignment);
+    return page;
+}
+
+void writeHeader(char* pPage, const CArena::CPage& page) {
+    unpoison(pPage, CArena::kAlignment);
+    *reinterpret_cast<CArena::CPage*>(pPage) = page;
+    poison(pPage, CArena::kAlignment);
+}
+
+void* readLink(void* p) {
+    unpoison(p, sizeof(void*));
+    void* pNext = *static_cast<void**>(p);
+    poison(p, sizeof(void*));
+    return pNext;
+}
+
+}  // namespace
+
+CArena::~CArena() {
+    for (std::size_t i = 0; i < m_nChunks; ++i) giveChunk(m_aChunk[i].m_p, m_aChunk[i].m_nBytes);
+}
+
+// The calling thread's current arena is the library's one piece of state
+// beyond a call: a thread-local pointer kept by the platform layer
+// (platform::threadArena). A CArenaScope sets it for the length of the call
+// and puts the previous value back; outside a call it is null, and
+// allocations go to the C heap.
+CArena* CArena::current() noexcept { return static_cast<CArena*>(platform::threadArena()); }
+
+bool CArena::servesAllocations() noexcept {
+    const CArena* pArena = current();
+    return pArena != nullptr && pArena->m_nAllocations > 0;
+}
+
+void* CArena::allocate(std::size_t nBytes) noexcept {
+    if (++m_nAllocations == m_nFailingAllocation) return nullptr;
+    void* p = nullptr;
+    if (nBytes <= kMaxSmall) {
+        const std::size_t nClass = nBytes == 0 ? 0 : (nBytes - 1) / kAlignment;
+        p = allocateSmall(nClass);
+    } else {
+        p = allocateLarge(nBytes);
+    }
+    if (p != nullptr) {
+        unpoison(p, nBytes);
+        ++m_nLive;
+    }
+    return p;
+}
+
+void* CArena::allocateSmall(std::size_t nClass) noexcept {
+    if (void* p = m_apFree[nClass]) {
+        m_apFree[nClass] = readLink(p);
+        return p;
+    }
+    const std::size_t nSize = classBytes(nClass);
+    if (m_apBump[nClass] == nullptr || static_cast<std::size_t>(m_apBumpEnd[nClass] - m_apBump[nClass]) < nSize) {
+        char* pPage = takePages(1);
+        if (pPage == nullptr) return nullptr;
+        writeHeader(pPage, CPage{static_cast<std::uint32_t>(nClass), 1, nullptr});
+        m_apBump[nClass] = pPage + kAlignment;
+        m_apBumpEnd[nClass] = pPage + kPageBytes;
+    }
+    char* p = m_apBump[nClass];
+    m_apBump[nClass] += nSize;
+    return p;
+}
+
+void* CArena::allocateLarge(std::size_t nBytes) noexcept {
+    if (nBytes > SIZE_MAX / 2) return nullptr;
+    const std::size_t nPages = (nBytes + kAlignment + kPageBytes - 1) / kPageBytes;
+    if (nPages > UINT32_MAX) return nullptr;
+    if (static_cast<std::size_t>(m_pEndPage - m_pNextPage) < nPages * kPageBytes && !grow(nPages)) return nullptr;
+    char* pPage = m_pNextPage;
+    m_pNextPage += nPages * kPageBytes;
+    m_nTouched += nPages * kPageBytes;
+    writeHeader(pPage, CPage{kLargeClass, static_cast<std::uint32_t>(nPages), nullptr});
+    return pPage + kAlignment;
+}
+
+char* CArena::takePages(std::size_t nPages) noexcept {
+    // One page (for a size class) comes from a released span first, its last
+    // page first, so that the span's header stays in place until the end.
+    if (nPages == 1 && m_pFreeSpans != nullptr) {
+        char* const pSpan = reinterpret_cast<char*>(m_pFreeSpans);
+        CPage span = readHeader(pSpan);
+        if (--span.m_nPages == 0) {
+            m_pFreeSpans = span.m_pNextSpan;
+            return pSpan;
+        }
+        writeHeader(pSpan, span);
+        return pSpan + std::size_t{span.m_nPages} * kPageBytes;
+    }
+    if (static_cast<std::size_t>(m_pEndPage - m_pNextPage) < nPages * kPageBytes && !grow(nPages)) return nullptr;
+    char* const pPage = m_pNextPage;
+    m_pNextPage += nPages * kPageBytes;
+    m_nTouched += nPages * kPageBytes;
+    return pPage;
+}
+
+bool CArena::grow(std::size_t nPages) noexcept {
+    // Each chunk as large as all before it together, up to the largest that
+    // the allocator keeps for the next call (rather than handing its pages
+    // back to the system, to be faulted in anew): few chunks for any file;
+    // the allocator's threshold for keeping a block follows the largest it
+    // has seen freed. Beyond, chunks of that size, or an eighth of all
+    // before them, so that the largest files take a few dozen. Pages of a
+    // chunk that the arena never reaches are never touched.
+    if (m_nChunks == kMaxChunks) return false;
+    std::size_t nBytes = m_nReserved > kFirstChunkBytes ? m_nReserved : kFirstChunkBytes;
+    if (nBytes > platform::kLargestKeptChunk) {
+        nBytes = m_nReserved / 8 > platform::kLargestKeptChunk ? m_nReserved / 8 : platform::kLargestKeptChunk;
+    }
+    if (nPages > (SIZE_MAX - platform::kChunkGranularity) / kPageBytes) return false;
+    if (nBytes < nPages * kPageBytes) nBytes = nPages * kPageBytes;
+    nBytes = (nBytes + platform::kChunkGranularity - 1) / platform::kChunkGranularity * platform::kChunkGranularity;
+    char* const p = static_cast<char*>(takeChunk(nBytes));
+    if (p == nullptr) return false;
+    poison(p, nBytes);
+    m_aChunk[m_nChunks++] = CChunk{p, nBytes};
+    m_nReserved += nBytes;
+    m_pNextPage = p;
+    m_pEndPage = p + nBytes;
+    return true;
+}
+
+bool CArena::owns(const void* p) const noexcept {
+    // Newest first: most blocks released are young.
+    const char* const pByte = static_cast<const char*>(p);
+    for (std::size_t i = m_nChunks; i-- > 0;) {
+        const CChunk& chunk = m_aChunk[i];
+        if (pByte >= chunk.m_p && pByte < chunk.m_p + chunk.m_nBytes) return true;
+    }
+    return false;
+}
+
+void CArena::release(void* p) noexcept {
+    --m_nLive;
+    char* const pPage = pageOf(p);
+    const CPage page = readHeader(pPage);
+    const std::size_t nClass = page.m_nClass;
+    if (nClass < kClasses) {
+        unpoison(p, sizeof(void*));
+        *static_cast<void**>(p) = m_apFree[nClass];
+        poison(p, classBytes(nClass));
+        m_apFree[nClass] = p;
+        return;
+    }
+    // A large block: its pages become a span.
+    poison(pPage, std::size_t{page.m_nPages} * kPageBytes);
+    addSpan(pPage, page.m_nPages);
+}
+
+void CArena::addSpan(char* pPage, std::size_t nPages) noexcept {
+    writeHeader(pPage, CPage{kSpanClass, static_cast<std::uint32_t>(nPages), m_pFreeSpans});
+    m_pFreeSpans = reinterpret_cast<CPage*>(pPage);
+}
+
+CArenaScope::CArenaScope(CArena& arena) noexcept : m_pPrevious(CArena::current()) {
+    platform::setThreadArena(&arena);
+}
+
+CArenaScope::~CArenaScope() { platform::setThreadArena(m_pPrevious); }
+
+}  // namespace xmultilang

@@ -1,0 +1,36 @@
+// A module linked as the shared library is (the library's objects, its
+// allocation functions, TinyXML and the C++ run time, all private), with two
+// entry points of its own: a call of Initial_XML, and a parse alone, each in
+// an arena whose k-th allocation may fail, reporting what the arena saw.
+#include "alloc_probe.h"
+
+#include "arena.hpp"
+#include "entry.hpp"
+
+#include <tinyxml.h>
+
+extern "C" {
+
+XMLTEST_PROBE_API bool xmltestProbeCall(std::size_t nFailing, xmultilang_unit* wzOut, int nLabelID,
+                                        CProbeCount* pCount) {
+    xmultilang::CArena arena(nFailing);
+    const bool bResult = xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
+    *pCount = CProbeCount{arena.allocations(), arena.liveBlocks(), arena.reservedBytes(), arena.touchedBytes()};
+    return bResult;
+}
+
+XMLTEST_PROBE_API void xmltestProbeParse(std::size_t nFailing, const char* szText, CProbeCount* pCount) {
+    xmultilang::CArena arena(nFailing);
+    {
+        const xmultilang::CArenaScope scope(arena);
+        try {
+            TiXmlDocument doc;
+            doc.SetTabSize(0);
+            doc.Parse(szText, nullptr, TIXML_DEFAULT_ENCODING);
+        } catch (...) {
+        }
+    }
+    *pCount = CProbeCount{arena.allocations(), arena.liveBlocks(), arena.reservedBytes(), arena.touchedBytes()};
+}
+
+}  // extern "C"
