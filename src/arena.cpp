@@ -189,18 +189,25 @@ char* CArena::takePages(std::size_t nPages) noexcept {
 }
 
 bool CArena::grow(std::size_t nPages) noexcept {
-    // Each chunk as large as all before it together, up to the largest that
-    // the allocator keeps for the next call (rather than handing its pages
-    // back to the system, to be faulted in anew): few chunks for any file;
-    // the allocator's threshold for keeping a block follows the largest it
-    // has seen freed. Beyond, chunks of that size, or an eighth of all
-    // before them, so that the largest files take a few dozen. Pages of a
-    // chunk that the arena never reaches are never touched.
+    // A chunk of the size the call expects, when it has said; otherwise a
+    // quarter of all chunks before (one granule at first), up to the largest
+    // that the allocator keeps for the next call (rather than handing its
+    // pages back to the system, to be faulted in anew); beyond, chunks of
+    // that size, or an eighth of all before them, so that the largest files
+    // take a few dozen. The expected chunk stays the largest, and the chunks
+    // after it together smaller than it, so that the allocator keeps them
+    // all (it hands back free memory beyond twice the largest block it has
+    // seen freed); and a call that needs a little more than it expected
+    // holds little more than it needs. Pages of a chunk that the arena never
+    // reaches are never touched.
     if (m_nChunks == kMaxChunks) return false;
-    std::size_t nBytes = m_nReserved > kFirstChunkBytes ? m_nReserved : kFirstChunkBytes;
+    std::size_t nBytes = m_nReserved / 4 > kFirstChunkBytes ? m_nReserved / 4 : kFirstChunkBytes;
     if (nBytes > platform::kLargestKeptChunk) {
         nBytes = m_nReserved / 8 > platform::kLargestKeptChunk ? m_nReserved / 8 : platform::kLargestKeptChunk;
     }
+    const std::size_t nExpected = m_nExpected < platform::kLargestKeptChunk ? m_nExpected : platform::kLargestKeptChunk;
+    if (nBytes < nExpected) nBytes = nExpected;
+    m_nExpected = 0;
     if (nPages > (SIZE_MAX - platform::kChunkGranularity) / kPageBytes) return false;
     if (nBytes < nPages * kPageBytes) nBytes = nPages * kPageBytes;
     nBytes = (nBytes + platform::kChunkGranularity - 1) / platform::kChunkGranularity * platform::kChunkGranularity;

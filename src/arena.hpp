@@ -35,6 +35,10 @@ public:
     bool owns(const void* p) const noexcept;
     // p, from allocate of this arena, is free again.
     void release(void* p) noexcept;
+    // The call expects to ask about nBytes more of the arena: the next chunk
+    // it takes is that large (within the largest that the heap keeps for the
+    // next call), so that one chunk holds most of the call.
+    void expect(std::size_t nBytes) noexcept { m_nExpected = nBytes; }
 
     // Allocations asked of the arena so far, failed ones included.
     std::size_t allocations() const { return m_nAllocations; }
@@ -84,6 +88,7 @@ private:
     std::size_t m_nLive = 0;
     std::size_t m_nReserved = 0;
     std::size_t m_nTouched = 0;
+    std::size_t m_nExpected = 0;
     CChunk m_aChunk[kMaxChunks] = {};
     std::size_t m_nChunks = 0;
     char* m_pNextPage = nullptr;       // unused pages of the newest chunk

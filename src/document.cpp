@@ -3,6 +3,7 @@
 // nesting checked before the parser, which recurses once per level, sees it.
 #include "document.hpp"
 
+#include "arena.hpp"
 #include "platform.h"
 
 #include <tinyxml.h>
@@ -507,6 +508,12 @@ std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, 
     return 0;
 }
 
+// A file of short label texts takes about ten times its size in a call's
+// memory (the buffer, the parser's nodes and strings, the table's UTF-16
+// texts): a call's arena is told to expect eight times, and takes what more
+// it needs in smaller chunks.
+constexpr std::size_t kExpectedBytesPerFileByte = 8;
+
 // A buffer for nBytes of a file and the parser's tail; null when no buffer
 // can hold them.
 std::unique_ptr<char[]> textBuffer(std::size_t nBytes) {
@@ -585,6 +592,10 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
     // A length that no buffer can hold (a directory reports one on some file
     // systems) makes the file unreadable, where LoadFile would overflow it.
     const std::size_t nBytes = static_cast<std::size_t>(nLength);
+    CArena* const pArena = CArena::current();
+    if (pArena != nullptr && nBytes < SIZE_MAX / kExpectedBytesPerFileByte) {
+        pArena->expect(nBytes * kExpectedBytesPerFileByte);
+    }
     const std::unique_ptr<char[]> pBytes = textBuffer(nBytes);
     const bool bRead = pBytes != nullptr && std::fread(pBytes.get(), nBytes, 1, pFile) == 1;
     close.close();

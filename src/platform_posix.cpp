@@ -18,7 +18,7 @@
 // glibc's allocator under its own names, beside malloc and free (weak: null
 // with another C library).
 extern "C" {
-void* __libc_memalign(std::size_t nAlignment, std::size_t nBytes) __attribute__((weak));
+void* __libc_malloc(std::size_t nBytes) __attribute__((weak));
 void __libc_free(void* p) __attribute__((weak));
 }
 
@@ -119,17 +119,28 @@ void* allocateChunk(std::size_t nBytes) {
     // (glibc): past any replacement of malloc by the host, and as quick as
     // malloc, which keeps released chunks for the next call instead of
     // mapping fresh pages (each a fault to fill with zeros) every time.
-    if (__libc_memalign != nullptr && __libc_free != nullptr) return __libc_memalign(kPageBytes, nBytes);
-    void* p = nullptr;
-    return posix_memalign(&p, kPageBytes, nBytes) == 0 ? p : nullptr;
+    // Page-aligned within a block a page larger, the block's address kept
+    // just below the chunk: an aligned allocation asks the allocator for more
+    // than the block it frees, so that a chunk of one size would be mapped
+    // afresh by every call (the allocator maps anew a request larger than
+    // the largest block it has seen freed).
+    if (nBytes > SIZE_MAX - kPageBytes) return nullptr;
+    void* const pBlock =
+        __libc_malloc != nullptr && __libc_free != nullptr ? __libc_malloc(nBytes + kPageBytes) : std::malloc(nBytes + kPageBytes);
+    if (pBlock == nullptr) return nullptr;
+    const std::uintptr_t nChunk = (reinterpret_cast<std::uintptr_t>(pBlock) + sizeof(void*) + kPageBytes - 1) &
+                                  ~std::uintptr_t{kPageBytes - 1};
+    reinterpret_cast<void**>(nChunk)[-1] = pBlock;
+    return reinterpret_cast<void*>(nChunk);
 }
 
 void releaseChunk(void* pChunk, std::size_t nBytes) {
     (void)nBytes;
-    if (__libc_memalign != nullptr && __libc_free != nullptr) {
-        __libc_free(pChunk);
+    void* const pBlock = static_cast<void**>(pChunk)[-1];
+    if (__libc_malloc != nullptr && __libc_free != nullptr) {
+        __libc_free(pBlock);
     } else {
-        std::free(pChunk);
+        std::free(pBlock);
     }
 }
 

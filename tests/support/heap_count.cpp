@@ -95,7 +95,6 @@ __attribute__((visibility("default"))) int munmap(void* pAddress, std::size_t nB
 #endif
 
 #if !defined(XMLTEST_SANITIZER_HEAP)
-void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
 
@@ -104,16 +103,23 @@ namespace {
 // glibc's allocator under its own names: counted too (the library takes its
 // arena's chunks there), so the program's own functions call the C library's.
 // Looked up before anything else runs (a free before then is let go).
+using MallocFn = void* (*)(std::size_t);
 using MemalignFn = void* (*)(std::size_t, std::size_t);
 using FreeFn = void (*)(void*);
+MallocFn g_pfnMalloc = nullptr;
 MemalignFn g_pfnMemalign = nullptr;
 FreeFn g_pfnFree = nullptr;
 
 __attribute__((constructor(101))) void lookUpLibc() {
+    g_pfnMalloc = reinterpret_cast<MallocFn>(dlsym(RTLD_NEXT, "__libc_malloc"));
     g_pfnMemalign = reinterpret_cast<MemalignFn>(dlsym(RTLD_NEXT, "__libc_memalign"));
     g_pfnFree = reinterpret_cast<FreeFn>(dlsym(RTLD_NEXT, "__libc_free"));
 }
 
+// Before the look-up (and during it), calloc's block serves.
+void* libcMalloc(std::size_t n) {
+    return g_pfnMalloc != nullptr ? g_pfnMalloc(n) : __libc_calloc(1, n);
+}
 void* libcMemalign(std::size_t nAlign, std::size_t n) {
     if (g_pfnMemalign == nullptr) lookUpLibc();
     return g_pfnMemalign(nAlign, n);
@@ -139,7 +145,7 @@ void uncount(void* p) {
 }
 }  // namespace
 
-__attribute__((visibility("default"))) void* malloc(std::size_t n) { return counted(__libc_malloc(n)); }
+__attribute__((visibility("default"))) void* malloc(std::size_t n) { return counted(libcMalloc(n)); }
 __attribute__((visibility("default"))) void* calloc(std::size_t n, std::size_t nSize) {
     return counted(__libc_calloc(n, nSize));
 }
@@ -166,6 +172,7 @@ __attribute__((visibility("default"))) void free(void* p) {
     uncount(p);
     libcFree(p);
 }
+__attribute__((visibility("default"))) void* __libc_malloc(std::size_t n) { return countedBlock(libcMalloc(n)); }
 __attribute__((visibility("default"))) void* __libc_memalign(std::size_t nAlign, std::size_t n) {
     return countedBlock(libcMemalign(nAlign, n));
 }

@@ -1,7 +1,7 @@
 // What this program holds of the C heap and of the system's mappings,
 // counted outside the code under test: linking this in puts counting
 // functions over the C library's malloc family, over glibc's allocator under
-// its own names (__libc_memalign, __libc_free) and over mmap and munmap, for
+// its own names (__libc_malloc, __libc_memalign, __libc_free) and over mmap and munmap, for
 // the whole process (a shared library's calls included). Single-threaded
 // counting; Linux only. Under a sanitizer the heap is the sanitizer's
 // allocator, asked for its count, mmap is not counted and peaks are not
