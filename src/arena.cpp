@@ -122,7 +122,7 @@ bool CArena::servesAllocations() noexcept {
     return pArena != nullptr && pArena->m_nAllocations > 0;
 }
 
-void* CArena::allocate(std::size_t nBytes) noexcept {
+void* CArena::allocateSlow(std::size_t nBytes) noexcept {
     if (++m_nAllocations == m_nFailingAllocation) return nullptr;
     void* p = nullptr;
     if (nBytes <= kMaxSmall) {

@@ -29,8 +29,28 @@ public:
     CArena(const CArena&) = delete;
     CArena& operator=(const CArena&) = delete;
 
-    // nBytes, aligned to 16 bytes; null when there is no more memory.
-    void* allocate(std::size_t nBytes) noexcept;
+    // nBytes, aligned to 16 bytes; null when there is no more memory. A
+    // small block from its class's list or newest page is served here, in
+    // line (where nothing is poisoned and no failure is planned); anything
+    // else by allocateSlow.
+    void* allocate(std::size_t nBytes) noexcept {
+        if (kServesInLine && nBytes <= kMaxSmall && m_nFailingAllocation == 0) {
+            const std::size_t nClass = nBytes == 0 ? 0 : (nBytes - 1) / kAlignment;
+            void* p = m_apFree[nClass];
+            if (p != nullptr) {
+                m_apFree[nClass] = *static_cast<void**>(p);
+            } else if (static_cast<std::size_t>(m_apBumpEnd[nClass] - m_apBump[nClass]) >= (nClass + 1) * kAlignment) {
+                p = m_apBump[nClass];
+                m_apBump[nClass] += (nClass + 1) * kAlignment;
+            } else {
+                return allocateSlow(nBytes);
+            }
+            ++m_nAllocations;
+            ++m_nLive;
+            return p;
+        }
+        return allocateSlow(nBytes);
+    }
     // Whether p lies in one of the arena's chunks.
     bool owns(const void* p) const noexcept;
     // p, from allocate of this arena, is free again.
@@ -77,6 +97,21 @@ private:
         std::size_t m_nBytes;
     };
 
+    // Whether allocate may serve in line: not where the arena poisons what
+    // it has not handed out (arena.cpp).
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kServesInLine = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool kServesInLine = false;
+#else
+    static constexpr bool kServesInLine = true;
+#endif
+#else
+    static constexpr bool kServesInLine = true;
+#endif
+
+    void* allocateSlow(std::size_t nBytes) noexcept;
     void* allocateSmall(std::size_t nClass) noexcept;
     void* allocateLarge(std::size_t nBytes) noexcept;
     char* takePages(std::size_t nPages) noexcept;

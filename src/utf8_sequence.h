@@ -86,6 +86,16 @@ std::size_t convertToUtf16(const char* szText, char16_t* wzBuffer, std::size_t n
         return 0;
     };
     while (*p != 0) {
+        if (*p < 0x80) {
+            // A run of ASCII, one unit a byte, taken whole: the capacity
+            // fails within it exactly when it fails at its end.
+            const unsigned char* q = p + 1;
+            while (*q != 0 && *q < 0x80) ++q;
+            nRunUnits += static_cast<std::size_t>(q - p);
+            if (n + nRunUnits >= nCapacity) return fail();
+            p = q;
+            continue;
+        }
         const CSequence sequence = sequenceAt(p);
         const std::size_t nUnits = sequence.m_bWellFormed ? utf16Units(sequence.m_nBytes) : 1;
         if (n + nRunUnits + nUnits >= nCapacity) return fail();
