@@ -109,6 +109,14 @@ struct CEncodingValue {
 const char* skipWhiteSlow(const char* p, TiXmlEncoding encoding) {
     if (encoding == TIXML_ENCODING_UTF8) {
         while (*p) {
+            // ASCII is white space by the table alone (a byte-order mark
+            // starts at 0xEF).
+            const unsigned char k = byteClass(*p);
+            if (k & kAsciiWhite) {
+                ++p;
+                continue;
+            }
+            if ((k & kHigh) == 0) break;
             const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
             if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
                 p += 3;
@@ -216,12 +224,15 @@ inline const char* name(const char* p) {
     return p;
 }
 
-// TiXmlAttribute::Parse.
-const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+// TiXmlAttribute::Parse. *pnName, when asked, receives the length of the
+// attribute's name.
+const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue, std::size_t* pnName = nullptr) {
     p = skipWhite(p, encoding);
     if (p == nullptr) return nullptr;
+    const char* const pName = p;
     p = name(p);
     if (p == nullptr || !*p) return nullptr;
+    if (pnName != nullptr) *pnName = static_cast<std::size_t>(p - pName);
     p = skipWhite(p, encoding);
     if (p == nullptr || *p != '=') return nullptr;
     p = skipWhite(p + 1, encoding);
@@ -382,10 +393,10 @@ const char* startTag(const char* p, TiXmlEncoding encoding, std::size_t nDepth, 
             return p + 1;
         }
         const char* const pAttribute = p;
-        p = attribute(p, encoding, nullptr);
+        std::size_t nName = 0;
+        p = attribute(p, encoding, nullptr, &nName);
         if (p == nullptr || !*p) return nullptr;
         if (names.exact()) {
-            const std::size_t nName = static_cast<std::size_t>(name(pAttribute) - pAttribute);
             if (names.holds(nDepth, pAttribute, nName)) return nullptr;
             names.push(pAttribute, nName);
         }
