@@ -20,18 +20,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define XMULTILANG_ARENA_ASAN 1
-#elif defined(__SANITIZE_THREAD__)
-#define XMULTILANG_ARENA_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XMULTILANG_ARENA_ASAN 1
-#elif __has_feature(thread_sanitizer)
-#define XMULTILANG_ARENA_TSAN 1
-#endif
-#endif
-
 #if defined(XMULTILANG_ARENA_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -196,9 +184,10 @@ bool CArena::grow(std::size_t nPages) noexcept {
     // that size, or an eighth of all before them, so that the largest files
     // take a few dozen. The expected chunk stays the largest, and the chunks
     // after it together smaller than it, so that the allocator keeps them
-    // all (it hands back free memory beyond twice the largest block it has
-    // seen freed); and a call that needs a little more than it expected
-    // holds little more than it needs. Pages of a chunk that the arena never
+    // all where it keeps free memory up to twice the largest block it has
+    // seen freed (glibc, once it has mapped and freed a chunk as large:
+    // platform_posix.cpp); and a call that needs a little more than it
+    // expected holds little more than it needs. Pages of a chunk that the arena never
     // reaches are never touched.
     if (m_nChunks == kMaxChunks) return false;
     std::size_t nBytes = m_nReserved / 4 > kFirstChunkBytes ? m_nReserved / 4 : kFirstChunkBytes;

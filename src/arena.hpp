@@ -15,6 +15,20 @@
 #include <cstdint>
 #include <new>
 
+// The sanitizer the arena is built under, if any: under AddressSanitizer it
+// poisons what it has not handed out (arena.cpp).
+#if defined(__SANITIZE_ADDRESS__)
+#define XMULTILANG_ARENA_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define XMULTILANG_ARENA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XMULTILANG_ARENA_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define XMULTILANG_ARENA_TSAN 1
+#endif
+#endif
+
 namespace xmultilang {
 
 class CArena {
@@ -98,15 +112,9 @@ private:
     };
 
     // Whether allocate may serve in line: not where the arena poisons what
-    // it has not handed out (arena.cpp).
-#if defined(__SANITIZE_ADDRESS__)
+    // it has not handed out.
+#if defined(XMULTILANG_ARENA_ASAN)
     static constexpr bool kServesInLine = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    static constexpr bool kServesInLine = false;
-#else
-    static constexpr bool kServesInLine = true;
-#endif
 #else
     static constexpr bool kServesInLine = true;
 #endif

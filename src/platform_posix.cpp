@@ -111,7 +111,10 @@ std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }
 
 // glibc keeps a released block for the next allocation unless it exceeds
 // the threshold it raises to the largest block it has seen freed, at most
-// 32 MiB (64-bit; half that on 32-bit).
+// 32 MiB (64-bit; half that on 32-bit). (It raises it, and keeps free memory
+// up to twice it, when it frees a block it had mapped; until then it hands
+// back free memory beyond 128 KiB at the heap's top, so that small calls
+// served there from the start fault their chunks in anew each time.)
 const std::size_t kLargestKeptChunk = sizeof(void*) * 4 * 1024 * 1024;
 
 void* allocateChunk(std::size_t nBytes) {
