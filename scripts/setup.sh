@@ -21,7 +21,7 @@ export DEBIAN_FRONTEND=noninteractive
 native_pkgs=(
   build-essential cmake ninja-build pkg-config
   libtinyxml-dev libicu-dev libcli11-dev nlohmann-json3-dev libexpat1-dev libgettextpo-dev gettext
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev llvm dpkg-dev
   python3 python3-matplotlib
   mono-mcs mono-runtime fp-compiler
