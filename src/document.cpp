@@ -570,11 +570,10 @@ std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nB
 }
 
 std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
-    // LoadFile's steps, with the check of nesting before the parse. The file
-    // stays open until the parse is done, as under LoadFile: a reader that
-    // closes early leaves the freeing of a replaced file to the rename that
-    // replaces it, which then returns to its caller much later than the new
-    // file became visible.
+    // LoadFile's steps, with the check of nesting before the parse. The
+    // bytes are read into a buffer of the parser's own shape (with its
+    // slack), so that they are prepared and parsed in place, without the
+    // copy that parseDocument makes.
     doc.SetValue(szPath);
     std::FILE* pFile = platform::openFile(szPath);
     if (pFile == nullptr) {
