@@ -245,6 +245,14 @@ const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pVa
     return p;
 }
 
+// Whether the n - 1 bytes after the lead byte at p are continuation bytes.
+inline bool continuedFor(const char* p, int n) {
+    for (int i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
 // TiXmlText::Parse of plain text: ReadText with white space condensed, up to
 // the next '<', which stays unread. (With condensing off the parser takes
 // the same steps.)
@@ -257,8 +265,18 @@ const char* text(const char* p, TiXmlEncoding encoding) {
             int nChar;
             p = entity(p, &nChar);
             if (p == nullptr) return nullptr;
-        } else if (u >= 0xC2 && encoding == TIXML_ENCODING_UTF8 && !isWhite(*p)) {
-            p += utf8Length(u);
+        } else if (u >= 0xC2 && encoding == TIXML_ENCODING_UTF8) {
+            // A lead byte is one step if it is white space, else one step
+            // over its sequence. When the sequence's other bytes are
+            // continuation bytes (80..BF), both end at its end (each
+            // continuation byte is a step of its own), and the locale need
+            // not be asked.
+            const int n = utf8Length(u);
+            if (continuedFor(p, n) || !isWhite(*p)) {
+                p += n;
+            } else {
+                ++p;
+            }
         } else {
             ++p;
         }

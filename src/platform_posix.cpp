@@ -104,7 +104,11 @@ std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapa
 }
 
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity) {
-    return utf8::convertToUtf16(szText, wzBuffer, nCapacity, decodeRun);
+    // Passed as a lambda, so that the walk takes the decoder in line.
+    auto convertRun = [](const unsigned char* pRun, std::size_t nBytes, char16_t* wzOut, std::size_t nUnits) {
+        return decodeRun(pRun, nBytes, wzOut, nUnits);
+    };
+    return utf8::convertToUtf16(szText, wzBuffer, nCapacity, convertRun);
 }
 
 std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }

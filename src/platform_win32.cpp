@@ -15,6 +15,7 @@
 #include "utf8_sequence.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <climits>
 #include <cstdint>
@@ -145,7 +146,19 @@ struct CArenaSlot {
 }  // namespace
 
 void* threadArena() {
-    return g_arenaSlot.m_nSlot == TLS_OUT_OF_INDEXES ? nullptr : TlsGetValue(g_arenaSlot.m_nSlot);
+    // Every allocation of a call asks for it. The first 64 slots lie in the
+    // thread's own block (TEB::TlsSlots, winternl.h), where TlsGetValue
+    // finds them too; read there, a slot costs one load instead of a call
+    // that also resets the thread's last error. Later slots are asked of the
+    // system.
+    const DWORD nSlot = g_arenaSlot.m_nSlot;
+    // (GCC takes the segment read at offset 0x18 for an access to address
+    // 0x18 and warns of it.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    if (nSlot < TLS_MINIMUM_AVAILABLE) return NtCurrentTeb()->TlsSlots[nSlot];
+#pragma GCC diagnostic pop
+    return nSlot == TLS_OUT_OF_INDEXES ? nullptr : TlsGetValue(nSlot);
 }
 void setThreadArena(void* pArena) {
     if (g_arenaSlot.m_nSlot != TLS_OUT_OF_INDEXES) TlsSetValue(g_arenaSlot.m_nSlot, pArena);

@@ -61,24 +61,40 @@ constexpr std::size_t utf16Units(std::size_t nBytes) { return nBytes == 4 ? 2 : 
 // then holds the empty text). A text that cannot fit fails as soon as that is
 // known, without reading on.
 //
-// Each run of well-formed characters goes to
+// Each run of well-formed characters that holds more than ASCII goes to
 // convertRun(pRun, nBytes, wzOut, nUnits), which writes the run's UTF-16 form
 // of exactly nUnits units (counted here) and returns true, or returns false,
-// which fails the conversion.
+// which fails the conversion. A run of ASCII alone, one unit a byte, is
+// widened here.
 template <class FConvertRun>
 std::size_t convertToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity, FConvertRun convertRun) {
     if (nCapacity == 0) return 0;
     wzBuffer[0] = 0;
     if (szText == nullptr) return 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(szText);
+    std::size_t n = 0;              // units written before the pending run
+    // Most texts are ASCII, or begin with it: that is widened as it is read.
+    for (; p[n] != 0 && p[n] < 0x80; ++n) {
+        if (n + 1 >= nCapacity) {
+            wzBuffer[0] = 0;
+            return 0;
+        }
+        wzBuffer[n] = p[n];
+    }
+    p += n;
     const unsigned char* pRun = p;  // start of the pending well-formed run
     std::size_t nRunUnits = 0;      // its units
-    std::size_t n = 0;              // units written before it
+    bool bRunAscii = true;          // whether it is ASCII alone
     auto flushRun = [&]() {
         if (nRunUnits == 0) return true;
-        if (!convertRun(pRun, static_cast<std::size_t>(p - pRun), wzBuffer + n, nRunUnits)) return false;
+        if (bRunAscii) {
+            for (std::size_t i = 0; i < nRunUnits; ++i) wzBuffer[n + i] = pRun[i];
+        } else if (!convertRun(pRun, static_cast<std::size_t>(p - pRun), wzBuffer + n, nRunUnits)) {
+            return false;
+        }
         n += nRunUnits;
         nRunUnits = 0;
+        bRunAscii = true;
         return true;
     };
     auto fail = [&]() -> std::size_t {
@@ -101,6 +117,7 @@ std::size_t convertToUtf16(const char* szText, char16_t* wzBuffer, std::size_t n
         if (n + nRunUnits + nUnits >= nCapacity) return fail();
         if (sequence.m_bWellFormed) {
             nRunUnits += nUnits;
+            bRunAscii = false;
         } else {
             if (!flushRun()) return fail();
             wzBuffer[n++] = kReplacementCharacter;

@@ -126,7 +126,11 @@ namespace {
 // within the range, and the same well-defined value beyond it on every
 // platform); *pbInRange tells whether the digits lie within the range.
 const unsigned char* scanLabelId(const unsigned char* p, int* pnID, bool* pbInRange) {
-    while (std::isspace(*p)) ++p;
+    // A digit is never white space (white space is never alphanumeric), so
+    // the usual value, a number, is read without asking the locale.
+    if (*p < '0' || *p > '9') {
+        while (std::isspace(*p)) ++p;
+    }
     const bool bNegative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     if (*p < '0' || *p > '9') return nullptr;

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Platform, Utf8ToUtf16, ::testing::ValuesIn(xmltest::utf
                          [](const auto& info) { return std::string(info.param.m_szName); });
 
 // The walk both platforms share hands the platform's converter nothing but
-// well-formed runs, and a converter that fails fails the whole conversion.
+// well-formed runs that hold more than ASCII (ASCII alone it widens itself),
+// and a converter that fails fails the whole conversion.
 TEST(Utf8Walk, HandsTheConverterOnlyWellFormedRuns) {
     std::vector<std::string> runs;
     auto record = [&](const unsigned char* pRun, std::size_t nBytes, char16_t* wzOut, std::size_t nUnits) {
@@ -44,14 +45,15 @@ TEST(Utf8Walk, HandsTheConverterOnlyWellFormedRuns) {
         return true;
     };
     char16_t wzBuffer[16];
-    EXPECT_EQ(utf8::convertToUtf16("ab\xFF" "c\xE0\x80\x80\xC3\xA9\xF0\x9F\x98\x80\xF0", wzBuffer, 16, record), 12u);
-    EXPECT_EQ(std::u16string(wzBuffer), u"rr\uFFFDr\uFFFD\uFFFD\uFFFDrrr\uFFFD");
-    EXPECT_EQ(runs, (std::vector<std::string>{"ab", "c", "\xC3\xA9\xF0\x9F\x98\x80"}));
+    EXPECT_EQ(utf8::convertToUtf16("ab\xFF" "c\xE0\x80\x80\xC3\xA9\xF0\x9F\x98\x80z\xF0" "de", wzBuffer, 16, record), 15u);
+    EXPECT_EQ(std::u16string(wzBuffer), u"ab\uFFFDc\uFFFD\uFFFD\uFFFDrrrr\uFFFDde");
+    EXPECT_EQ(runs, (std::vector<std::string>{"\xC3\xA9\xF0\x9F\x98\x80z"}));
 
     auto refuse = [](const unsigned char*, std::size_t, char16_t*, std::size_t) { return false; };
-    EXPECT_EQ(utf8::convertToUtf16("a\xFF", wzBuffer, 16, refuse), 0u);
+    EXPECT_EQ(utf8::convertToUtf16("a\xC3\xA9", wzBuffer, 16, refuse), 0u);
     EXPECT_EQ(wzBuffer[0], 0);
-    EXPECT_EQ(utf8::convertToUtf16("\xFF", wzBuffer, 16, refuse), 2u);
+    EXPECT_EQ(utf8::convertToUtf16("a\xFF", wzBuffer, 16, refuse), 3u);
+    EXPECT_EQ(std::u16string(wzBuffer), u"a\uFFFD");
 }
 
 // Well-formed UTF-8 decoded the plain way: the code point's bits gathered,
