@@ -9,6 +9,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -209,6 +210,92 @@ void reportFailedCheck(const CFailedCheck& failed) {
     platform::debugOutput(wzLine);
 }
 
+// ---- the table ---------------------------------------------------------
+
+namespace {
+
+// Units of one block of texts: room for a few hundred short texts; a text
+// that does not fit in what is left of a block starts the next one.
+constexpr std::size_t kBlockUnits = 8192;
+static_assert(kTextCapacity <= kBlockUnits, "a text fits in a block");
+
+bool byId(const CTextTable::CEntry& a, const CTextTable::CEntry& b) { return a.m_nID < b.m_nID; }
+
+}  // namespace
+
+void CTextTable::clear() {
+    m_vEntries.clear();
+    m_vLate.clear();
+    m_vBlocks.clear();
+    m_pFree = nullptr;
+    m_nFree = 0;
+}
+
+const char16_t* CTextTable::copyText(const char16_t* wzText, std::size_t nLength) {
+    if (nLength == 0) return nullptr;
+    if (m_nFree < nLength) {
+        m_vBlocks.reserve(m_vBlocks.size() + 1);
+        m_vBlocks.emplace_back(new char16_t[kBlockUnits]);
+        m_pFree = m_vBlocks.back().get();
+        m_nFree = kBlockUnits;
+    }
+    char16_t* const wzCopy = m_pFree;
+    std::memcpy(wzCopy, wzText, nLength * sizeof(char16_t));
+    m_pFree += nLength;
+    m_nFree -= nLength;
+    return wzCopy;
+}
+
+void CTextTable::store(int nID, const char16_t* wzText, std::size_t nLength) {
+    const CEntry entry{nID, static_cast<std::uint32_t>(nLength), copyText(wzText, nLength)};
+    if (m_vEntries.empty() || nID > m_vEntries.back().m_nID) {
+        m_vEntries.push_back(entry);
+        return;
+    }
+    const auto Iter = std::lower_bound(m_vEntries.begin(), m_vEntries.end(), entry, byId);
+    if (Iter->m_nID == nID) {
+        *Iter = entry;
+    } else {
+        m_vLate.push_back(entry);
+    }
+}
+
+void CTextTable::settle() const {
+    if (m_vLate.empty()) return;
+    // The late IDs are none of the ordered ones (an ID held there is replaced
+    // there), so each ID's last text is the last of its run once the late
+    // ones are sorted stably.
+    std::stable_sort(m_vLate.begin(), m_vLate.end(), byId);
+    std::vector<CEntry> vLate;
+    vLate.reserve(m_vLate.size());
+    for (std::size_t i = 0; i < m_vLate.size(); ++i) {
+        if (i + 1 == m_vLate.size() || m_vLate[i + 1].m_nID != m_vLate[i].m_nID) vLate.push_back(m_vLate[i]);
+    }
+    std::vector<CEntry> vEntries(m_vEntries.size() + vLate.size());
+    std::merge(m_vEntries.begin(), m_vEntries.end(), vLate.begin(), vLate.end(), vEntries.begin(), byId);
+    m_vEntries.swap(vEntries);
+    m_vLate.clear();
+}
+
+const CTextTable::CEntry* CTextTable::find(int nID) const {
+    settle();
+    const CEntry key{nID, 0, nullptr};
+    const auto Iter = std::lower_bound(m_vEntries.begin(), m_vEntries.end(), key, byId);
+    return Iter != m_vEntries.end() && Iter->m_nID == nID ? &*Iter : nullptr;
+}
+
+std::size_t CTextTable::size() const {
+    settle();
+    return m_vEntries.size();
+}
+
+const std::vector<CTextTable::CEntry>& CTextTable::entries() const {
+    settle();
+    return m_vEntries;
+}
+
+// ---- the loader and the lookup -----------------------------------------
+
 void CXMultiLang::loadXml(const char16_t* wzPath) {
     m_mapText.clear();
 
@@ -235,16 +322,14 @@ bool CXMultiLang::readDocument(const TiXmlDocument& doc, CFailedCheck* pFailed) 
         int nID = 0;
         if (findLabelAttribute(*ePosElement, &nID) < 0) continue;
         const std::size_t nLength = convertLabelText(*ePosElement, wzBuffer);
-        // Labels mostly come in ascending order: the hint makes their insertion
-        // constant time; any other ID is looked up as usual.
-        m_mapText.try_emplace(m_mapText.end(), nID)->second.assign(wzBuffer, nLength);
+        m_mapText.store(nID, wzBuffer, nLength);
     }
     return true;
 }
 
 int CXMultiLang::getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) const {
-    const TextMap::const_iterator Iter = m_mapText.find(nLabelID);
-    if (Iter == m_mapText.end()) {
+    const CTextTable::CEntry* const Iter = m_mapText.find(nLabelID);
+    if (Iter == nullptr) {
         if (wzOut != nullptr && nCapacity > 0) wzOut[0] = 0;
         char szMsg[kMessageCapacity];
         std::snprintf(szMsg, sizeof szMsg, kNotFoundFormat, nLabelID);
@@ -253,14 +338,23 @@ int CXMultiLang::getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) c
         platform::debugOutput(wzMsg);
         return 0;
     }
-    const std::u16string& text = Iter->second;
+    const std::size_t nLength = Iter->m_nLength;
     if (wzOut != nullptr && nCapacity > 0) {
-        std::size_t nCopy = text.size() < nCapacity - 1 ? text.size() : nCapacity - 1;
-        if (nCopy < text.size() && nCopy > 0 && isHighSurrogate(text[nCopy - 1])) --nCopy;
-        text.copy(wzOut, nCopy);
+        std::size_t nCopy = nLength < nCapacity - 1 ? nLength : nCapacity - 1;
+        if (nCopy < nLength && nCopy > 0 && isHighSurrogate(Iter->m_wzText[nCopy - 1])) --nCopy;
+        if (nCopy > 0) std::memcpy(wzOut, Iter->m_wzText, nCopy * sizeof(char16_t));
         wzOut[nCopy] = 0;
     }
-    return static_cast<int>(text.size());
+    return static_cast<int>(nLength);
+}
+
+CXMultiLang::TextMap CXMultiLang::texts() const {
+    TextMap mapTexts;
+    for (const CTextTable::CEntry& entry : m_mapText.entries()) {
+        mapTexts.emplace_hint(mapTexts.end(), entry.m_nID,
+                              entry.m_nLength == 0 ? std::u16string() : std::u16string(entry.m_wzText, entry.m_nLength));
+    }
+    return mapTexts;
 }
 
 }  // namespace xmultilang

@@ -4,14 +4,59 @@
 #define XMULTILANG_XMULTILANG_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 
 namespace xmultilang {
 
 struct CFailedCheck;
+
+// The texts of a table, ordered by ascending signed label ID, one per ID:
+// stored by insert-or-replace (the text stored last for an ID is its text),
+// found by ID. The texts are copied into blocks the table owns; an entry
+// holds the ID and where its text lies. Labels mostly come in ascending
+// order, and are then appended; a repeated ID is found by binary search and
+// its text replaced. An ID below the last one and new goes to a second list,
+// merged into order at the next lookup (settle).
+class CTextTable {
+public:
+    struct CEntry {
+        int m_nID;
+        std::uint32_t m_nLength;
+        const char16_t* m_wzText;  // m_nLength units, not terminated
+    };
+
+    CTextTable() = default;
+    CTextTable(const CTextTable&) = delete;
+    CTextTable& operator=(const CTextTable&) = delete;
+
+    void clear();
+    // Stores a copy of nLength units at wzText (nLength < kTextCapacity) as
+    // the text of nID, replacing any text stored for it before.
+    void store(int nID, const char16_t* wzText, std::size_t nLength);
+    // The entry of nID, or null.
+    const CEntry* find(int nID) const;
+    std::size_t size() const;
+    // The entries in ascending ID.
+    const std::vector<CEntry>& entries() const;
+
+private:
+    void settle() const;
+    const char16_t* copyText(const char16_t* wzText, std::size_t nLength);
+
+    // m_vEntries is in strictly ascending ID; m_vLate holds, in the order
+    // stored, the IDs below its last that it does not hold.
+    mutable std::vector<CEntry> m_vEntries;
+    mutable std::vector<CEntry> m_vLate;
+    std::vector<std::unique_ptr<char16_t[]>> m_vBlocks;
+    char16_t* m_pFree = nullptr;   // the unused end of the newest block
+    std::size_t m_nFree = 0;
+};
 
 // The label text table: label ID -> UTF-16 text, one text per ID, ascending
 // signed ID. Owns its texts; never copied.
@@ -43,10 +88,12 @@ public:
     // left as they were.
     int getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) const;
 
-    const TextMap& texts() const { return m_mapText; }
+    // The whole table as a map, for tools and tests: made from the table
+    // when asked.
+    TextMap texts() const;
 
 private:
-    TextMap m_mapText;
+    CTextTable m_mapText;
 };
 
 }  // namespace xmultilang

@@ -56,7 +56,7 @@ std::string labels(const std::vector<std::string>& lines, const std::string& eol
 std::map<int, std::u16string> loaded(const xmltest::CScratchDir&, const std::string& name) {
     xmultilang::CXMultiLang table;
     table.loadXml(labeltool::utf16Text(name).c_str());
-    return {table.texts().begin(), table.texts().end()};
+    return table.texts();
 }
 
 // ---- the library ignores the workflow's attributes ---------------------------

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,64 @@ TEST_F(TableLookup, CopyIsBoundedByCapacityAndKeepsPairsWhole) {
     // With room for it, the whole text.
     EXPECT_EQ(m_table.getText(10, m_wzOut, xmultilang::kTextCapacity), 100);
     EXPECT_EQ(std::u16string(m_wzOut), std::u16string(98, u'x') + u"\U0001F600");
+}
+
+// Insert-or-replace in every order the IDs can come in: the text stored last
+// for an ID is its text, and the table is in ascending signed ID.
+TEST(TextTableStore, LastTextOfEachIdInAscendingOrder) {
+    using Stores = std::vector<std::pair<int, std::u16string>>;
+    struct {
+        const char* m_szName;
+        Stores m_stores;
+        CXMultiLang::TextMap m_expected;
+    } const cases[] = {
+        {"ascending", {{1, u"a"}, {2, u"b"}, {3, u"c"}}, {{1, u"a"}, {2, u"b"}, {3, u"c"}}},
+        {"repeat of an earlier ID", {{1, u"a"}, {2, u"b"}, {1, u"x"}}, {{1, u"x"}, {2, u"b"}}},
+        {"repeat of the last ID", {{1, u"a"}, {1, u"x"}}, {{1, u"x"}}},
+        {"new ID below the last", {{5, u"a"}, {3, u"b"}, {9, u"c"}}, {{3, u"b"}, {5, u"a"}, {9, u"c"}}},
+        {"repeats below the last",
+         {{5, u"a"}, {3, u"b"}, {3, u"c"}, {4, u"d"}, {3, u"e"}, {5, u"f"}},
+         {{3, u"e"}, {4, u"d"}, {5, u"f"}}},
+        {"descending", {{3, u"c"}, {2, u"b"}, {1, u"a"}, {2, u"x"}}, {{1, u"a"}, {2, u"x"}, {3, u"c"}}},
+        {"extremes", {{INT_MAX, u"a"}, {0, u"b"}, {INT_MIN, u"c"}, {0, u"d"}}, {{INT_MIN, u"c"}, {0, u"d"}, {INT_MAX, u"a"}}},
+        {"emptied", {{1, u"a"}, {1, u""}, {0, u""}}, {{0, u""}, {1, u""}}},
+    };
+    for (const auto& c : cases) {
+        xmultilang::CTextTable table;
+        for (const auto& [nID, text] : c.m_stores) table.store(nID, text.data(), text.size());
+        CXMultiLang::TextMap found;
+        for (const auto& entry : table.entries()) {
+            ASSERT_TRUE(found.emplace(entry.m_nID, std::u16string(entry.m_wzText, entry.m_wzText + entry.m_nLength)).second)
+                << c.m_szName << ": ID " << entry.m_nID << " twice";
+        }
+        EXPECT_EQ(found, c.m_expected) << c.m_szName;
+        EXPECT_EQ(table.size(), c.m_expected.size()) << c.m_szName;
+        for (const auto& [nID, text] : c.m_expected) {
+            const auto* pEntry = table.find(nID);
+            ASSERT_NE(pEntry, nullptr) << c.m_szName << ": ID " << nID;
+            EXPECT_EQ(std::u16string(pEntry->m_wzText, pEntry->m_wzText + pEntry->m_nLength), text) << c.m_szName;
+        }
+        // Storing after a lookup goes on from the settled table.
+        table.store(-1, u"late", 4);
+        ASSERT_NE(table.find(-1), nullptr) << c.m_szName;
+        EXPECT_EQ(table.size(), c.m_expected.size() + (c.m_expected.count(-1) ? 0 : 1)) << c.m_szName;
+    }
+}
+
+// Texts of every length up to the longest stored, many of them: each comes
+// back whole, wherever the table has put it.
+TEST(TextTableStore, ManyLongTextsStayWhole) {
+    xmultilang::CTextTable table;
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 2000; ++i) {
+        texts.emplace_back(static_cast<std::size_t>(i % xmultilang::kTextCapacity), static_cast<char16_t>(u'A' + i % 26));
+        table.store(i % 2 ? i : -i, texts.back().data(), texts.back().size());
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const auto* pEntry = table.find(i % 2 ? i : -i);
+        ASSERT_NE(pEntry, nullptr) << i;
+        EXPECT_EQ(std::u16string(pEntry->m_wzText, pEntry->m_wzText + pEntry->m_nLength), texts[static_cast<std::size_t>(i)]) << i;
+    }
 }
 
 TEST(EmptyTable, EveryLookupMisses) {
