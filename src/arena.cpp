@@ -3,8 +3,8 @@
 // (16, 32, ... 512 bytes), or starts a large block that spans pages of its
 // own; the page's first 16 bytes say which. A released block goes onto its
 // class's list; a released large block becomes a span of free pages, which
-// later serve as pages of small blocks (the read buffer, freed once the
-// document is parsed, so holds the table).
+// later serve as pages of small blocks or of large ones (the read buffer,
+// freed once the document is parsed, so holds the table).
 //
 // Under AddressSanitizer every byte that is not handed out is poisoned (page
 // headers, the slack of a size class beyond the bytes asked for, released
@@ -98,13 +98,6 @@ CArena::~CArena() {
     for (std::size_t i = 0; i < m_nChunks; ++i) giveChunk(m_aChunk[i].m_p, m_aChunk[i].m_nBytes);
 }
 
-// The calling thread's current arena is the library's one piece of state
-// beyond a call: a thread-local pointer kept by the platform layer
-// (platform::threadArena). A CArenaScope sets it for the length of the call
-// and puts the previous value back; outside a call it is null, and
-// allocations go to the C heap.
-CArena* CArena::current() noexcept { return static_cast<CArena*>(platform::threadArena()); }
-
 bool CArena::servesAllocations() noexcept {
     const CArena* pArena = current();
     return pArena != nullptr && pArena->m_nAllocations > 0;
@@ -148,26 +141,40 @@ void* CArena::allocateLarge(std::size_t nBytes) noexcept {
     if (nBytes > SIZE_MAX / 2) return nullptr;
     const std::size_t nPages = (nBytes + kAlignment + kPageBytes - 1) / kPageBytes;
     if (nPages > UINT32_MAX) return nullptr;
-    if (static_cast<std::size_t>(m_pEndPage - m_pNextPage) < nPages * kPageBytes && !grow(nPages)) return nullptr;
-    char* pPage = m_pNextPage;
-    m_pNextPage += nPages * kPageBytes;
-    m_nTouched += nPages * kPageBytes;
+    char* const pPage = takePages(nPages);
+    if (pPage == nullptr) return nullptr;
     writeHeader(pPage, CPage{kLargeClass, static_cast<std::uint32_t>(nPages), nullptr});
     return pPage + kAlignment;
 }
 
 char* CArena::takePages(std::size_t nPages) noexcept {
-    // One page (for a size class) comes from a released span first, its last
-    // page first, so that the span's header stays in place until the end.
-    if (nPages == 1 && m_pFreeSpans != nullptr) {
-        char* const pSpan = reinterpret_cast<char*>(m_pFreeSpans);
+    // Pages come from a released span first (the first of the newest few
+    // that is large enough), its last pages first, so that the span's header
+    // stays in place until the end; pages of a chunk are touched only when
+    // no released ones will do.
+    constexpr int kSpansLooked = 8;
+    CPage* pPrevious = nullptr;
+    CPage* pSpanPage = m_pFreeSpans;
+    for (int nLooked = 0; pSpanPage != nullptr && nLooked < kSpansLooked; ++nLooked) {
+        char* const pSpan = reinterpret_cast<char*>(pSpanPage);
         CPage span = readHeader(pSpan);
-        if (--span.m_nPages == 0) {
-            m_pFreeSpans = span.m_pNextSpan;
-            return pSpan;
+        if (span.m_nPages >= nPages) {
+            span.m_nPages -= static_cast<std::uint32_t>(nPages);
+            if (span.m_nPages == 0) {
+                if (pPrevious == nullptr) {
+                    m_pFreeSpans = span.m_pNextSpan;
+                } else {
+                    CPage previous = readHeader(reinterpret_cast<char*>(pPrevious));
+                    previous.m_pNextSpan = span.m_pNextSpan;
+                    writeHeader(reinterpret_cast<char*>(pPrevious), previous);
+                }
+                return pSpan;
+            }
+            writeHeader(pSpan, span);
+            return pSpan + std::size_t{span.m_nPages} * kPageBytes;
         }
-        writeHeader(pSpan, span);
-        return pSpan + std::size_t{span.m_nPages} * kPageBytes;
+        pPrevious = pSpanPage;
+        pSpanPage = span.m_pNextSpan;
     }
     if (static_cast<std::size_t>(m_pEndPage - m_pNextPage) < nPages * kPageBytes && !grow(nPages)) return nullptr;
     char* const pPage = m_pNextPage;

@@ -11,6 +11,8 @@
 #ifndef XMULTILANG_ARENA_HPP
 #define XMULTILANG_ARENA_HPP
 
+#include "platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -86,8 +88,14 @@ public:
     // has never been touched.
     std::size_t touchedBytes() const { return m_nTouched; }
 
-    // The arena of the calling thread's open CArenaScope, or null.
-    static CArena* current() noexcept;
+    // The arena of the calling thread's open CArenaScope, or null. (In
+    // line: every allocation asks for it.) The calling thread's current
+    // arena is the library's one piece of state beyond a call: a
+    // thread-local pointer kept by the platform layer
+    // (platform::threadArena). A CArenaScope sets it for the length of the
+    // call and puts the previous value back; outside a call it is null, and
+    // allocations go to the C heap.
+    static CArena* current() noexcept { return static_cast<CArena*>(platform::threadArena()); }
     // Whether the calling thread's allocations are served by its current
     // arena: there is one, and it has served (the library's allocation
     // functions are in use; a program that links the library's objects

@@ -215,8 +215,9 @@ void reportFailedCheck(const CFailedCheck& failed) {
 namespace {
 
 // Units of one block of texts: room for a few hundred short texts; a text
-// that does not fit in what is left of a block starts the next one.
-constexpr std::size_t kBlockUnits = 8192;
+// that does not fit in what is left of a block starts the next one. With the
+// arena's header of a large block (16 bytes), a block fills four pages.
+constexpr std::size_t kBlockUnits = (4 * CArena::kPageBytes - CArena::kAlignment) / sizeof(char16_t);
 static_assert(kTextCapacity <= kBlockUnits, "a text fits in a block");
 
 bool byId(const CTextTable::CEntry& a, const CTextTable::CEntry& b) { return a.m_nID < b.m_nID; }

@@ -85,6 +85,46 @@ TEST(Arena, ReleasedLargeBlockPagesServeSmallBlocks) {
     arena.release(pOther);
 }
 
+TEST(Arena, ReleasedLargeBlockPagesServeLargeBlocks) {
+    CArena arena;
+    // Two spans released, the newer too small: the older, large enough,
+    // serves the blocks that fit it, its last pages first, and nothing new
+    // is touched until it is used up.
+    auto* pLarge = static_cast<char*>(arena.allocate(10 * CArena::kPageBytes));
+    void* pKeep = arena.allocate(64);
+    auto* pSmall = static_cast<char*>(arena.allocate(CArena::kPageBytes));
+    void* pKeep2 = arena.allocate(3 * CArena::kPageBytes);
+    arena.release(pLarge);
+    arena.release(pSmall);
+    const std::size_t nTouched = arena.touchedBytes();
+    const char* const pSpan = pLarge - CArena::kAlignment;
+    const auto inSpan = [pSpan](const char* p) { return p >= pSpan && p < pSpan + 11 * CArena::kPageBytes; };
+    // 11 pages: a block of 4 pages and its header takes 5, the next 5, and
+    // the last page then serves a block that fits one page.
+    auto* pA = static_cast<char*>(arena.allocate(4 * CArena::kPageBytes));
+    auto* pB = static_cast<char*>(arena.allocate(4 * CArena::kPageBytes));
+    ASSERT_TRUE(pA != nullptr && pB != nullptr);
+    EXPECT_TRUE(inSpan(pA) && inSpan(pB));
+    EXPECT_EQ(pA - pB, 5 * static_cast<std::ptrdiff_t>(CArena::kPageBytes)) << "the span's last pages first";
+    EXPECT_EQ(arena.touchedBytes(), nTouched);
+    std::memset(pA, 1, 4 * CArena::kPageBytes);
+    std::memset(pB, 2, 4 * CArena::kPageBytes);
+    // (The page-sized block and its header took two pages.)
+    auto* pC = static_cast<char*>(arena.allocate(2000));
+    const char* const pSmallSpan = pSmall - CArena::kAlignment;
+    EXPECT_TRUE(inSpan(pC) || (pC >= pSmallSpan && pC < pSmallSpan + 2 * CArena::kPageBytes))
+        << "a one-page block from a span";
+    EXPECT_EQ(arena.touchedBytes(), nTouched);
+    // Nothing released is large enough now: new pages.
+    void* pD = arena.allocate(4 * CArena::kPageBytes);
+    ASSERT_NE(pD, nullptr);
+    EXPECT_FALSE(inSpan(static_cast<char*>(pD)));
+    EXPECT_GT(arena.touchedBytes(), nTouched);
+    EXPECT_EQ(pA[0], 1);
+    EXPECT_EQ(pB[4 * CArena::kPageBytes - 1], 2);
+    for (void* p : {pKeep, pKeep2, static_cast<void*>(pA), static_cast<void*>(pB), static_cast<void*>(pC), pD}) arena.release(p);
+}
+
 TEST(Arena, GrowsForABlockLargerThanAChunk) {
     CArena arena;
     const std::size_t nBytes = 8 << 20;
