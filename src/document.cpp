@@ -133,8 +133,10 @@ const char* skipWhiteSlow(const char* p, TiXmlEncoding encoding) {
 }
 inline const char* skipWhite(const char* p, TiXmlEncoding encoding) {
     if (p == nullptr || *p == 0) return nullptr;
-    // Most calls find no white space at all.
-    if ((byteClass(*p) & (kAsciiWhite | kHigh)) == 0) return p;
+    // Most calls find no white space at all, or one blank before a name.
+    const unsigned char k = byteClass(*p);
+    if ((k & (kAsciiWhite | kHigh)) == 0) return p;
+    if ((k & kAsciiWhite) != 0 && (byteClass(p[1]) & (kAsciiWhite | kHigh)) == 0) return p + 1;
     return skipWhiteSlow(p, encoding);
 }
 
@@ -253,33 +255,62 @@ inline bool continuedFor(const char* p, int n) {
     return true;
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+
+// The first '<', '&' or zero byte from p on, read eight bytes at a time (p
+// is followed by readable bytes enough: kTextSlack).
+inline const char* nextTextStop(const char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    // The top bit of each byte of v that is zero (no carry crosses a byte).
+    const auto zeros = [](std::uint64_t v) { return ~(((v & kLows) + kLows) | v) & kHighs; };
+    for (;; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        const std::uint64_t nStops = zeros(w) | zeros(w ^ (kOnes * '<')) | zeros(w ^ (kOnes * '&'));
+        if (nStops != 0) return p + (__builtin_ctzll(nStops) >> 3);
+    }
+}
+
+// Whether a step of the parser from p on can pass over q: only a step over a
+// UTF-8 sequence is longer than a byte, and it starts at a lead byte at most
+// three bytes before.
+inline bool stepsOver(const char* p, const char* q) {
+    for (const char* s = q - p > 3 ? q - 3 : p; s < q; ++s) {
+        const unsigned char u = static_cast<unsigned char>(*s);
+        if (u >= 0xC2 && utf8Length(u) > q - s) return true;
+    }
+    return false;
+}
+
 // TiXmlText::Parse of plain text: ReadText with white space condensed, up to
 // the next '<', which stays unread. (With condensing off the parser takes
-// the same steps.)
+// the same steps.) The parser stops only at '<' and a zero byte, and reads
+// '&' as the start of a reference; between those it steps a byte at a time,
+// or over a UTF-8 sequence at a lead byte. It lands on the next of those
+// bytes unless a sequence's step passes over it: then the steps are taken
+// one by one.
 const char* text(const char* p, TiXmlEncoding encoding) {
     for (;;) {
-        while ((byteClass(*p) & (kTextStop | kHigh)) == 0) ++p;
-        const unsigned char u = static_cast<unsigned char>(*p);
-        if (u == '<' || u == 0) break;
-        if (u == '&') {
-            int nChar;
-            p = entity(p, &nChar);
-            if (p == nullptr) return nullptr;
-        } else if (u >= 0xC2 && encoding == TIXML_ENCODING_UTF8) {
-            // A lead byte is one step if it is white space, else one step
-            // over its sequence. When the sequence's other bytes are
-            // continuation bytes (80..BF), both end at its end (each
-            // continuation byte is a step of its own), and the locale need
-            // not be asked.
-            const int n = utf8Length(u);
-            if (continuedFor(p, n) || !isWhite(*p)) {
-                p += n;
-            } else {
-                ++p;
+        const char* const q = nextTextStop(p);
+        if (encoding == TIXML_ENCODING_UTF8 && stepsOver(p, q)) {
+            while (p < q) {
+                const unsigned char u = static_cast<unsigned char>(*p);
+                // A lead byte is one step if it is white space, else one step
+                // over its sequence. When the sequence's other bytes are
+                // continuation bytes (80..BF), both end at its end, and the
+                // locale need not be asked.
+                const int n = u >= 0xC2 ? utf8Length(u) : 1;
+                p += n > 1 && !continuedFor(p, n) && isWhite(*p) ? 1 : n;
             }
-        } else {
-            ++p;
+            if (p != q) continue;
         }
+        p = q;
+        if (*p != '&') break;
+        int nChar;
+        p = entity(p, &nChar);
+        if (p == nullptr) return nullptr;
     }
     return *p && p[1] ? p : nullptr;
 }

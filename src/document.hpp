@@ -48,8 +48,9 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath);
 
 // Zero bytes that must follow the text's terminator in a buffer given to
 // scanNesting or to the parser: on some malformed UTF-8 the parser steps up
-// to three bytes past a zero byte before it looks again.
-inline constexpr std::size_t kTextSlack = 4;
+// to three bytes past a zero byte before it looks again, and the scan reads
+// text eight bytes at a time from wherever it stands.
+inline constexpr std::size_t kTextSlack = 16;
 
 // Turns nBytes of a file, in place, into the text the parser is given, as
 // LoadFile does: up to the first zero byte every CR LF and every lone CR

@@ -102,6 +102,49 @@ TEST_P(NestingScan, ReadsTheParsersDepth) {
 INSTANTIATE_TEST_SUITE_P(Nesting, NestingScan, ::testing::ValuesIn(kScanCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
 
+// Bytes outside printable ASCII as \xHH, for failure messages.
+std::string escaped(const std::string& bytes) {
+    std::string out;
+    for (const unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            const char* const szHex = "0123456789ABCDEF";
+            out += {'\\', 'x', szHex[c >> 4], szHex[c & 15]};
+        }
+    }
+    return out;
+}
+
+// Text runs with a UTF-8 lead byte just before a '<', a reference or the
+// end: whether the parser's step over the sequence passes over that byte
+// decides what it reads next. Every lead byte at every distance, with
+// continuation bytes and other bytes between, read as UTF-8 and as legacy
+// text: the scan reads the parser's depth each time.
+TEST(NestingScanTables, StepsOverSequencesBeforeTagsAreTheParsers) {
+    const char* const aszBefore[] = {"", "x", "\xC3\xA9", "abcdefgh"};
+    const char* const aszBetween[] = {"", "x", "xy", "\xA9", "\xA9\xA9", "\xA9x", "\xE3"};
+    const char* const aszAfter[] = {"<b><c/></b></a><d/>", "&amp;<b/></a>", "&#60;<b><c/></b></a>", ""};
+    const unsigned char anLead[] = {0x80, 0xBF, 0xC1, 0xC2, 0xC3, 0xDF, 0xE0, 0xE3, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (const char* szEncoding : {"\xEF\xBB\xBF", ""}) {
+        for (const char* szBefore : aszBefore) {
+            for (const unsigned char nLead : anLead) {
+                for (const char* szBetween : aszBetween) {
+                    for (const char* szAfter : aszAfter) {
+                        const std::string file = std::string(szEncoding) + "<r><a>" + szBefore +
+                                                 static_cast<char>(nLead) + szBetween + szAfter + "</r>";
+                        const std::vector<char> text = xmltest::preparedText(file);
+                        TiXmlDocument doc;
+                        doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+                        ASSERT_EQ(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, xmltest::treeDepth(doc))
+                            << escaped(file);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(NestingScanTables, Utf8LengthsAreTheParsers) {
     // The parser steps over a UTF-8 character by its own table; the scan must
     // step alike or it would read tags the parser skips.
