@@ -568,11 +568,16 @@ std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, 
     return 0;
 }
 
-// A file of short label texts takes about ten times its size in a call's
-// memory (the buffer, the parser's nodes and strings, the table's UTF-16
-// texts): a call's arena is told to expect eight times, and takes what more
-// it needs in smaller chunks.
-constexpr std::size_t kExpectedBytesPerFileByte = 8;
+// A file of short label texts takes ten to twelve times its size in a
+// call's memory on a 64-bit system (the buffer, the parser's nodes and
+// strings, the table's UTF-16 texts; less on a 32-bit one): a call's arena is
+// told to expect twelve times, so that one chunk holds the call, and takes
+// what more it needs in smaller chunks. (With one chunk, what the call gives
+// back stays with the C library for the next call; with a second chunk of
+// the same call on top of it, glibc hands both back to the system at the end
+// of every call of a few hundred labels, and the next call faults them in
+// anew.)
+constexpr std::size_t kExpectedBytesPerFileByte = 12;
 
 // A buffer for nBytes of a file and the parser's tail; null when no buffer
 // can hold them.
