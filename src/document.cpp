@@ -452,12 +452,25 @@ const char* startTag(const char* p, TiXmlEncoding encoding, std::size_t nDepth, 
     }
 }
 
+// Whether the text at p begins with the name (as strncmp over its length
+// finds). A name of up to eight bytes, the usual, is compared as one word;
+// the bytes read past it lie in the text or in its kTextSlack.
+inline bool sameName(const char* p, const CNameStack::CName& name) {
+    if (name.m_n > 8) return std::strncmp(p, name.m_p, name.m_n) == 0;
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, name.m_p, sizeof b);
+    const std::uint64_t nMask = name.m_n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * name.m_n)) - 1;
+    return ((a ^ b) & nMask) == 0;
+}
+
 // The end of TiXmlElement::Parse, at "</": the end tag, which must begin with
 // the name of the element it closes (pOpen; when the names are dropped, any
 // name) and end at '>' after white space.
 const char* endTag(const char* p, TiXmlEncoding encoding, const CNameStack::CName* pOpen) {
     if (pOpen != nullptr) {
-        if (std::strncmp(p + 2, pOpen->m_p, pOpen->m_n) != 0) return nullptr;
+        if (!sameName(p + 2, *pOpen)) return nullptr;
         p += 2 + pOpen->m_n;
     } else {
         p = name(p + 2);
@@ -536,6 +549,9 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
     // written where LoadFile writes it, and every byte after where it stops
     // is left as it was, as LoadFile leaves it.
     pBytes[nBytes] = 0;
+    std::memset(pBytes + nBytes + 1, 0, kTextSlack);
+    // Most files have no CR at all: nothing then moves.
+    if (std::memchr(pBytes, '\r', nBytes) == nullptr) return;
     const char* const pEnd = pBytes + std::strlen(pBytes);
     const char* p = pBytes;
     char* q = pBytes;
@@ -551,7 +567,6 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
         }
     }
     *q = 0;
-    std::memset(pBytes + nBytes + 1, 0, kTextSlack);
 }
 
 namespace {
