@@ -119,7 +119,9 @@ std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }
 // up to twice it, when it frees a block it had mapped; until then it hands
 // back free memory beyond 128 KiB at the heap's top, so that small calls
 // served there from the start fault their chunks in anew each time.)
-const std::size_t kLargestKeptChunk = sizeof(void*) * 4 * 1024 * 1024;
+// The limit is of the block glibc sees, which is a chunk, the page added
+// for its alignment and glibc's own header: a chunk keeps a granule below it.
+const std::size_t kLargestKeptChunk = sizeof(void*) * 4 * 1024 * 1024 - kChunkGranularity;
 
 void* allocateChunk(std::size_t nBytes) {
     // The C library's own allocator, under its own name, where it has one
