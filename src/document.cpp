@@ -255,22 +255,54 @@ inline bool continuedFor(const char* p, int n) {
     return true;
 }
 
+// Words of eight bytes, to read a text eight bytes at a time.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+constexpr std::uint64_t kWordOnes = 0x0101010101010101u;
+constexpr std::uint64_t kWordLows = 0x7F7F7F7F7F7F7F7Fu;
+constexpr std::uint64_t kWordHighs = 0x8080808080808080u;
+
+inline std::uint64_t loadWord(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The bytes of w that are c, each as its top bit (exact: no carry crosses a
+// byte).
+inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char c) {
+    const std::uint64_t v = w ^ (kWordOnes * c);
+    return ~(((v & kWordLows) + kWordLows) | v) & kWordHighs;
+}
+
+// The index of the first byte marked in nMarks (not 0), from its halves, so
+// that a 32-bit build needs no library call for it.
+inline std::size_t firstMarked(std::uint64_t nMarks) {
+    const auto nLow = static_cast<std::uint32_t>(nMarks);
+    if (nLow != 0) return static_cast<std::size_t>(__builtin_ctz(nLow)) >> 3;
+    return 4 + (static_cast<std::size_t>(__builtin_ctz(static_cast<std::uint32_t>(nMarks >> 32))) >> 3);
+}
 
 // The first '<', '&' or zero byte from p on, read eight bytes at a time (p
 // is followed by readable bytes enough: kTextSlack).
 inline const char* nextTextStop(const char* p) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    // The top bit of each byte of v that is zero (no carry crosses a byte).
-    const auto zeros = [](std::uint64_t v) { return ~(((v & kLows) + kLows) | v) & kHighs; };
     for (;; p += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        const std::uint64_t nStops = zeros(w) | zeros(w ^ (kOnes * '<')) | zeros(w ^ (kOnes * '&'));
-        if (nStops != 0) return p + (__builtin_ctzll(nStops) >> 3);
+        const std::uint64_t w = loadWord(p);
+        const std::uint64_t nStops = bytesEqual(w, 0) | bytesEqual(w, '<') | bytesEqual(w, '&');
+        if (nStops != 0) return p + firstMarked(nStops);
     }
+}
+
+// The first CR of the n bytes at p, or null (they are followed by readable
+// bytes enough: kTextSlack). Eight bytes at a time: the C run time's memchr
+// on Windows takes them one by one.
+inline const char* findCr(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 8) {
+        if (const std::uint64_t nCrs = bytesEqual(loadWord(p + i), '\r')) {
+            const std::size_t j = i + firstMarked(nCrs);
+            return j < n ? p + j : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 // Whether a step of the parser from p on can pass over q: only a step over a
@@ -551,7 +583,7 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
     pBytes[nBytes] = 0;
     std::memset(pBytes + nBytes + 1, 0, kTextSlack);
     // Most files have no CR at all: nothing then moves.
-    if (std::memchr(pBytes, '\r', nBytes) == nullptr) return;
+    if (findCr(pBytes, nBytes) == nullptr) return;
     const char* const pEnd = pBytes + std::strlen(pBytes);
     const char* p = pBytes;
     char* q = pBytes;

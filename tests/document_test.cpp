@@ -131,6 +131,21 @@ TEST(LoadDocument, SameDocumentAsLoadFileForLineEndsAndZeroBytes) {
     }
 }
 
+// A single CR at every place in the first words of a file, and as its last
+// byte: found and turned into LF wherever it stands (in a CDATA section,
+// which keeps it as it is given).
+TEST(LoadDocument, SameDocumentAsLoadFileForACrAnywhere) {
+    xmltest::CScratchDir dir;
+    for (std::size_t nBefore = 0; nBefore < 18; ++nBefore) {
+        for (std::size_t nAfter = 0; nAfter < 10; ++nAfter) {
+            const std::string bytes = "<a><![CDATA[" + std::string(nBefore, 'x') + "\r" + std::string(nAfter, 'y') + "]]></a>";
+            EXPECT_TRUE(expectSameDocument(dir.write("Initial.xml", bytes), bytes));
+        }
+        const std::string bytes = "<a/>" + std::string(nBefore, ' ') + "\r";
+        EXPECT_TRUE(expectSameDocument(dir.write("Initial.xml", bytes), bytes));
+    }
+}
+
 TEST(LoadDocument, SameErrorAsLoadFileForMissingFileAndDirectory) {
     xmltest::CScratchDir dir;
     EXPECT_TRUE(expectSameDocument(dir.path() / "Initial.xml", "missing"));
