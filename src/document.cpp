@@ -274,12 +274,17 @@ inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char c) {
     return ~(((v & kWordLows) + kWordLows) | v) & kWordHighs;
 }
 
-// The index of the first byte marked in nMarks (not 0), from its halves, so
-// that a 32-bit build needs no library call for it.
+// The index of the first byte marked in nMarks (not 0): one instruction on
+// a 64-bit system; from the word's halves on a 32-bit one, which would
+// otherwise call the compiler's library for it.
 inline std::size_t firstMarked(std::uint64_t nMarks) {
-    const auto nLow = static_cast<std::uint32_t>(nMarks);
-    if (nLow != 0) return static_cast<std::size_t>(__builtin_ctz(nLow)) >> 3;
-    return 4 + (static_cast<std::size_t>(__builtin_ctz(static_cast<std::uint32_t>(nMarks >> 32))) >> 3);
+    if constexpr (sizeof(void*) >= sizeof(std::uint64_t)) {
+        return static_cast<std::size_t>(__builtin_ctzll(nMarks)) >> 3;
+    } else {
+        const auto nLow = static_cast<std::uint32_t>(nMarks);
+        if (nLow != 0) return static_cast<std::size_t>(__builtin_ctz(nLow)) >> 3;
+        return 4 + (static_cast<std::size_t>(__builtin_ctz(static_cast<std::uint32_t>(nMarks >> 32))) >> 3);
+    }
 }
 
 // The first '<', '&' or zero byte from p on, read eight bytes at a time (p
@@ -290,19 +295,6 @@ inline const char* nextTextStop(const char* p) {
         const std::uint64_t nStops = bytesEqual(w, 0) | bytesEqual(w, '<') | bytesEqual(w, '&');
         if (nStops != 0) return p + firstMarked(nStops);
     }
-}
-
-// The first CR of the n bytes at p, or null (they are followed by readable
-// bytes enough: kTextSlack). Eight bytes at a time: the C run time's memchr
-// on Windows takes them one by one.
-inline const char* findCr(const char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; i += 8) {
-        if (const std::uint64_t nCrs = bytesEqual(loadWord(p + i), '\r')) {
-            const std::size_t j = i + firstMarked(nCrs);
-            return j < n ? p + j : nullptr;
-        }
-    }
-    return nullptr;
 }
 
 // Whether a step of the parser from p on can pass over q: only a step over a
@@ -583,7 +575,7 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
     pBytes[nBytes] = 0;
     std::memset(pBytes + nBytes + 1, 0, kTextSlack);
     // Most files have no CR at all: nothing then moves.
-    if (findCr(pBytes, nBytes) == nullptr) return;
+    if (platform::findByte(pBytes, nBytes, '\r') == nullptr) return;
     const char* const pEnd = pBytes + std::strlen(pBytes);
     const char* p = pBytes;
     char* q = pBytes;

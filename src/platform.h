@@ -36,6 +36,11 @@ std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapa
 // nCapacity units; wzBuffer then holds the empty text.
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity);
 
+// The first byte c of the nBytes at p, or null: the C library's memchr, or
+// where the C run time's memchr takes the bytes one by one (Windows), a
+// search eight bytes at a time. Reads no byte beyond the nBytes.
+const char* findByte(const char* p, std::size_t nBytes, char c);
+
 // Opens the file named by szPath (narrow, as pathToNarrow gives it) for
 // reading in binary mode, as the C run time's fopen does; null when it
 // cannot be opened. On Windows an open refused for a sharing violation, as

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 // glibc's allocator under its own names, beside malloc and free (weak: null
@@ -109,6 +110,10 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
         return decodeRun(pRun, nBytes, wzOut, nUnits);
     };
     return utf8::convertToUtf16(szText, wzBuffer, nCapacity, convertRun);
+}
+
+const char* findByte(const char* p, std::size_t nBytes, char c) {
+    return static_cast<const char*>(std::memchr(p, c, nBytes));
 }
 
 std::FILE* openFile(const char* szPath) { return std::fopen(szPath, "rb"); }

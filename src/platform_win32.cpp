@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace xmultilang::platform {
 
@@ -97,6 +98,26 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
         return nWritten == static_cast<int>(nUnits);
     };
     return utf8::convertToUtf16(szText, wzBuffer, nCapacity, convertRun);
+}
+
+const char* findByte(const char* p, std::size_t nBytes, char c) {
+    // Eight bytes at a time: in a word with c's bytes taken out (XOR), a
+    // byte that was c is zero, which the carry test finds exactly.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t nPattern = kOnes * static_cast<unsigned char>(c);
+    std::size_t i = 0;
+    for (; i + 8 <= nBytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        w ^= nPattern;
+        if ((~(((w & kLows) + kLows) | w) & kHighs) != 0) break;
+    }
+    for (; i < nBytes; ++i) {
+        if (p[i] == c) return p + i;
+    }
+    return nullptr;
 }
 
 std::FILE* openFile(const char* szPath) {

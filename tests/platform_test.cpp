@@ -98,6 +98,28 @@ TEST(Utf8ToUtf16Null, NoTextFails) {
     EXPECT_EQ(wzBuffer[0], 0);
 }
 
+// The byte search finds the first byte sought at every place, within the
+// bytes it is given and never beyond them, for any byte value.
+TEST(FindByte, FirstWithinTheBytesGivenAlone) {
+    for (const char c : {'\r', '\0', static_cast<char>(0x80), static_cast<char>(0xFF)}) {
+        for (std::size_t nSize = 0; nSize <= 20; ++nSize) {
+            for (std::size_t nAt = 0; nAt <= nSize; ++nAt) {
+                // c at nAt (or nowhere, at nAt == nSize), and again past the bytes given.
+                std::string bytes(nSize + 9, 'x');
+                if (nAt < nSize) bytes[nAt] = c;
+                bytes[nSize] = c;
+                if (nAt + 1 < nSize) bytes[nSize - 1] = c;
+                const char* const pFound = findByte(bytes.data(), nSize, c);
+                if (nAt < nSize) {
+                    EXPECT_EQ(pFound, bytes.data() + nAt) << nSize << " bytes, at " << nAt;
+                } else {
+                    EXPECT_EQ(pFound, nullptr) << nSize << " bytes";
+                }
+            }
+        }
+    }
+}
+
 TEST(PathToNarrow, MustFitWithTerminator) {
     char szPath[8];
     EXPECT_EQ(pathToNarrow(u"/abcdef", szPath, sizeof szPath), 8u);
