@@ -325,6 +325,7 @@ bool CXMultiLang::readDocument(const TiXmlDocument& doc, CFailedCheck* pFailed) 
         const std::size_t nLength = convertLabelText(*ePosElement, wzBuffer);
         m_mapText.store(nID, wzBuffer, nLength);
     }
+    m_mapText.settle();
     return true;
 }
 

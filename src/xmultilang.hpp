@@ -39,6 +39,10 @@ public:
     // Stores a copy of nLength units at wzText (nLength < kTextCapacity) as
     // the text of nID, replacing any text stored for it before.
     void store(int nID, const char16_t* wzText, std::size_t nLength);
+    // Merges the late IDs into order. Every lookup below settles the table
+    // first; a table that is settled (as readDocument leaves it) is only
+    // read by them, so that they may be made from several threads at once.
+    void settle() const;
     // The entry of nID, or null.
     const CEntry* find(int nID) const;
     std::size_t size() const;
@@ -46,7 +50,6 @@ public:
     const std::vector<CEntry>& entries() const;
 
 private:
-    void settle() const;
     const char16_t* copyText(const char16_t* wzText, std::size_t nLength);
 
     // m_vEntries is in strictly ascending ID; m_vLate holds, in the order
