@@ -4,6 +4,7 @@
 #include "document.hpp"
 
 #include "arena.hpp"
+#include "byte_words.h"
 #include "platform.h"
 
 #include <tinyxml.h>
@@ -255,45 +256,13 @@ inline bool continuedFor(const char* p, int n) {
     return true;
 }
 
-// Words of eight bytes, to read a text eight bytes at a time.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
-constexpr std::uint64_t kWordOnes = 0x0101010101010101u;
-constexpr std::uint64_t kWordLows = 0x7F7F7F7F7F7F7F7Fu;
-constexpr std::uint64_t kWordHighs = 0x8080808080808080u;
-
-inline std::uint64_t loadWord(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// The bytes of w that are c, each as its top bit (exact: no carry crosses a
-// byte).
-inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char c) {
-    const std::uint64_t v = w ^ (kWordOnes * c);
-    return ~(((v & kWordLows) + kWordLows) | v) & kWordHighs;
-}
-
-// The index of the first byte marked in nMarks (not 0): one instruction on
-// a 64-bit system; from the word's halves on a 32-bit one, which would
-// otherwise call the compiler's library for it.
-inline std::size_t firstMarked(std::uint64_t nMarks) {
-    if constexpr (sizeof(void*) >= sizeof(std::uint64_t)) {
-        return static_cast<std::size_t>(__builtin_ctzll(nMarks)) >> 3;
-    } else {
-        const auto nLow = static_cast<std::uint32_t>(nMarks);
-        if (nLow != 0) return static_cast<std::size_t>(__builtin_ctz(nLow)) >> 3;
-        return 4 + (static_cast<std::size_t>(__builtin_ctz(static_cast<std::uint32_t>(nMarks >> 32))) >> 3);
-    }
-}
-
 // The first '<', '&' or zero byte from p on, read eight bytes at a time (p
 // is followed by readable bytes enough: kTextSlack).
 inline const char* nextTextStop(const char* p) {
     for (;; p += 8) {
-        const std::uint64_t w = loadWord(p);
-        const std::uint64_t nStops = bytesEqual(w, 0) | bytesEqual(w, '<') | bytesEqual(w, '&');
-        if (nStops != 0) return p + firstMarked(nStops);
+        const std::uint64_t w = words::load(p);
+        const std::uint64_t nStops = words::bytesEqual(w, 0) | words::bytesEqual(w, '<') | words::bytesEqual(w, '&');
+        if (nStops != 0) return p + words::firstMarked(nStops);
     }
 }
 
@@ -481,10 +450,8 @@ const char* startTag(const char* p, TiXmlEncoding encoding, std::size_t nDepth, 
 // the bytes read past it lie in the text or in its kTextSlack.
 inline bool sameName(const char* p, const CNameStack::CName& name) {
     if (name.m_n > 8) return std::strncmp(p, name.m_p, name.m_n) == 0;
-    std::uint64_t a;
-    std::uint64_t b;
-    std::memcpy(&a, p, sizeof a);
-    std::memcpy(&b, name.m_p, sizeof b);
+    const std::uint64_t a = words::load(p);
+    const std::uint64_t b = words::load(name.m_p);
     const std::uint64_t nMask = name.m_n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * name.m_n)) - 1;
     return ((a ^ b) & nMask) == 0;
 }

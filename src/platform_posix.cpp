@@ -105,11 +105,7 @@ std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapa
 }
 
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity) {
-    // Passed as a lambda, so that the walk takes the decoder in line.
-    auto convertRun = [](const unsigned char* pRun, std::size_t nBytes, char16_t* wzOut, std::size_t nUnits) {
-        return decodeRun(pRun, nBytes, wzOut, nUnits);
-    };
-    return utf8::convertToUtf16(szText, wzBuffer, nCapacity, convertRun);
+    return utf8::convertToUtf16(szText, wzBuffer, nCapacity, decodeRun);
 }
 
 const char* findByte(const char* p, std::size_t nBytes, char c) {

@@ -11,6 +11,7 @@
 // No result is trusted beyond the count the call reports: every buffer is
 // terminated here from that count, and a failed or oversized result leaves
 // the empty text.
+#include "byte_words.h"
 #include "platform.h"
 #include "utf8_sequence.h"
 
@@ -101,18 +102,12 @@ std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCap
 }
 
 const char* findByte(const char* p, std::size_t nBytes, char c) {
-    // Eight bytes at a time: in a word with c's bytes taken out (XOR), a
-    // byte that was c is zero, which the carry test finds exactly.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const std::uint64_t nPattern = kOnes * static_cast<unsigned char>(c);
+    // Eight bytes at a time while whole words are left, then the rest.
     std::size_t i = 0;
     for (; i + 8 <= nBytes; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, sizeof w);
-        w ^= nPattern;
-        if ((~(((w & kLows) + kLows) | w) & kHighs) != 0) break;
+        if (const std::uint64_t nMarks = words::bytesEqual(words::load(p + i), static_cast<unsigned char>(c))) {
+            return p + i + words::firstMarked(nMarks);
+        }
     }
     for (; i < nBytes; ++i) {
         if (p[i] == c) return p + i;

@@ -72,19 +72,10 @@ std::size_t convertToUtf16(const char* szText, char16_t* wzBuffer, std::size_t n
     wzBuffer[0] = 0;
     if (szText == nullptr) return 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(szText);
-    std::size_t n = 0;              // units written before the pending run
-    // Most texts are ASCII, or begin with it: that is widened as it is read.
-    for (; p[n] != 0 && p[n] < 0x80; ++n) {
-        if (n + 1 >= nCapacity) {
-            wzBuffer[0] = 0;
-            return 0;
-        }
-        wzBuffer[n] = p[n];
-    }
-    p += n;
     const unsigned char* pRun = p;  // start of the pending well-formed run
     std::size_t nRunUnits = 0;      // its units
     bool bRunAscii = true;          // whether it is ASCII alone
+    std::size_t n = 0;              // units written before it
     auto flushRun = [&]() {
         if (nRunUnits == 0) return true;
         if (bRunAscii) {

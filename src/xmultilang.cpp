@@ -235,8 +235,8 @@ void CTextTable::clear() {
 const char16_t* CTextTable::copyText(const char16_t* wzText, std::size_t nLength) {
     if (nLength == 0) return nullptr;
     if (m_nFree < nLength) {
-        m_vBlocks.reserve(m_vBlocks.size() + 1);
-        m_vBlocks.emplace_back(new char16_t[kBlockUnits]);
+        std::unique_ptr<char16_t[]> pBlock(new char16_t[kBlockUnits]);
+        m_vBlocks.push_back(std::move(pBlock));
         m_pFree = m_vBlocks.back().get();
         m_nFree = kBlockUnits;
     }
