@@ -65,10 +65,17 @@ bool readLabelId(const char* szValue, int* pnID);
 enum class ELabelValue { kInteger, kPrefix, kOutOfRange, kNotInteger };
 ELabelValue classifyLabelValue(const char* szValue, int* pnID);
 
-// The element's label text as the loader stores it: its first text child
-// converted from UTF-8, or the empty text when it has none or the converted
+// The element's label text as the parser gives it (GetText): the value of
+// its first child when that is text, zero-terminated UTF-8, with its length
+// in bytes in *pnBytes; null, and 0, when there is none.
+const char* labelText(const TiXmlElement& ePosElement, std::size_t* pnBytes);
+
+// A label text as the loader hands it out: szText (zero-terminated UTF-8,
+// or null) converted, or the empty text when szText is null or the converted
 // text needs more than kTextCapacity - 1 units. Returns the units written to
 // wzBuffer before its terminator.
+std::size_t convertLabelText(const char* szText, char16_t (&wzBuffer)[kTextCapacity]);
+// The element's label text (labelText) converted so.
 std::size_t convertLabelText(const TiXmlElement& ePosElement, char16_t (&wzBuffer)[kTextCapacity]);
 
 // Sends the assertion report of a failed check to the debug output channel:

@@ -196,9 +196,26 @@ ELabelValue classifyLabelValue(const char* szValue, int* pnID) {
     return *p == 0 ? ELabelValue::kInteger : ELabelValue::kPrefix;
 }
 
-std::size_t convertLabelText(const TiXmlElement& ePosElement, char16_t (&wzBuffer)[kTextCapacity]) {
-    const std::size_t nWritten = platform::utf8ToUtf16(ePosElement.GetText(), wzBuffer, kTextCapacity);
+const char* labelText(const TiXmlElement& ePosElement, std::size_t* pnBytes) {
+    // What GetText gives, with the length the parser already knows.
+    const TiXmlNode* const pChild = ePosElement.FirstChild();
+    const TiXmlText* const pText = pChild == nullptr ? nullptr : pChild->ToText();
+    if (pText == nullptr) {
+        *pnBytes = 0;
+        return nullptr;
+    }
+    *pnBytes = pText->ValueTStr().length();
+    return pText->Value();
+}
+
+std::size_t convertLabelText(const char* szText, char16_t (&wzBuffer)[kTextCapacity]) {
+    const std::size_t nWritten = platform::utf8ToUtf16(szText, wzBuffer, kTextCapacity);
     return nWritten == 0 ? 0 : nWritten - 1;
+}
+
+std::size_t convertLabelText(const TiXmlElement& ePosElement, char16_t (&wzBuffer)[kTextCapacity]) {
+    std::size_t nBytes = 0;
+    return convertLabelText(labelText(ePosElement, &nBytes), wzBuffer);
 }
 
 void reportFailedCheck(const CFailedCheck& failed) {
@@ -214,11 +231,11 @@ void reportFailedCheck(const CFailedCheck& failed) {
 
 namespace {
 
-// Units of one block of texts: room for a few hundred short texts; a text
+// Bytes of one block of texts: room for a few hundred short texts; a text
 // that does not fit in what is left of a block starts the next one. With the
 // arena's header of a large block (16 bytes), a block fills four pages.
-constexpr std::size_t kBlockUnits = (4 * CArena::kPageBytes - CArena::kAlignment) / sizeof(char16_t);
-static_assert(kTextCapacity <= kBlockUnits, "a text fits in a block");
+constexpr std::size_t kBlockBytes = 4 * CArena::kPageBytes - CArena::kAlignment;
+static_assert(CTextTable::kLongestText + 1 <= kBlockBytes, "a text fits in a block");
 
 bool byId(const CTextTable::CEntry& a, const CTextTable::CEntry& b) { return a.m_nID < b.m_nID; }
 
@@ -232,23 +249,24 @@ void CTextTable::clear() {
     m_nFree = 0;
 }
 
-const char16_t* CTextTable::copyText(const char16_t* wzText, std::size_t nLength) {
-    if (nLength == 0) return nullptr;
-    if (m_nFree < nLength) {
-        std::unique_ptr<char16_t[]> pBlock(new char16_t[kBlockUnits]);
+const char* CTextTable::copyText(const char* szText, std::size_t nBytes) {
+    if (nBytes == 0) return nullptr;
+    if (m_nFree < nBytes + 1) {
+        std::unique_ptr<char[]> pBlock(new char[kBlockBytes]);
         m_vBlocks.push_back(std::move(pBlock));
         m_pFree = m_vBlocks.back().get();
-        m_nFree = kBlockUnits;
+        m_nFree = kBlockBytes;
     }
-    char16_t* const wzCopy = m_pFree;
-    std::memcpy(wzCopy, wzText, nLength * sizeof(char16_t));
-    m_pFree += nLength;
-    m_nFree -= nLength;
-    return wzCopy;
+    char* const szCopy = m_pFree;
+    std::memcpy(szCopy, szText, nBytes);
+    szCopy[nBytes] = 0;
+    m_pFree += nBytes + 1;
+    m_nFree -= nBytes + 1;
+    return szCopy;
 }
 
-void CTextTable::store(int nID, const char16_t* wzText, std::size_t nLength) {
-    const CEntry entry{nID, static_cast<std::uint32_t>(nLength), copyText(wzText, nLength)};
+void CTextTable::store(int nID, const char* szText, std::size_t nBytes) {
+    const CEntry entry{nID, static_cast<std::uint32_t>(nBytes), copyText(szText, nBytes)};
     if (m_vEntries.empty() || nID > m_vEntries.back().m_nID) {
         m_vEntries.push_back(entry);
         return;
@@ -318,12 +336,14 @@ bool CXMultiLang::readDocument(const TiXmlDocument& doc, CFailedCheck* pFailed) 
     m_mapText.clear();
     const TiXmlElement* ePosElement = firstLabelElement(doc, pFailed);
     if (ePosElement == nullptr) return false;
-    char16_t wzBuffer[kTextCapacity];
     for (; ePosElement != nullptr; ePosElement = nextLabelElement(*ePosElement)) {
         int nID = 0;
         if (findLabelAttribute(*ePosElement, &nID) < 0) continue;
-        const std::size_t nLength = convertLabelText(*ePosElement, wzBuffer);
-        m_mapText.store(nID, wzBuffer, nLength);
+        std::size_t nBytes = 0;
+        const char* const szText = labelText(*ePosElement, &nBytes);
+        // A longer text converts to the empty text: stored as that.
+        if (nBytes > CTextTable::kLongestText) nBytes = 0;
+        m_mapText.store(nID, szText, nBytes);
     }
     m_mapText.settle();
     return true;
@@ -340,11 +360,12 @@ int CXMultiLang::getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) c
         platform::debugOutput(wzMsg);
         return 0;
     }
-    const std::size_t nLength = Iter->m_nLength;
+    char16_t wzText[kTextCapacity];
+    const std::size_t nLength = convertLabelText(Iter->m_szText, wzText);
     if (wzOut != nullptr && nCapacity > 0) {
         std::size_t nCopy = nLength < nCapacity - 1 ? nLength : nCapacity - 1;
-        if (nCopy < nLength && nCopy > 0 && isHighSurrogate(Iter->m_wzText[nCopy - 1])) --nCopy;
-        if (nCopy > 0) std::memcpy(wzOut, Iter->m_wzText, nCopy * sizeof(char16_t));
+        if (nCopy < nLength && nCopy > 0 && isHighSurrogate(wzText[nCopy - 1])) --nCopy;
+        if (nCopy > 0) std::memcpy(wzOut, wzText, nCopy * sizeof(char16_t));
         wzOut[nCopy] = 0;
     }
     return static_cast<int>(nLength);
@@ -352,9 +373,10 @@ int CXMultiLang::getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) c
 
 CXMultiLang::TextMap CXMultiLang::texts() const {
     TextMap mapTexts;
+    char16_t wzText[kTextCapacity];
     for (const CTextTable::CEntry& entry : m_mapText.entries()) {
-        mapTexts.emplace_hint(mapTexts.end(), entry.m_nID,
-                              entry.m_nLength == 0 ? std::u16string() : std::u16string(entry.m_wzText, entry.m_nLength));
+        const std::size_t nLength = convertLabelText(entry.m_szText, wzText);
+        mapTexts.emplace_hint(mapTexts.end(), entry.m_nID, std::u16string(wzText, nLength));
     }
     return mapTexts;
 }

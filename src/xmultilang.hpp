@@ -3,6 +3,8 @@
 #ifndef XMULTILANG_XMULTILANG_HPP
 #define XMULTILANG_XMULTILANG_HPP
 
+#include "label_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -18,8 +20,10 @@ struct CFailedCheck;
 
 // The texts of a table, ordered by ascending signed label ID, one per ID:
 // stored by insert-or-replace (the text stored last for an ID is its text),
-// found by ID. The texts are copied into blocks the table owns; an entry
-// holds the ID and where its text lies. Labels mostly come in ascending
+// found by ID. The texts are kept as the file gives them, UTF-8, and
+// converted when one is asked for: a call asks for one text of thousands.
+// They are copied into blocks the table owns; an entry holds the ID and
+// where its text lies. Labels mostly come in ascending
 // order, and are then appended; a repeated ID is found by binary search and
 // its text replaced. An ID below the last one and new goes to a second list,
 // merged into order at the next lookup (settle).
@@ -27,18 +31,22 @@ class CTextTable {
 public:
     struct CEntry {
         int m_nID;
-        std::uint32_t m_nLength;
-        const char16_t* m_wzText;  // m_nLength units, not terminated
+        std::uint32_t m_nBytes;
+        const char* m_szText;  // m_nBytes bytes and a terminator; null when empty
     };
+
+    // The most bytes of a text stored: UTF-8 takes at most three bytes for
+    // one UTF-16 unit, so a longer text never converts into kTextCapacity.
+    static constexpr std::size_t kLongestText = 3 * (kTextCapacity - 1);
 
     CTextTable() = default;
     CTextTable(const CTextTable&) = delete;
     CTextTable& operator=(const CTextTable&) = delete;
 
     void clear();
-    // Stores a copy of nLength units at wzText (nLength < kTextCapacity) as
-    // the text of nID, replacing any text stored for it before.
-    void store(int nID, const char16_t* wzText, std::size_t nLength);
+    // Stores a copy of the nBytes at szText (nBytes <= kLongestText) as the
+    // text of nID, replacing any text stored for it before.
+    void store(int nID, const char* szText, std::size_t nBytes);
     // Merges the late IDs into order. Every lookup below settles the table
     // first; a table that is settled (as readDocument leaves it) is only
     // read by them, so that they may be made from several threads at once.
@@ -50,14 +58,14 @@ public:
     const std::vector<CEntry>& entries() const;
 
 private:
-    const char16_t* copyText(const char16_t* wzText, std::size_t nLength);
+    const char* copyText(const char* szText, std::size_t nBytes);
 
     // m_vEntries is in strictly ascending ID; m_vLate holds, in the order
     // stored, the IDs below its last that it does not hold.
     mutable std::vector<CEntry> m_vEntries;
     mutable std::vector<CEntry> m_vLate;
-    std::vector<std::unique_ptr<char16_t[]>> m_vBlocks;
-    char16_t* m_pFree = nullptr;   // the unused end of the newest block
+    std::vector<std::unique_ptr<char[]>> m_vBlocks;
+    char* m_pFree = nullptr;   // the unused end of the newest block
     std::size_t m_nFree = 0;
 };
 

@@ -94,6 +94,8 @@ const LoaderCase kLoaderCases[] = {
     {"Text259UnitsOfThreeBytesIsStored",
      labelDocument("<Lang id=\"1\">" + repeat(kBmp3, 259) + "</Lang>"),
      {{1, std::u16string(259, u'\u20AC')}}},
+    {"Text260UnitsOfThreeBytesIsEmpty",
+     labelDocument("<Lang id=\"1\">" + repeat(kBmp3, 260) + "</Lang>"), {{1, u""}}},
     {"AstralCharacterCountsTwice",
      labelDocument("<Lang id=\"1\">" + repeat("x", 258) + kAstral + "</Lang>"), {{1, u""}}},
     {"AstralCharacterFitsAt259",

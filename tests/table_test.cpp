@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,58 +125,67 @@ TEST_F(TableLookup, CopyIsBoundedByCapacityAndKeepsPairsWhole) {
 // Insert-or-replace in every order the IDs can come in: the text stored last
 // for an ID is its text, and the table is in ascending signed ID.
 TEST(TextTableStore, LastTextOfEachIdInAscendingOrder) {
-    using Stores = std::vector<std::pair<int, std::u16string>>;
+    using Texts = std::map<int, std::string>;
+    using Stores = std::vector<std::pair<int, std::string>>;
     struct {
         const char* m_szName;
         Stores m_stores;
-        CXMultiLang::TextMap m_expected;
+        Texts m_expected;
     } const cases[] = {
-        {"ascending", {{1, u"a"}, {2, u"b"}, {3, u"c"}}, {{1, u"a"}, {2, u"b"}, {3, u"c"}}},
-        {"repeat of an earlier ID", {{1, u"a"}, {2, u"b"}, {1, u"x"}}, {{1, u"x"}, {2, u"b"}}},
-        {"repeat of the last ID", {{1, u"a"}, {1, u"x"}}, {{1, u"x"}}},
-        {"new ID below the last", {{5, u"a"}, {3, u"b"}, {9, u"c"}}, {{3, u"b"}, {5, u"a"}, {9, u"c"}}},
+        {"ascending", {{1, "a"}, {2, "b"}, {3, "c"}}, {{1, "a"}, {2, "b"}, {3, "c"}}},
+        {"repeat of an earlier ID", {{1, "a"}, {2, "b"}, {1, "x"}}, {{1, "x"}, {2, "b"}}},
+        {"repeat of the last ID", {{1, "a"}, {1, "x"}}, {{1, "x"}}},
+        {"new ID below the last", {{5, "a"}, {3, "b"}, {9, "c"}}, {{3, "b"}, {5, "a"}, {9, "c"}}},
         {"repeats below the last",
-         {{5, u"a"}, {3, u"b"}, {3, u"c"}, {4, u"d"}, {3, u"e"}, {5, u"f"}},
-         {{3, u"e"}, {4, u"d"}, {5, u"f"}}},
-        {"descending", {{3, u"c"}, {2, u"b"}, {1, u"a"}, {2, u"x"}}, {{1, u"a"}, {2, u"x"}, {3, u"c"}}},
-        {"extremes", {{INT_MAX, u"a"}, {0, u"b"}, {INT_MIN, u"c"}, {0, u"d"}}, {{INT_MIN, u"c"}, {0, u"d"}, {INT_MAX, u"a"}}},
-        {"emptied", {{1, u"a"}, {1, u""}, {0, u""}}, {{0, u""}, {1, u""}}},
+         {{5, "a"}, {3, "b"}, {3, "c"}, {4, "d"}, {3, "e"}, {5, "f"}},
+         {{3, "e"}, {4, "d"}, {5, "f"}}},
+        {"descending", {{3, "c"}, {2, "b"}, {1, "a"}, {2, "x"}}, {{1, "a"}, {2, "x"}, {3, "c"}}},
+        {"extremes", {{INT_MAX, "a"}, {0, "b"}, {INT_MIN, "c"}, {0, "d"}}, {{INT_MIN, "c"}, {0, "d"}, {INT_MAX, "a"}}},
+        {"emptied", {{1, "a"}, {1, ""}, {0, ""}}, {{0, ""}, {1, ""}}},
+    };
+    // A stored text: its bytes and their terminator, or null when empty.
+    const auto text = [](const xmultilang::CTextTable::CEntry& entry) {
+        if (entry.m_szText == nullptr) return std::string(entry.m_nBytes == 0 ? "" : "(null text with bytes)");
+        return std::string(entry.m_szText, entry.m_nBytes) + (entry.m_szText[entry.m_nBytes] == 0 ? "" : "(unterminated)");
     };
     for (const auto& c : cases) {
         xmultilang::CTextTable table;
-        for (const auto& [nID, text] : c.m_stores) table.store(nID, text.data(), text.size());
-        CXMultiLang::TextMap found;
+        for (const auto& [nID, s] : c.m_stores) table.store(nID, s.data(), s.size());
+        Texts found;
         for (const auto& entry : table.entries()) {
-            ASSERT_TRUE(found.emplace(entry.m_nID, std::u16string(entry.m_wzText, entry.m_wzText + entry.m_nLength)).second)
-                << c.m_szName << ": ID " << entry.m_nID << " twice";
+            ASSERT_TRUE(found.emplace(entry.m_nID, text(entry)).second) << c.m_szName << ": ID " << entry.m_nID << " twice";
         }
         EXPECT_EQ(found, c.m_expected) << c.m_szName;
         EXPECT_EQ(table.size(), c.m_expected.size()) << c.m_szName;
-        for (const auto& [nID, text] : c.m_expected) {
+        for (const auto& [nID, s] : c.m_expected) {
             const auto* pEntry = table.find(nID);
             ASSERT_NE(pEntry, nullptr) << c.m_szName << ": ID " << nID;
-            EXPECT_EQ(std::u16string(pEntry->m_wzText, pEntry->m_wzText + pEntry->m_nLength), text) << c.m_szName;
+            EXPECT_EQ(text(*pEntry), s) << c.m_szName;
         }
         // Storing after a lookup goes on from the settled table.
-        table.store(-1, u"late", 4);
+        table.store(-1, "late", 4);
         ASSERT_NE(table.find(-1), nullptr) << c.m_szName;
         EXPECT_EQ(table.size(), c.m_expected.size() + (c.m_expected.count(-1) ? 0 : 1)) << c.m_szName;
     }
 }
 
-// Texts of every length up to the longest stored, many of them: each comes
-// back whole, wherever the table has put it.
+// Texts of every length up to the longest stored, many of them, given
+// without a terminator of their own: each comes back whole and terminated,
+// wherever the table has put it.
 TEST(TextTableStore, ManyLongTextsStayWhole) {
-    xmultilang::CTextTable table;
-    std::vector<std::u16string> texts;
+    using xmultilang::CTextTable;
+    CTextTable table;
+    std::vector<std::string> texts;
     for (int i = 0; i < 2000; ++i) {
-        texts.emplace_back(static_cast<std::size_t>(i % xmultilang::kTextCapacity), static_cast<char16_t>(u'A' + i % 26));
-        table.store(i % 2 ? i : -i, texts.back().data(), texts.back().size());
+        texts.emplace_back(static_cast<std::size_t>(i % (CTextTable::kLongestText + 1)), static_cast<char>('A' + i % 26));
+        std::string unterminated = texts.back() + "#";
+        table.store(i % 2 ? i : -i, unterminated.data(), texts.back().size());
     }
     for (int i = 0; i < 2000; ++i) {
         const auto* pEntry = table.find(i % 2 ? i : -i);
         ASSERT_NE(pEntry, nullptr) << i;
-        EXPECT_EQ(std::u16string(pEntry->m_wzText, pEntry->m_wzText + pEntry->m_nLength), texts[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(pEntry->m_szText == nullptr ? std::string() : std::string(pEntry->m_szText),
+                  texts[static_cast<std::size_t>(i)]) << i;
     }
 }
 
