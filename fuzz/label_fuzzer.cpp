@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     runTool({"diff", "-", "-"}, bytes);
 
     // The nesting scan reads exactly as many levels as the parser builds,
-    // also where the parser stops at an error: wherever the loader lets the
-    // parser see a text, that is, within the limit.
+    // also where the parser stops at an error, and so does the loader's
+    // reading of the tree: wherever the loader lets the parser see a text,
+    // that is, within the limit.
     const std::vector<char> text =
         xmltest::preparedText(std::string(reinterpret_cast<const char*>(pData), nSize));
     const xmultilang::CNestingScan scan = xmultilang::scanNesting(text.data());
@@ -116,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::size_t nTree = xmltest::treeDepth(doc);
     check(nTree <= scan.m_nDepth, "nesting scan read fewer levels than the parser built");
     check(nTree == scan.m_nDepth, "nesting scan read past where the parser stopped");
+    check(xmultilang::elementDepth(doc) == nTree, "the loader reads another depth from the tree");
     return 0;
 }

@@ -103,7 +103,18 @@ bool CArena::servesAllocations() noexcept {
     return pArena != nullptr && pArena->m_nAllocations > 0;
 }
 
+void CArena::limitStack(std::size_t nBytes) noexcept {
+    const std::uintptr_t nHere = stackPosition();
+    const std::size_t nAllowed = nBytes < m_nMostStackBytes ? nBytes : m_nMostStackBytes;
+    m_nStackFloor = nHere > nAllowed ? nHere - nAllowed : 1;
+    m_bStackLimitReached = false;
+}
+
 void* CArena::allocateSlow(std::size_t nBytes) noexcept {
+    if (stackPosition() < m_nStackFloor) {
+        m_bStackLimitReached = true;
+        return nullptr;
+    }
     if (++m_nAllocations == m_nFailingAllocation) return nullptr;
     void* p = nullptr;
     if (nBytes <= kMaxSmall) {

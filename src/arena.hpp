@@ -38,8 +38,10 @@ public:
     // An empty arena: it takes its first chunk at its first allocation.
     // nFailingAllocation, for tests of running out of memory: the number
     // (from 1) of the one allocation that fails as if memory had run out;
-    // 0: none does.
-    explicit CArena(std::size_t nFailingAllocation = 0) : m_nFailingAllocation(nFailingAllocation) {}
+    // 0: none does. nMostStackBytes, for tests of a limit to the stack: the
+    // most that any limitStack allows.
+    explicit CArena(std::size_t nFailingAllocation = 0, std::size_t nMostStackBytes = SIZE_MAX)
+        : m_nFailingAllocation(nFailingAllocation), m_nMostStackBytes(nMostStackBytes) {}
     // Gives every chunk back.
     ~CArena();
     CArena(const CArena&) = delete;
@@ -50,7 +52,7 @@ public:
     // line (where nothing is poisoned and no failure is planned); anything
     // else by allocateSlow.
     void* allocate(std::size_t nBytes) noexcept {
-        if (kServesInLine && nBytes <= kMaxSmall && m_nFailingAllocation == 0) {
+        if (kServesInLine && nBytes <= kMaxSmall && m_nFailingAllocation == 0 && stackPosition() >= m_nStackFloor) {
             const std::size_t nClass = nBytes == 0 ? 0 : (nBytes - 1) / kAlignment;
             void* p = m_apFree[nClass];
             if (p != nullptr) {
@@ -75,6 +77,17 @@ public:
     // it takes is that large (within the largest that the heap keeps for the
     // next call), so that one chunk holds most of the call.
     void expect(std::size_t nBytes) noexcept { m_nExpected = nBytes; }
+
+    // A limit to the calling thread's stack, for code whose depth of
+    // recursion is not known before it runs (the parser's): until
+    // liftStackLimit, an allocation made with the stack more than nBytes
+    // below where it stands here fails, as if memory had run out, and
+    // stackLimitReached() then tells that the limit was the cause. (The
+    // stack is taken to grow downwards, as it does on every platform the
+    // library is built for.)
+    void limitStack(std::size_t nBytes) noexcept;
+    void liftStackLimit() noexcept { m_nStackFloor = 0; }
+    bool stackLimitReached() const noexcept { return m_bStackLimitReached; }
 
     // Allocations asked of the arena so far, failed ones included.
     std::size_t allocations() const { return m_nAllocations; }
@@ -127,6 +140,11 @@ private:
     static constexpr bool kServesInLine = true;
 #endif
 
+    // Where the calling function's frame lies on the stack.
+    static std::uintptr_t stackPosition() noexcept {
+        return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    }
+
     void* allocateSlow(std::size_t nBytes) noexcept;
     void* allocateSmall(std::size_t nClass) noexcept;
     void* allocateLarge(std::size_t nBytes) noexcept;
@@ -135,6 +153,9 @@ private:
     void addSpan(char* pPage, std::size_t nPages) noexcept;
 
     std::size_t m_nFailingAllocation;
+    std::size_t m_nMostStackBytes;
+    std::uintptr_t m_nStackFloor = 0;  // allocations below it fail; 0: no limit
+    bool m_bStackLimitReached = false;
     std::size_t m_nAllocations = 0;
     std::size_t m_nLive = 0;
     std::size_t m_nReserved = 0;

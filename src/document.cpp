@@ -1,6 +1,7 @@
 // Reading the label file into a TinyXML document: the file read once, its
 // line ends normalised as TiXmlDocument::LoadFile normalises them, and its
-// nesting checked before the parser, which recurses once per level, sees it.
+// nesting checked, before the parser (which recurses once per level) sees
+// it, or in an arena while it parses.
 #include "document.hpp"
 
 #include "arena.hpp"
@@ -534,6 +535,30 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding e
     return scan;
 }
 
+std::size_t elementDepth(const TiXmlNode& top) {
+    // Depth first, without recursion. The parser gives children to elements
+    // alone, and a label element's one child, its text, is not visited.
+    std::size_t nDeepest = 0;
+    std::size_t nDepth = 1;   // of pNode
+    const TiXmlNode* pNode = top.FirstChild();
+    while (pNode != nullptr) {
+        if (pNode->Type() == TiXmlNode::TINYXML_ELEMENT && nDepth > nDeepest) nDeepest = nDepth;
+        const TiXmlNode* const pFirst = pNode->FirstChild();
+        if (pFirst != nullptr && !(pFirst == pNode->LastChild() && pFirst->Type() == TiXmlNode::TINYXML_TEXT)) {
+            pNode = pFirst;
+            ++nDepth;
+            continue;
+        }
+        while (pNode->NextSibling() == nullptr) {
+            pNode = pNode->Parent();
+            if (pNode == &top || pNode == nullptr) return nDeepest;
+            --nDepth;
+        }
+        pNode = pNode->NextSibling();
+    }
+    return nDeepest;
+}
+
 void prepareDocumentText(char* pBytes, std::size_t nBytes) {
     // LoadFile's loop, a read and a write position in one buffer, taken a run
     // of bytes without CR at a time: every byte before the first zero byte is
@@ -562,15 +587,44 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
 
 namespace {
 
+// TiXmlDocument::Parse with the stack it may take limited to
+// kParseStackBytes: false when the limit stopped it. What it had built is
+// then partly linked into doc and partly stranded, in the arena.
+bool parseWithinStack(TiXmlDocument& doc, const char* szText, TiXmlEncoding encoding, CArena& arena) {
+    struct CLimit {
+        CArena& m_arena;
+        ~CLimit() { m_arena.liftStackLimit(); }
+    } limit{arena};
+    arena.limitStack(kParseStackBytes);
+    try {
+        doc.Parse(szText, nullptr, encoding);
+        return true;
+    } catch (const std::bad_alloc&) {
+        if (!arena.stackLimitReached()) throw;
+        return false;
+    }
+}
+
 // Parses the file's bytes, in a buffer of nBytes + 1 + kTextSlack, in place.
 std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, ETextEncoding eEncoding) {
     prepareDocumentText(pBytes, nBytes);
+    const TiXmlEncoding encoding = eEncoding == ETextEncoding::kUtf8 ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING;
+    // In an arena, where nothing the parser strands is lost, the parse goes
+    // first, within a limit to its stack, and the tree it builds gives the
+    // depth: the nesting scan is then needed only for a file that goes
+    // beyond the limit or the depth, to decide it and to name its line.
+    if (CArena::servesAllocations()) {
+        if (parseWithinStack(doc, pBytes, encoding, *CArena::current()) && elementDepth(doc) <= kMaxNestingDepth) {
+            return 0;
+        }
+        doc.Clear();
+    }
     const std::size_t nLine = scanNesting(pBytes, kMaxNestingDepth, eEncoding).m_nLine;
     if (nLine != 0) {
         doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return nLine;
     }
-    doc.Parse(pBytes, nullptr, eEncoding == ETextEncoding::kUtf8 ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+    doc.Parse(pBytes, nullptr, encoding);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 class TiXmlDocument;
+class TiXmlNode;
 
 namespace xmultilang {
 
@@ -29,21 +30,22 @@ int readStreamBytes(std::FILE* pStream, std::string& bytes);
 
 // Parses nBytes of a file's bytes into doc, a fresh document, as the loader
 // does: line ends normalised (prepareDocumentText), nesting checked under
-// the given encoding (scanNesting), then parsed with it. The result is that
-// of loadDocument: 0, or the line of the first element beyond the nesting
-// limit, doc then left empty with its error set.
+// the given encoding (as loadDocument checks it), and parsed with it. The
+// result is that of loadDocument: 0, or the line of the first element beyond
+// the nesting limit, doc then left empty with its error set.
 std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nBytes,
                           ETextEncoding eEncoding = ETextEncoding::kDetect);
 
 // Loads and parses the file named by szPath (narrow, as fopen takes it) into
 // doc, a fresh document, as the loader does: the file is read once, its line
-// ends are normalised (prepareDocumentText) and its nesting is checked
-// (scanNesting) before the parser sees it. The document then is exactly what
-// TiXmlDocument::LoadFile with the default encoding gives, error state
-// included; the parser's result is left to the caller to consult. A file
-// nested deeper than kMaxNestingDepth is not parsed: doc stays empty with its
-// error set, and the result is the line (1-based) of the first element beyond
-// the limit. Otherwise the result is 0.
+// ends are normalised (prepareDocumentText) and its nesting is checked:
+// by the nesting scan before the parser sees it, or in an arena by the tree
+// that the parser builds within kParseStackBytes of stack. The document then
+// is exactly what TiXmlDocument::LoadFile with the default encoding gives,
+// error state included; the parser's result is left to the caller to
+// consult. A file nested deeper than kMaxNestingDepth is refused: doc is left
+// empty with its error set, and the result is the line (1-based) of the first
+// element beyond the limit. Otherwise the result is 0.
 std::size_t loadDocument(TiXmlDocument& doc, const char* szPath);
 
 // Zero bytes that must follow the text's terminator in a buffer given to
@@ -51,6 +53,18 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath);
 // to three bytes past a zero byte before it looks again, and the scan reads
 // text eight bytes at a time from wherever it stands.
 inline constexpr std::size_t kTextSlack = 16;
+
+// The most of the calling thread's stack that a parse in an arena takes
+// below where the load stands, about kMaxNestingDepth levels of the parser
+// on x86-64: the parser stops there, and the nesting scan decides the file
+// (a file within kMaxNestingDepth is then parsed again without the limit).
+// Outside an arena the scan goes first, as it must: a parse stopped in the
+// middle would leave nodes nobody frees.
+inline constexpr std::size_t kParseStackBytes = 64 * 1024;
+
+// How deeply elements nest in a parsed tree: the depth of its deepest
+// element, the top's own child elements at depth 1 (0: no element).
+std::size_t elementDepth(const TiXmlNode& top);
 
 // Turns nBytes of a file, in place, into the text the parser is given, as
 // LoadFile does: up to the first zero byte every CR LF and every lone CR

@@ -39,6 +39,7 @@ long long heldBytes() { return xmltest::heapBytes() + xmltest::mappedBytes(); }
 struct CProbe {
     XmltestProbeCallFn m_pfnCall = nullptr;
     XmltestProbeParseFn m_pfnParse = nullptr;
+    XmltestProbeCallWithStackFn m_pfnCallWithStack = nullptr;
 };
 
 const CProbe& probe() {
@@ -48,7 +49,11 @@ const CProbe& probe() {
         CProbe loaded;
         loaded.m_pfnCall = reinterpret_cast<XmltestProbeCallFn>(dlsym(pHandle, "xmltestProbeCall"));
         loaded.m_pfnParse = reinterpret_cast<XmltestProbeParseFn>(dlsym(pHandle, "xmltestProbeParse"));
-        if (loaded.m_pfnCall == nullptr || loaded.m_pfnParse == nullptr) throw std::runtime_error("probe entries missing");
+        loaded.m_pfnCallWithStack =
+            reinterpret_cast<XmltestProbeCallWithStackFn>(dlsym(pHandle, "xmltestProbeCallWithStack"));
+        if (loaded.m_pfnCall == nullptr || loaded.m_pfnParse == nullptr || loaded.m_pfnCallWithStack == nullptr) {
+            throw std::runtime_error("probe entries missing");
+        }
         return loaded;
     }();
     return s_probe;
@@ -174,6 +179,65 @@ TEST(AllocationFailure, EveryFailureGivesEmptyOrRightTextAndLeavesNothingBehind)
         EXPECT_EQ(sweep.m_nWrong, 0u) << "ID " << c.m_nID;
         EXPECT_EQ(nLeaking, 0u) << "ID " << c.m_nID << ": " << nLeaking << " of " << sweep.m_points.size()
                                 << " failure points left bytes behind";
+    }
+}
+
+// A parse in the arena runs within a limit to its stack, and the nesting
+// scan decides only the files that reach it or nest too deeply. Whatever
+// stops the parse, the call reads what it reads without the limit (a file
+// within the nesting limit parsed again, one beyond it refused) and leaves
+// nothing behind. A limit of 0 stops every parse at its first allocation.
+TEST(StackLimit, ParseStoppedByTheLimitReadsAsWithoutIt) {
+    const auto nested = [](std::size_t nDepth) {
+        std::string text = "<SingleLang>\n<Lang id=\"1\">deep</Lang>\n";
+        for (std::size_t i = 2; i < nDepth; ++i) text += "<a>\n";
+        text += "<Lang id=\"2\">x</Lang>\n";
+        for (std::size_t i = 2; i < nDepth; ++i) text += "</a>\n";
+        return text + "</SingleLang>\n";
+    };
+    const struct {
+        const char* m_szName;
+        std::string m_file;
+        bool m_bLoads;
+        bool m_bReachesDefaultLimit;
+        bool m_bKnown;   // whether that does not depend on the build's frames
+    } cases[] = {
+        {"ordinary file", nested(2), true, false, true},
+        {"at the nesting limit", nested(256), true, false, false},
+        {"one level beyond it", nested(257), false, false, false},
+        {"ten thousand levels", nested(10000), false, true, true},
+        {"an XML error before deep nesting", "<SingleLang><Lang id=\"1\">deep</Lang><x></y>" + std::string(30000, 'x'),
+         true, false, true},
+    };
+    xmltest::CScratchDir dir;
+    xmltest::CDebugCapture capture;
+    {
+        // First calls, so that the C library's and the unwinder's caches
+        // have what a stopped parse takes.
+        dir.write("Initial.xml", nested(2));
+        xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY];
+        bool bReached = false;
+        probe().m_pfnCallWithStack(0, wzOut, 1, &bReached);
+        probe().m_pfnCallWithStack(SIZE_MAX, wzOut, 1, &bReached);
+    }
+    for (const auto& c : cases) {
+        dir.write("Initial.xml", c.m_file);
+        for (const std::size_t nMostStackBytes : {std::size_t{0}, SIZE_MAX}) {
+            const std::string where = std::string(c.m_szName) + (nMostStackBytes == 0 ? ", limit 0" : ", the call's limit");
+            xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY];
+            wzOut[0] = '?';
+            bool bReached = false;
+            const long long nBefore = heldBytes();
+            const bool bResult = probe().m_pfnCallWithStack(nMostStackBytes, wzOut, 1, &bReached);
+            EXPECT_EQ(heldBytes() - nBefore, 0) << where;
+            EXPECT_EQ(bResult, c.m_bLoads) << where;
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wzOut)), c.m_bLoads ? u"deep" : u"") << where;
+            if (nMostStackBytes == 0) {
+                EXPECT_TRUE(bReached) << where;
+            } else if (c.m_bKnown) {
+                EXPECT_EQ(bReached, c.m_bReachesDefaultLimit) << where;
+            }
+        }
     }
 }
 

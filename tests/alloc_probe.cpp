@@ -1,7 +1,8 @@
 // A module linked as the shared library is (the library's objects, its
-// allocation functions, TinyXML and the C++ run time, all private), with two
+// allocation functions, TinyXML and the C++ run time, all private), with
 // entry points of its own: a call of Initial_XML, and a parse alone, each in
-// an arena whose k-th allocation may fail, reporting what the arena saw.
+// an arena whose k-th allocation may fail, reporting what the arena saw; and
+// a call whose limits to the stack are held lower.
 #include "alloc_probe.h"
 
 #include "arena.hpp"
@@ -16,6 +17,14 @@ XMLTEST_PROBE_API bool xmltestProbeCall(std::size_t nFailing, xmultilang_unit* w
     xmultilang::CArena arena(nFailing);
     const bool bResult = xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
     *pCount = CProbeCount{arena.allocations(), arena.liveBlocks(), arena.reservedBytes(), arena.touchedBytes()};
+    return bResult;
+}
+
+XMLTEST_PROBE_API bool xmltestProbeCallWithStack(std::size_t nMostStackBytes, xmultilang_unit* wzOut, int nLabelID,
+                                                 bool* pbLimitReached) {
+    xmultilang::CArena arena(0, nMostStackBytes);
+    const bool bResult = xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
+    *pbLimitReached = arena.stackLimitReached();
     return bResult;
 }
 

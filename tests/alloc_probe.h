@@ -24,6 +24,10 @@ struct CProbeCount {
 // Initial_XML, its nFailing-th allocation failing (0: none).
 using XmltestProbeCallFn = bool (*)(std::size_t nFailing, xmultilang_unit* wzOut, int nLabelID,
                                     CProbeCount* pCount);
+// Initial_XML with every limit to the stack that the call sets held to at
+// most nMostStackBytes; *pbLimitReached tells whether an allocation met it.
+using XmltestProbeCallWithStackFn = bool (*)(std::size_t nMostStackBytes, xmultilang_unit* wzOut, int nLabelID,
+                                             bool* pbLimitReached);
 // TiXmlDocument::Parse of szText as the loader parses, in an arena of its
 // own, its nFailing-th allocation failing (0: none).
 using XmltestProbeParseFn = void (*)(std::size_t nFailing, const char* szText, CProbeCount* pCount);

@@ -38,6 +38,9 @@ struct ScanCase {
 
 const ScanCase kScanCases[] = {
     {"Plain", "<a><b><c/></b><b>t</b></a>", 3},
+    {"TextThenElements", "<a><b>t<c><d/></c></b><b>t</b></a>", 4},
+    {"ElementsThenText", "<a><b><c/>t</b></a>", 3},
+    {"CdataAloneThenDeeper", "<a><b><![CDATA[t]]></b><b><c/></b></a>", 3},
     {"SelfClosingDoNotNest", "<a><b/><b/><b x='1'/><b / ></a>", 2},
     {"TagsInComment", "<a><!-- <b><b><b> --></a>", 1},
     {"TagsInCdata", "<a><![CDATA[<b><b></a>]]><b/></a>", 2},
@@ -97,6 +100,7 @@ TEST_P(NestingScan, ReadsTheParsersDepth) {
     doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
     ASSERT_EQ(xmltest::treeDepth(doc), c.m_nDepth) << "the parser's depth";
     EXPECT_EQ(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, c.m_nDepth);
+    EXPECT_EQ(xmultilang::elementDepth(doc), c.m_nDepth) << "the loader's reading of the tree";
 }
 
 INSTANTIATE_TEST_SUITE_P(Nesting, NestingScan, ::testing::ValuesIn(kScanCases),
