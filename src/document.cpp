@@ -630,7 +630,7 @@ std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, 
 
 // A file of short label texts takes ten to twelve times its size in a
 // call's memory on a 64-bit system (the buffer, the parser's nodes and
-// strings, the table's UTF-16 texts; less on a 32-bit one): a call's arena is
+// strings, the table's texts; less on a 32-bit one): a call's arena is
 // told to expect twelve times, so that one chunk holds the call, and takes
 // what more it needs in smaller chunks. (With one chunk, what the call gives
 // back stays with the C library for the next call; with a second chunk of

@@ -59,8 +59,10 @@ inline constexpr const char* kLabelAttributes[kLabelAttributeCount] = {
 // frees its tree recursively, one stack frame per level (about 225 bytes per
 // level to parse and 100 to free on x86-64), so nesting is what decides how
 // much of the calling thread's stack a load takes. A deeper file is refused
-// before it is parsed and reads as an unreadable file. A thread with the
-// 1 MiB stack of a Windows thread survives about 4,600 levels on x86-64 and
+// and reads as an unreadable file: the loader checks the nesting before the
+// parse, or in a call holds the parse to a bound of stack and checks the tree
+// it built (document.hpp). A thread with the 1 MiB stack of a Windows thread
+// survives about 4,600 levels on x86-64 and
 // about 5,400 in a 32-bit Windows build without optimisation (6,500 with);
 // 256 levels take about 60 KB, leaving room for the host's own frames and
 // for other compilers.

@@ -1,6 +1,6 @@
-// Deep files: the nesting scan reads as the parser reads, a file nested
-// deeper than the limit is refused before the parser sees it, and no file
-// crashes a thread with the 1 MiB stack of a Windows thread.
+// Deep files: the nesting scan and the loader's reading of the parsed tree
+// give the parser's depth, a file nested deeper than the limit is refused,
+// and no file crashes a thread with the 1 MiB stack of a Windows thread.
 #include "document.hpp"
 #include "parser_text.h"
 #include "test_support.h"
