@@ -341,7 +341,10 @@ bool CXMultiLang::readDocument(const TiXmlDocument& doc, CFailedCheck* pFailed) 
         if (findLabelAttribute(*ePosElement, &nID) < 0) continue;
         std::size_t nBytes = 0;
         const char* const szText = labelText(*ePosElement, &nBytes);
-        // A longer text converts to the empty text: stored as that.
+        // A longer text converts to the empty text: stored as that. (The
+        // parser's value may end in a few zero bytes, where the file ends
+        // inside a UTF-8 sequence; the text ends at the first.)
+        if (nBytes > CTextTable::kLongestText) nBytes = std::strlen(szText);
         if (nBytes > CTextTable::kLongestText) nBytes = 0;
         m_mapText.store(nID, szText, nBytes);
     }

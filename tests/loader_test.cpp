@@ -94,6 +94,12 @@ const LoaderCase kLoaderCases[] = {
     {"Text259UnitsOfThreeBytesIsStored",
      labelDocument("<Lang id=\"1\">" + repeat(kBmp3, 259) + "</Lang>"),
      {{1, std::u16string(259, u'\u20AC')}}},
+    // The file, UTF-8 by its byte-order mark, ends inside a four-byte
+    // sequence: the parser's value ends in three zero bytes, and the text
+    // before them still fits.
+    {"LongestTextEndingTheFileInASequence",
+     "\xEF\xBB\xBF<SingleLang><Lang id=\"1\">" + repeat(kBmp3, 258) + "\xF0",
+     {{1, std::u16string(258, u'\u20AC') + u"\uFFFD"}}},
     {"Text260UnitsOfThreeBytesIsEmpty",
      labelDocument("<Lang id=\"1\">" + repeat(kBmp3, 260) + "</Lang>"), {{1, u""}}},
     {"AstralCharacterCountsTwice",
