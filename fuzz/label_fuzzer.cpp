@@ -1,8 +1,10 @@
 // Arbitrary bytes as a label file: the loader's whole road (read, nesting
-// check, parse, walk, conversions) and lookups in the table it leaves; the
+// check, parse, walk, conversions), outside an arena and in one as a call
+// reads, and lookups in the table it leaves; the
 // nesting scan held against the tree the parser builds from the same text;
 // and labeltool's check (in memory and as the command), list and diff on the
 // same file. Any crash, leak, undefined behaviour or failed check here is a bug.
+#include "arena.hpp"
 #include "document.hpp"
 #include "labeltool.hpp"
 #include "parser_text.h"
@@ -47,6 +49,7 @@ public:
         std::fclose(pFile);
         return m_wzPath.c_str();
     }
+    const char16_t* path() const { return m_wzPath.c_str(); }
 
 private:
     fs::path m_dir;
@@ -87,6 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         const int nLength = table.getText(nID, wzOut, xmultilang::kOutCapacity);
         check(static_cast<std::size_t>(nLength) == text.size(), "lookup length differs from stored text");
         check(text.compare(0, std::char_traits<char16_t>::length(wzOut), wzOut) == 0, "lookup text differs");
+    }
+
+    // The same file in a call's arena, as the shared library reads it: the
+    // parse goes first, within its bound of stack, and the nesting is read
+    // from the tree it builds; with a bound of 0 every parse is stopped and
+    // the nesting scan decides. The table is the one loaded above.
+    for (const std::size_t nMostStackBytes : {SIZE_MAX, std::size_t{0}}) {
+        xmultilang::CArena arena(0, nMostStackBytes);
+        const xmultilang::CArenaScope scope(arena);
+        xmultilang::CArenaLeft<xmultilang::CXMultiLang> inArena;
+        inArena.get().loadXml(s_file.path());
+        check(xmultilang::CArena::servesAllocations(), "the call's arena serves no allocations");
+        check(inArena.get().texts() == table.texts(), "a call's arena reads another table");
     }
 
     // labeltool on the same file: every command reads it through the guarded
