@@ -6,8 +6,9 @@
 // functions, replaced or not, never see them, and they never see the host's.
 //
 // Programs that link the library's objects directly (tools, tests) keep their
-// usual allocation functions; this file is linked into the shared library
-// (and into test modules built the same way) alone.
+// usual allocation functions; this file is linked into the shared library,
+// into test modules built the same way and into the fuzz programs, which
+// load in an arena as a call does.
 #include "arena.hpp"
 
 #include <cstdlib>
