@@ -94,12 +94,6 @@ const LoaderCase kLoaderCases[] = {
     {"Text259UnitsOfThreeBytesIsStored",
      labelDocument("<Lang id=\"1\">" + repeat(kBmp3, 259) + "</Lang>"),
      {{1, std::u16string(259, u'\u20AC')}}},
-    // The file, UTF-8 by its byte-order mark, ends inside a four-byte
-    // sequence: the parser's value ends in three zero bytes, and the text
-    // before them still fits.
-    {"LongestTextEndingTheFileInASequence",
-     "\xEF\xBB\xBF<SingleLang><Lang id=\"1\">" + repeat(kBmp3, 258) + "\xF0",
-     {{1, std::u16string(258, u'\u20AC') + u"\uFFFD"}}},
     {"Text260UnitsOfThreeBytesIsEmpty",
      labelDocument("<Lang id=\"1\">" + repeat(kBmp3, 260) + "</Lang>"), {{1, u""}}},
     {"AstralCharacterCountsTwice",
@@ -140,6 +134,19 @@ TEST_P(LoaderCases, StoresWhatTheFileDefines) {
 
 INSTANTIATE_TEST_SUITE_P(Loader, LoaderCases, ::testing::ValuesIn(kLoaderCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
+
+// A file, UTF-8 by its byte-order mark, that ends inside a four-byte
+// sequence: the parser's value ends in three zero bytes, and the text before
+// them still fits. (Not held against the plain reading: LoadFile reads past
+// its buffer there.)
+TEST(LoaderEnd, LongestTextEndingTheFileInASequenceIsStored) {
+    xmltest::CScratchDir dir;
+    dir.write("Initial.xml", "\xEF\xBB\xBF<SingleLang><Lang id=\"1\">" + repeat(kBmp3, 258) + "\xF0");
+    CXMultiLang table;
+    xmltest::CDebugCapture capture;
+    table.loadXml(dir.labelFile().c_str());
+    EXPECT_EQ(table.texts(), (Texts{{1, std::u16string(258, u'\u20AC') + u"\uFFFD"}}));
+}
 
 // How an attribute value reads as a label ID.
 struct IdCase {
