@@ -1,9 +1,9 @@
 // Arbitrary bytes as a label file: the loader's whole road (read, nesting
 // check, parse, walk, conversions), outside an arena and in one as a call
-// reads, and lookups in the table it leaves; the
-// nesting scan held against the tree the parser builds from the same text;
-// and labeltool's check (in memory and as the command), list and diff on the
-// same file. Any crash, leak, undefined behaviour or failed check here is a bug.
+// reads, and lookups in the table it leaves; the nesting scan held against
+// the tree the parser builds from the same text; and labeltool's check (in
+// memory and as the command), list and diff on the same file. Any crash,
+// leak, undefined behaviour or failed check here is a bug.
 #include "arena.hpp"
 #include "document.hpp"
 #include "labeltool.hpp"

@@ -188,12 +188,14 @@ TEST(AllocationFailure, EveryFailureGivesEmptyOrRightTextAndLeavesNothingBehind)
 // within the nesting limit parsed again, one beyond it refused) and leaves
 // nothing behind. A limit of 0 stops every parse at its first allocation.
 TEST(StackLimit, ParseStoppedByTheLimitReadsAsWithoutIt) {
-    const auto nested = [](std::size_t nDepth) {
-        std::string text = "<SingleLang>\n<Lang id=\"1\">deep</Lang>\n";
-        for (std::size_t i = 2; i < nDepth; ++i) text += "<a>\n";
-        text += "<Lang id=\"2\">x</Lang>\n";
-        for (std::size_t i = 2; i < nDepth; ++i) text += "</a>\n";
-        return text + "</SingleLang>\n";
+    const auto repeated = [](const char* szPart, std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += szPart;
+        return text;
+    };
+    const auto nested = [&](std::size_t nDepth) {
+        return "<SingleLang>\n<Lang id=\"1\">deep</Lang>\n" + repeated("<a>\n", nDepth - 2) + "<Lang id=\"2\">x</Lang>\n" +
+               repeated("</a>\n", nDepth - 2) + "</SingleLang>\n";
     };
     const struct {
         const char* m_szName;
@@ -206,7 +208,7 @@ TEST(StackLimit, ParseStoppedByTheLimitReadsAsWithoutIt) {
         {"at the nesting limit", nested(256), true, false, false},
         {"one level beyond it", nested(257), false, false, false},
         {"ten thousand levels", nested(10000), false, true, true},
-        {"an XML error before deep nesting", "<SingleLang><Lang id=\"1\">deep</Lang><x></y>" + std::string(30000, 'x'),
+        {"an XML error before deep nesting", "<SingleLang><Lang id=\"1\">deep</Lang><x></y>" + repeated("<d>", 10000),
          true, false, true},
     };
     xmltest::CScratchDir dir;
