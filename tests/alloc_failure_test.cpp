@@ -188,15 +188,6 @@ TEST(AllocationFailure, EveryFailureGivesEmptyOrRightTextAndLeavesNothingBehind)
 // within the nesting limit parsed again, one beyond it refused) and leaves
 // nothing behind. A limit of 0 stops every parse at its first allocation.
 TEST(StackLimit, ParseStoppedByTheLimitReadsAsWithoutIt) {
-    const auto repeated = [](const char* szPart, std::size_t n) {
-        std::string text;
-        for (std::size_t i = 0; i < n; ++i) text += szPart;
-        return text;
-    };
-    const auto nested = [&](std::size_t nDepth) {
-        return "<SingleLang>\n<Lang id=\"1\">deep</Lang>\n" + repeated("<a>\n", nDepth - 2) + "<Lang id=\"2\">x</Lang>\n" +
-               repeated("</a>\n", nDepth - 2) + "</SingleLang>\n";
-    };
     const struct {
         const char* m_szName;
         std::string m_file;
@@ -204,11 +195,11 @@ TEST(StackLimit, ParseStoppedByTheLimitReadsAsWithoutIt) {
         bool m_bReachesDefaultLimit;
         bool m_bKnown;   // whether that does not depend on the build's frames
     } cases[] = {
-        {"ordinary file", nested(2), true, false, true},
-        {"at the nesting limit", nested(256), true, false, false},
-        {"one level beyond it", nested(257), false, false, false},
-        {"ten thousand levels", nested(10000), false, true, true},
-        {"an XML error before deep nesting", "<SingleLang><Lang id=\"1\">deep</Lang><x></y>" + repeated("<d>", 10000),
+        {"ordinary file", xmltest::labelsAtDepth(2), true, false, true},
+        {"at the nesting limit", xmltest::labelsAtDepth(256), true, false, false},
+        {"one level beyond it", xmltest::labelsAtDepth(257), false, false, false},
+        {"ten thousand levels", xmltest::labelsAtDepth(10000), false, true, true},
+        {"an XML error before deep nesting", "<SingleLang><Lang id=\"1\">deep</Lang><x></y>" + xmltest::repeat("<d>", 10000),
          true, false, true},
     };
     xmltest::CScratchDir dir;
@@ -216,7 +207,7 @@ TEST(StackLimit, ParseStoppedByTheLimitReadsAsWithoutIt) {
     {
         // First calls, so that the C library's and the unwinder's caches
         // have what a stopped parse takes.
-        dir.write("Initial.xml", nested(2));
+        dir.write("Initial.xml", xmltest::labelsAtDepth(2));
         xmultilang_unit wzOut[XMULTILANG_TEXT_CAPACITY];
         bool bReached = false;
         probe().m_pfnCallWithStack(0, wzOut, 1, &bReached);

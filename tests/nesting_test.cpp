@@ -16,6 +16,7 @@
 
 namespace {
 
+using xmltest::labelsAtDepth;
 using xmltest::repeat;
 using xmultilang::kMaxNestingDepth;
 
@@ -161,13 +162,6 @@ TEST(NestingScanTables, Utf8LengthsAreTheParsers) {
         doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
         EXPECT_EQ(xmultilang::scanNesting(text.data(), SIZE_MAX).m_nDepth, xmltest::treeDepth(doc)) << "byte " << nByte;
     }
-}
-
-// A label file whose one label sits at depth nDepth, with line breaks so that
-// each level starts a line.
-std::string labelsAtDepth(std::size_t nDepth) {
-    return "<SingleLang>\n<Lang id=\"1\">deep</Lang>\n" + repeat("<a>\n", nDepth - 2) + "<Lang id=\"2\">x</Lang>\n" +
-           repeat("</a>\n", nDepth - 2) + "</SingleLang>\n";
 }
 
 TEST(NestingLimit, FileAtTheLimitLoadsBeyondItIsRefused) {

@@ -63,6 +63,11 @@ std::string repeat(const std::string& unit, std::size_t n) {
     return out;
 }
 
+std::string labelsAtDepth(std::size_t nDepth) {
+    return "<SingleLang>\n<Lang id=\"1\">deep</Lang>\n" + repeat("<a>\n", nDepth - 2) + "<Lang id=\"2\">x</Lang>\n" +
+           repeat("</a>\n", nDepth - 2) + "</SingleLang>\n";
+}
+
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -80,6 +80,11 @@ std::string printable(const std::map<int, std::u16string>& texts);
 // unit, n times over.
 std::string repeat(const std::string& unit, std::size_t n);
 
+// A label file whose second label sits at depth nDepth (>= 2) inside the
+// first level's elements; label 1 ("deep") at depth 2. Each level starts a
+// line: line k + 1 holds the element at depth k.
+std::string labelsAtDepth(std::size_t nDepth);
+
 // A file's bytes as they are; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
 
