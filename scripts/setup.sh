@@ -70,7 +70,7 @@ if ! has_deb_src; then
     sed -E 's/^([[:space:]]*Types:).*/\1 deb-src/' "$f"
     echo
   done | $SUDO tee "$src_dir/xmultilang-src.sources" >/dev/null
-  cat /etc/apt/sources.list "$src_dir"/*.list 2>/dev/null \
+  { cat /etc/apt/sources.list "$src_dir"/*.list 2>/dev/null || true; } \
     | sed -nE 's/^[[:space:]]*deb([[:space:]].*)/deb-src\1/p' \
     | $SUDO tee "$src_dir/xmultilang-src.list" >/dev/null
   [[ -s "$src_dir/xmultilang-src.sources" ]] || $SUDO rm -f "$src_dir/xmultilang-src.sources"

@@ -3,6 +3,7 @@
 
 #include "arena.hpp"
 #include "document.hpp"
+#include "host_text.h"
 #include "label_walk.hpp"
 
 #include "platform.h"
@@ -48,7 +49,6 @@ void widenAscii(const char (&szLine)[N], char16_t (&wzLine)[N]) {
     wzLine[i] = 0;
 }
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // The label attributes by name: an open-addressing hash table built from
 // kLabelAttributes at compile time. The hash looks at the length and a few
@@ -366,8 +366,7 @@ int CXMultiLang::getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) c
     char16_t wzText[kTextCapacity];
     const std::size_t nLength = convertLabelText(Iter->m_szText, wzText);
     if (wzOut != nullptr && nCapacity > 0) {
-        std::size_t nCopy = nLength < nCapacity - 1 ? nLength : nCapacity - 1;
-        if (nCopy < nLength && nCopy > 0 && isHighSurrogate(wzText[nCopy - 1])) --nCopy;
+        const std::size_t nCopy = handedLength(wzText, nLength, nCapacity);
         if (nCopy > 0) std::memcpy(wzOut, wzText, nCopy * sizeof(char16_t));
         wzOut[nCopy] = 0;
     }

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "document.hpp"
+#include "host_text.h"
 #include "label_walk.hpp"
 #include "well_formed.h"
 
@@ -700,11 +701,7 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     // The loader's conversion decides; the whole text's length explains.
     const std::u16string stored = storedText(e);
     // What the host is handed: at most 99 units, a surrogate pair kept whole.
-    std::size_t nHanded = std::min(stored.size(), xmultilang::kOutCapacity - 1);
-    if (nHanded < stored.size() && nHanded > 0 && stored[nHanded - 1] >= 0xD800 && stored[nHanded - 1] <= 0xDBFF) {
-        --nHanded;
-    }
-    const std::u16string host = stored.substr(0, nHanded);
+    const std::u16string host = stored.substr(0, xmultilang::handedLength(stored.data(), stored.size()));
     const std::u16string full = fullConversion(szText);
     if (stored.empty() && !full.empty()) {
         about(add(text, E, ERule::kTextTooLong,
