@@ -4,7 +4,7 @@
 #   development link libxmultilang.so; include/xmultilang.h;
 #   lib/pkgconfig/xmultilang.pc; lib/cmake/xmultilang/ (find_package, giving
 #   xmultilang::xmultilang); bin/labeltool;
-#   share/doc/xmultilang/: LICENSE, NOTICES, README.md, examples/
+#   share/doc/xmultilang/: LICENSE, NOTICES, README.md, docs/, examples/
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -23,6 +23,8 @@ if(TARGET labeltool)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICES
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT library)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT library)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT library)
 

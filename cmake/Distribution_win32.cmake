@@ -1,7 +1,7 @@
 # The Windows distribution (cmake --install, or cpack --preset win32):
 #   bin/xmultilang.dll, bin/labeltool.exe,
 #   lib/xmultilang.lib, lib/libxmultilang.dll.a, lib/xmultilang.def,
-#   include/xmultilang.h, LICENSE, NOTICES, README.md, examples/
+#   include/xmultilang.h, LICENSE, NOTICES, README.md, docs/, examples/
 install(TARGETS xmultilang
   RUNTIME DESTINATION bin COMPONENT library
   ARCHIVE DESTINATION lib COMPONENT library)
@@ -9,6 +9,7 @@ install(FILES ${XMULTILANG_MSVC_IMPORT_LIB} ${PROJECT_SOURCE_DIR}/src/xmultilang
 install(FILES ${XMULTILANG_INCLUDE_DIR}/xmultilang.h DESTINATION include COMPONENT library)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICES
   DESTINATION . COMPONENT library)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT library)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT library)
 if(TARGET labeltool)
   install(TARGETS labeltool RUNTIME DESTINATION bin COMPONENT library)

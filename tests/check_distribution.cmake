@@ -15,6 +15,14 @@ set(expected
   README.md
   bin/labeltool.exe
   bin/xmultilang.dll
+  docs/contributing.md
+  docs/design.md
+  docs/integrating.md
+  docs/label-file.md
+  docs/labeltool.md
+  docs/layout.md
+  docs/performance.md
+  docs/performance.png
   examples/Initial.xml
   examples/de/Initial.xml
   include/xmultilang.h

@@ -1,5 +1,5 @@
-// Runs the README's C# class over the cases of cases.txt, on Mono against the
-// Linux library; and the same export declared with C#'s default bool (a
+// Runs the guide's C# class (docs/integrating.md) over the cases of
+// cases.txt, on Mono against the Linux library; and the same export declared with C#'s default bool (a
 // 4-byte BOOL), into a buffer of the host's own, whose units after the
 // terminator must stay as they were.
 //   mono readme_csharp.exe CASES_FILE BASE_FOLDER

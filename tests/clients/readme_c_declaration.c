@@ -1,5 +1,5 @@
-/* The README's declaration of the export without the header, called as the
- * README's other clients call it. */
+/* The guide's declaration of the export without the header
+ * (docs/integrating.md), called as the guide's other clients call it. */
 #include "c-declaration.c"
 
 bool labelText(int32_t nLabelID, wchar_t* wzText) {

@@ -1,7 +1,8 @@
-/* Runs one of the README's C clients (compiled in with it) over the cases of
- * cases.txt, under Wine: the client's labelText gives each label's text in
- * the host's buffer, which must then hold exactly the expected text, its
- * terminator and, after it, the units as the host left them.
+/* Runs one of the C clients of docs/integrating.md (compiled in with it) over
+ * the cases of cases.txt, under Wine: the client's labelText gives each
+ * label's text in the host's buffer, which must then hold exactly the
+ * expected text, its terminator and, after it, the units as the host left
+ * them.
  *   readme_c_host CASES_FILE BASE_FOLDER */
 #include <windows.h>
 

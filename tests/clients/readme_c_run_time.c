@@ -1,5 +1,5 @@
-/* The README's loading of the export at run time, called as the README's
- * other clients call it: the pointer is looked up on the first call and kept
+/* The guide's loading of the export at run time (docs/integrating.md),
+ * called as its other clients call it: the pointer is looked up on the first call and kept
  * (the host here has one thread). */
 #include "c-run-time.c"
 

@@ -1,14 +1,14 @@
-{ Runs the README's Pascal declaration and LabelText over the cases of
-  cases.txt, with Free Pascal against the Linux library; compiled both in
-  Free Pascal's default mode and in Delphi mode. Initial_XML writes into a
-  buffer of the host's own, whose units after the terminator must stay as
-  they were.
+{ Runs the guide's Pascal unit (docs/integrating.md: its Initial_XML and
+  LabelText) over the cases of cases.txt, with Free Pascal against the Linux
+  library; compiled both in Free Pascal's default mode and in Delphi mode.
+  Initial_XML writes into a buffer of the host's own, whose units after the
+  terminator must stay as they were.
     readme_host CASES_FILE BASE_FOLDER }
 program readme_host;
 
 {$H+}
 
-{$I pascal-unit.inc}
+uses XMultiLang;
 
 const
   kCapacity = 100;

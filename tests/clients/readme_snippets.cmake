@@ -1,16 +1,17 @@
-# Writes the README's named code blocks to files, so that the tests compile
-# exactly the code that integrators copy. A named block is a fenced block
-# whose info string has a second word, its name:
+# Writes the named code blocks of the integrator's guide (docs/integrating.md)
+# to files, so that the tests compile exactly the code that integrators copy.
+# A named block is a fenced block whose info string has a second word, its
+# name:
 #   ```c run-time      ->  OUT/c-run-time.c
 #   ```csharp class    ->  OUT/csharp-class.cs
-#   ```pascal unit     ->  OUT/pascal-unit.inc
-#   cmake -DREADME=README.md -DOUT=dir "-DNAMES=c-run-time.c;..." -DVERSION=1.0.0
-#         -P readme_snippets.cmake
-# Fails unless every file in NAMES was written, and unless the README gives
+#   ```pascal unit     ->  OUT/pascal-unit.pas
+#   cmake -DREADME=docs/integrating.md -DOUT=dir "-DNAMES=c-run-time.c;..."
+#         -DVERSION=1.0.0 -P readme_snippets.cmake
+# Fails unless every file in NAMES was written, and unless the guide gives
 # the project's version ("Version 1.0.0.").
 cmake_minimum_required(VERSION 3.25)
 file(READ ${README} text)
-set(extensions c=c cpp=cpp csharp=cs pascal=inc)
+set(extensions c=c cpp=cpp csharp=cs pascal=pas)
 set(written "")
 set(at 0)
 while(TRUE)
