@@ -30,6 +30,7 @@ struct COptions {
     std::string m_output;
 };
 
+// One unit of an exchange file, as read.
 struct CUnit {
     int m_nID = 0;
     int m_nAttribute = -1;   // index into kLabelAttributes; -1 when the file does not say
