@@ -5,6 +5,7 @@
 #include "labeltool.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"
+#include "unicode.hpp"
 #include "utf8_cases.h"
 #include "xmultilang.hpp"
 
@@ -312,7 +313,7 @@ TEST(Check, MissingFileIsAnError) {
     EXPECT_EQ(result.m_findings[0].m_eRule, R::kUnreadableFile);
     EXPECT_EQ(result.m_findings[0].m_nLine, 0);
     EXPECT_EQ(result.m_findings[0].m_nColumn, 0);
-    EXPECT_EQ(result.m_findings[0].m_message, "cannot read the file: " + std::string(std::strerror(ENOENT)));
+    EXPECT_EQ(result.m_findings[0].m_message, "cannot be read: " + std::string(std::strerror(ENOENT)));
     EXPECT_EQ(result.m_nReadError, ENOENT);
 }
 
@@ -550,6 +551,30 @@ const ExitCase kExitCases[] = {
     {"DiffNothingMissing", {"diff", "clean.xml", "clean.xml"}, 0},
     {"DiffMissing", {"diff", "clean.xml", "warned.xml"}, 1},
     {"DiffNoBase", {"diff", "broken.xml", "clean.xml"}, 1},
+    {"DiffMissingBase", {"diff", "none.xml", "clean.xml"}, 3},
+    {"InitClean", {"init", "clean.xml", "-o", "new.xml"}, 0},
+    {"InitNoLabels", {"init", "broken.xml", "-o", "new.xml"}, 1},
+    {"InitMissingBase", {"init", "none.xml", "-o", "new.xml"}, 3},
+    {"InitWithoutOutput", {"init", "clean.xml"}, 2},
+    {"MergeClean", {"merge", "clean.xml", "warned.xml", "-o", "merged.xml"}, 0},
+    {"MergeNoLabels", {"merge", "clean.xml", "broken.xml"}, 1},
+    {"MergeMissingBase", {"merge", "none.xml", "clean.xml"}, 3},
+    {"MergeMissingTranslation", {"merge", "clean.xml", "none.xml"}, 3},
+    {"StatsClean", {"stats", "clean.xml", "clean.xml"}, 0},
+    {"StatsNoLabels", {"stats", "clean.xml", "broken.xml"}, 1},
+    {"StatsMissingBase", {"stats", "none.xml", "clean.xml"}, 3},
+    {"StatsMissingTranslation", {"stats", "clean.xml", "none.xml"}, 3},
+    {"ExportPo", {"export", "clean.xml", "clean.xml", "--format=po", "-o", "x.po"}, 0},
+    {"ExportXliff", {"export", "clean.xml", "clean.xml", "--format=xliff", "-o", "x.xlf"}, 0},
+    {"ExportNoLabels", {"export", "broken.xml", "clean.xml", "--format=po", "-o", "x.po"}, 1},
+    {"ExportMissingTranslation", {"export", "clean.xml", "none.xml", "--format=po", "-o", "x.po"}, 3},
+    {"ExportUnknownFormat", {"export", "clean.xml", "clean.xml", "--format=csv", "-o", "x.csv"}, 2},
+    {"ImportNoLabels", {"import", "broken.xml", "none.po"}, 1},
+    {"ImportMissingTranslation", {"import", "none.xml", "none.po"}, 3},
+    {"ImportMissingExchangeFile", {"import", "clean.xml", "none.po"}, 3},
+    {"PseudoClean", {"pseudo", "clean.xml", "-o", "pseudo.xml"}, 0},
+    {"PseudoNoLabels", {"pseudo", "broken.xml", "-o", "pseudo.xml"}, 1},
+    {"PseudoMissingBase", {"pseudo", "none.xml", "-o", "pseudo.xml"}, 3},
     {"Help", {"--help"}, 0},
     {"CommandHelp", {"check", "--help"}, 0},
     {"Version", {"--version"}, 0},
@@ -724,10 +749,10 @@ TEST(Report, UnreadableFileNamesTheReason) {
     xmltest::CScratchDir dir;
     const CRun check = runTool({"check", "none.xml"});
     EXPECT_EQ(check.m_nCode, 3);
-    EXPECT_EQ(check.m_out, "none.xml: error: cannot read the file: " + std::string(std::strerror(ENOENT)) +
+    EXPECT_EQ(check.m_out, "none.xml: error: cannot be read: " + std::string(std::strerror(ENOENT)) +
                                "\nnone.xml: 0 labels, 1 error, 0 warnings\n");
     const CRun list = runTool({"list", "none.xml"});
-    EXPECT_EQ(list.m_err, "labeltool: none.xml: cannot read the file: " + std::string(std::strerror(ENOENT)) + "\n");
+    EXPECT_EQ(list.m_err, "labeltool: none.xml: cannot be read: " + std::string(std::strerror(ENOENT)) + "\n");
 }
 
 TEST(Report, NoLibraryDiagnosticLeaks) {
@@ -756,6 +781,30 @@ TEST(CommandLine, StandardInputIsReadOnce) {
     EXPECT_EQ(diff.m_out, "identical\t1\ta\n-: 0 missing, 0 added, 1 identical to - (1 label)\n");
     const CRun check = runTool({"check", "-"}, false, file);
     EXPECT_EQ(check.m_out, "-: 1 label, 0 errors, 0 warnings\n");
+}
+
+// "-" is standard input wherever a command reads a file.
+TEST(CommandLine, EveryCommandReadsStandardInput) {
+    xmltest::CScratchDir dir;
+    const std::string file = labelDocument("<Lang id=\"1\">a</Lang>");
+    dir.write("clean.xml", file);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"check", "-"},
+             {"list", "-"},
+             {"get", "-", "1"},
+             {"diff", "-", "clean.xml"},
+             {"diff", "clean.xml", "-"},
+             {"stats", "-", "clean.xml"},
+             {"stats", "clean.xml", "-"},
+             {"init", "-", "-o", "new.xml"},
+             {"merge", "-", "clean.xml", "-o", "merged.xml"},
+             {"export", "-", "clean.xml", "--format=po", "-o", "x.po"},
+             {"export", "clean.xml", "-", "--format=xliff", "-o", "x.xlf"},
+             {"pseudo", "-", "-o", "pseudo.xml"},
+         }) {
+        const CRun run = runTool(args, false, file);
+        EXPECT_EQ(run.m_nCode, 0) << args[0] << " " << args[1] << ": " << run.m_err;
+    }
 }
 
 TEST(CommandLine, LongPathsWorkForEveryCommand) {

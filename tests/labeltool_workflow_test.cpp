@@ -8,13 +8,16 @@
 #include "labeltool_run.h"
 #include "po.hpp"
 #include "test_support.h"
-#include "workflow.hpp"
+#include "pseudo_text.hpp"
+#include "unicode.hpp"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -703,6 +706,34 @@ TEST_F(Exchange, ReportsIdsTheTranslationLacks) {
         m_dir.write("bad.po", szBad);
         EXPECT_EQ(runTool({"import", "fr.xml", "bad.po"}).m_nCode, 1) << szBad;
     }
+}
+
+TEST_F(Exchange, ReadsTheExchangeFileFromStandardInput) {
+    std::string error;
+    ASSERT_TRUE(labeltool::writePoFile("new.po", {{"5", "New one", "Nouveau", "", {}, "", 0, false}}, &error)) << error;
+    const std::string xliff =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\"><file><body>\n"
+        "<trans-unit id=\"5\"><source>New one</source><target state=\"translated\">Nouveau</target></trans-unit>\n"
+        "</body></file></xliff>\n";
+    for (const auto& [szFormat, bytes] : {std::pair<const char*, std::string>{"PO", xmltest::readFile(m_dir.path() / "new.po")},
+                                          std::pair<const char*, std::string>{"XLIFF", xliff}}) {
+        const CRun imported = runTool({"import", "fr.xml", "-", "-o", "out.xml"}, false, bytes);
+        EXPECT_EQ(imported.m_nCode, 0) << szFormat << ": " << imported.m_err;
+        EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review, 0 refused, 0 unknown IDs from " +
+                                      std::string(szFormat) + " -;"),
+                  std::string::npos)
+            << imported.m_out;
+        EXPECT_EQ(runTool({"get", "out.xml", "5"}).m_out, "Nouveau\n") << szFormat;
+    }
+    EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
+}
+
+TEST_F(Exchange, MissingExchangeFileIsUnreadableWithTheReason) {
+    const CRun imported = runTool({"import", "fr.xml", "missing.po"});
+    EXPECT_EQ(imported.m_nCode, labeltool::kExitUnreadable);
+    EXPECT_EQ(imported.m_err, "labeltool: missing.po: cannot be read: " + std::string(std::strerror(ENOENT)) + "\n");
+    EXPECT_EQ(imported.m_out, "");
+    EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
 }
 
 // labeltool's own PO text, as gettext's reading and writing take it (on a

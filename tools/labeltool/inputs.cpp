@@ -3,10 +3,13 @@
 #include "document.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <istream>
 #include <iterator>
 
 namespace labeltool {
+
+std::string CInput::failure() const { return std::string("cannot be read: ") + std::strerror(m_nError); }
 
 const CInput& CInputs::get(const std::string& name) {
     const auto [it, bNew] = m_inputs.try_emplace(name);

@@ -1,5 +1,7 @@
 // The files named on labeltool's command line, each read once, through the
-// library's reading of a file's bytes; "-" is standard input.
+// library's reading of a file's bytes; "-" is standard input. Every command
+// reads its files here, so that "-" and the report of an unreadable file are
+// the same for all of them.
 #ifndef LABELTOOL_INPUTS_HPP
 #define LABELTOOL_INPUTS_HPP
 
@@ -14,6 +16,10 @@ struct CInput {
     std::string m_name;    // as given; "-" is standard input
     std::string m_bytes;
     int m_nError = 0;      // errno value when it could not be read
+
+    bool readable() const { return m_nError == 0; }
+    // Why it could not be read: "cannot be read: REASON", in the system's words.
+    std::string failure() const;
 };
 
 class CInputs {

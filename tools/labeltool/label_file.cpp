@@ -2,12 +2,12 @@
 // small scanner; edits applied to the bytes.
 #include "label_file.hpp"
 
-#include "console.h"
-#include "labeltool.hpp"
+#include "exit_status.hpp"
+#include "paths.h"
+#include "unicode.hpp"
 
 #include "document.hpp"
 #include "label_walk.hpp"
-#include "platform.h"
 #include "utf8_text.hpp"
 
 #include <tinyxml.h>
@@ -192,12 +192,6 @@ void appendReference(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::u16string utf16Text(const std::string& text) {
-    std::vector<char16_t> buffer(text.size() + 1);
-    const std::size_t n = xmultilang::platform::utf8ToUtf16(text.c_str(), buffer.data(), buffer.size());
-    return n == 0 ? std::u16string() : std::u16string(buffer.data(), n - 1);
-}
-
 std::string labelContent(const std::u16string& text) {
     std::vector<char32_t> chars;
     xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) { chars.push_back(bUnpaired ? 0xFFFD : c); });
@@ -261,7 +255,7 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
     const CInput& input = inputs.get(path);
     m_bUnreadable = input.m_nError != 0;
     if (m_bUnreadable) {
-        *pError = path + ": cannot be read (" + std::strerror(input.m_nError) + ")";
+        *pError = path + ": " + input.failure();
         m_bytes.clear();
         return false;
     }
@@ -480,8 +474,7 @@ bool writeFileBytes(const std::string& path, const std::string& bytes, std::stri
 }
 
 int readFailure(std::ostream& err, const CLabelFile& file, const std::string& message) {
-    err << "labeltool: " << message << "\n";
-    return file.unreadable() ? kExitUnreadable : 1;
+    return fail(err, message, file.unreadable() ? kExitUnreadable : kExitFailure);
 }
 
 }  // namespace labeltool

@@ -6,7 +6,6 @@
 #define LABELTOOL_LABEL_FILE_HPP
 
 #include "inputs.hpp"
-#include "label_format.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -66,7 +65,8 @@ class CLabelFile {
 public:
     // Reads the file at path (narrow, as the command line gives it) with the
     // library's loader and locates its elements in its bytes. False, with a
-    // message, when the library loads no label from it or its bytes cannot be
+    // message ("PATH: cannot be read: REASON" when it could not be read at
+    // all), when the library loads no label from it or its bytes cannot be
     // matched element for element with what the parser read.
     // bLocate false reads the labels only, for commands that do not edit.
     bool read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate = true);
@@ -146,20 +146,13 @@ std::string labelContent(const std::u16string& text);
 // A text as an attribute value between double quotes.
 std::string attributeValue(const std::u16string& text);
 
-// UTF-8 as UTF-16, each invalid sequence becoming U+FFFD, as the loader
-// converts texts.
-std::u16string utf16Text(const std::string& text);
-
-// The number of UTF-16 units the host receives of a text at most.
-inline constexpr std::size_t kHostUnits = xmultilang::kOutCapacity - 1;
-
 // Writes bytes to the file at path, through a temporary file beside it that
 // then replaces it. False, with a message, when that fails.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string* pError);
 
-// Reports a failed read of file (message as read gave it) and returns the
-// command's exit code: kExitUnreadable when the file could not be read, 1
-// when it is no label file.
+// Reports a failed read of file (message as read gave it) through fail()
+// and returns the command's exit code: kExitUnreadable when the file could
+// not be read, kExitFailure when it is no label file.
 int readFailure(std::ostream& err, const CLabelFile& file, const std::string& message);
 
 }  // namespace labeltool

@@ -1,6 +1,6 @@
 // labeltool's entry: colour (with --color=auto) only on a terminal and never
 // with NO_COLOR; standard input read as bytes.
-#include "console.h"
+#include "terminal.h"
 #include "labeltool.hpp"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // builds without gettext's library.
 #include "po.hpp"
 
-#include "console.h"
+#include "paths.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,33 +1,36 @@
-// export and import: a translation as PO or XLIFF 1.2 and back, keyed by
-// label ID, so that nothing is matched by guessing.
-#include "workflow.hpp"
+// labeltool import TRANSLATION FILE: the texts of a PO or XLIFF file (told
+// apart by content) taken into a translation, in place, and the result
+// checked as check does.
+#include "commands/command.hpp"
 
-#include "labeltool.hpp"
+#include "check/check.hpp"
+#include "exchange_format.hpp"
+#include "label_file.hpp"
 #include "po.hpp"
+#include "unicode.hpp"
 
-#include "console.h"
 #include "label_format.h"
 #include "label_walk.hpp"
-#include "utf8_text.hpp"
 
 #include <tinyxml.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace labeltool {
 
 namespace {
 
-using xmultilang::utf8FromUtf16;
+struct COptions {
+    std::string m_translation;
+    std::string m_input;
+    std::string m_output;
+};
 
-// What an exchange file says of one label.
-enum class EUnitState { kUntranslated, kNeedsReview, kTranslated, kFinal };
-
+// One unit of an exchange file, as read.
 struct CUnit {
     int m_nID = 0;
     int m_nAttribute = -1;   // index into kLabelAttributes; -1 when the file does not say
@@ -42,84 +45,7 @@ bool classifyId(const char* szValue, int* pnID) {
            std::to_string(*pnID) == szValue;
 }
 
-const std::string kAttributeComment = "label attribute ";
-const std::string kLimitComment = "at most " + std::to_string(kHostUnits) + " UTF-16 units reach the host";
-
-int fail(std::ostream& err, const std::string& message) {
-    err << "labeltool: " << message << "\n";
-    return 1;
-}
-
-// One label of the export: the base's text and the translation's record.
-struct CExported {
-    const CLabel* m_pBase;
-    const CLabel* m_pLabel;   // null when the translation misses it
-    EUnitState m_eState;
-    std::u16string m_text;    // empty when untranslated
-    std::u16string m_previous;
-};
-
-std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& file) {
-    std::vector<CExported> all;
-    for (const CLabel& base : baseFile.labels()) {
-        // An empty base text has nothing to translate (and an empty msgid
-        // would read as a header).
-        if (base.m_text.empty()) continue;
-        const CLabel* pLabel = file.find(base.m_nID);
-        CExported e{&base, pLabel, EUnitState::kUntranslated, {}, {}};
-        switch (labelStatus(base, pLabel)) {
-            case EStatus::kStale:
-                e.m_eState = EUnitState::kNeedsReview;
-                e.m_previous = !pLabel->m_previous.empty() ? pLabel->m_previous
-                               : pLabel->m_bHasSource && pLabel->m_source != base.m_text ? pLabel->m_source
-                                                                                          : std::u16string();
-                break;
-            case EStatus::kTranslated: e.m_eState = EUnitState::kTranslated; break;
-            case EStatus::kFinal: e.m_eState = EUnitState::kFinal; break;
-            default: break;
-        }
-        if (e.m_eState != EUnitState::kUntranslated) e.m_text = pLabel->m_text;
-        all.push_back(e);
-    }
-    return all;
-}
-
-const char* attributeName(const CExported& e) {
-    return xmultilang::kLabelAttributes[(e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nAttribute];
-}
-
 // ---- XLIFF 1.2 ----------------------------------------------------------------
-
-const char* xliffState(EUnitState e) {
-    switch (e) {
-        case EUnitState::kNeedsReview: return "needs-review-translation";
-        case EUnitState::kTranslated: return "translated";
-        case EUnitState::kFinal: return "final";
-        default: return "needs-translation";
-    }
-}
-
-std::string xliffText(const std::string& base, const std::string& translation, const std::vector<CExported>& all) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
-                      "  <file original=\"" + attributeValue(utf16Text(translation)) +
-                      "\" source-language=\"und\" datatype=\"xml\">\n"
-                      "    <body>\n";
-    for (const CExported& e : all) {
-        const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
-        out += "      <trans-unit id=\"" + std::to_string(e.m_pBase->m_nID) + "\" resname=\"" + attributeName(e) +
-               "\" maxwidth=\"" + std::to_string(kHostUnits) + "\" size-unit=\"char\">\n";
-        out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
-        out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
-               "</target>\n";
-        out += "        <note from=\"labeltool\">label attribute " + std::string(attributeName(e)) + "; " +
-               attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " +
-               std::to_string(label.m_nLine) + "; " + kLimitComment + "</note>\n";
-        out += "      </trans-unit>\n";
-    }
-    out += "    </body>\n  </file>\n</xliff>\n";
-    return out;
-}
 
 EUnitState unitState(const char* szState, const std::u16string& text) {
     if (text.empty()) return EUnitState::kUntranslated;
@@ -202,28 +128,20 @@ bool readXliff(const std::string& bytes, std::vector<CUnit>* pUnits, std::vector
 
 // ---- PO -----------------------------------------------------------------------
 
-std::vector<CPoMessage> poMessages(const std::string& base, const std::string& translation,
-                                   const std::vector<CExported>& all) {
-    std::vector<CPoMessage> messages;
-    for (const CExported& e : all) {
-        CPoMessage m;
-        m.m_context = std::to_string(e.m_pBase->m_nID);
-        m.m_id = utf8FromUtf16(e.m_pBase->m_text);
-        m.m_str = utf8FromUtf16(e.m_text);
-        m.m_comments = {kAttributeComment + attributeName(e), kLimitComment};
-        m.m_file = e.m_pLabel ? translation : base;
-        m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
-        m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
-        m.m_previousId = utf8FromUtf16(e.m_previous);
-        messages.push_back(std::move(m));
-    }
-    return messages;
+// The messages of a PO file as read: a named file through the build's PO
+// reader; standard input, of which only the bytes are left, through
+// labeltool's own reading of PO text.
+bool readPoMessages(const CInput& input, std::vector<CPoMessage>* pMessages, std::string* pError) {
+    if (input.m_name != "-") return readPoFile(input.m_name, pMessages, pError);
+    if (readPoText(input.m_bytes, pMessages, pError)) return true;
+    *pError = input.m_name + ":" + *pError;
+    return false;
 }
 
-bool readPo(const std::string& path, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems,
+bool readPo(const CInput& input, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems,
             std::string* pError) {
     std::vector<CPoMessage> messages;
-    if (!readPoFile(path, &messages, pError)) return false;
+    if (!readPoMessages(input, &messages, pError)) return false;
     for (const CPoMessage& m : messages) {
         CUnit unit;
         if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
@@ -264,47 +182,21 @@ bool agrees(const CLabel& label, const CUnit& unit) {
     }
 }
 
-}  // namespace
-
-int exportTranslation(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& format,
-                      const std::string& output, std::ostream& out, std::ostream& err) {
-    CLabelFile baseFile;
-    CLabelFile file;
-    std::string error;
-    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
-    if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
-    const std::vector<CExported> all = exported(baseFile, file);
-    if (format == "po") {
-        if (!writePoFile(output, poMessages(base, translation, all), &error)) return fail(err, error);
-    } else if (!writeFileBytes(output, xliffText(base, translation, all), &error)) {
-        return fail(err, error);
-    }
-    std::size_t nDone = 0;
-    std::size_t nReview = 0;
-    for (const CExported& e : all) {
-        nDone += e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
-        nReview += e.m_eState == EUnitState::kNeedsReview;
-    }
-    out << output << ": " << all.size() << " labels of " << translation << ", " << nDone << " translated, "
-        << nReview << " needing review, " << all.size() - nDone - nReview << " untranslated\n";
-    return 0;
-}
-
-int importTranslation(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
-                      std::ostream& out, std::ostream& err) {
+int runImport(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
+              std::ostream& out, std::ostream& err) {
     CLabelFile file;
     std::string error;
     if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
-    std::ifstream stream(std::filesystem::path(widePath(input)), std::ios::binary);
-    if (!stream) return fail(err, input + ": cannot be read");
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const CInput& exchange = inputs.get(input);
+    if (!exchange.readable()) return failUnreadable(err, exchange);
+    const std::string& bytes = exchange.m_bytes;
     std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     nStart = bytes.find_first_not_of(" \t\r\n", nStart);
     const bool bXliff = nStart != std::string::npos && bytes[nStart] == '<';
 
     std::vector<CUnit> units;
     std::vector<std::string> problems;
-    const bool bRead = bXliff ? readXliff(bytes, &units, &problems, &error) : readPo(input, &units, &problems, &error);
+    const bool bRead = bXliff ? readXliff(bytes, &units, &problems, &error) : readPo(exchange, &units, &problems, &error);
     if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
 
     // One text per label: a label the file names twice is taken from its
@@ -385,7 +277,24 @@ int importTranslation(CInputs& inputs, const std::string& translation, const std
     out << ", " << nRefused << " refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
         << nErrors << (nErrors == 1 ? " error, " : " errors, ") << check.m_findings.size() - nErrors
         << (check.m_findings.size() - nErrors == 1 ? " warning" : " warnings") << "\n";
-    return nRefused > 0 || nErrors > 0 ? 1 : 0;
+    return nRefused > 0 || nErrors > 0 ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void setupImport(CLI::App& app, CCommandContext& context) {
+    const auto o = std::make_shared<COptions>();
+    CLI::App* pImport = app.add_subcommand(
+        "import", "Take the texts of a PO or XLIFF file (told apart by content) into a translation, in place.");
+    pImport->add_option("TRANSLATION", o->m_translation, "the translation")->required();
+    pImport->add_option("FILE", o->m_input, "the PO or XLIFF file")->required();
+    pImport->add_option("-o,--output", o->m_output, "write the result here instead");
+    pImport->footer("Texts longer than the host's 99 UTF-16 units are refused; the result is checked as\n"
+                    "'labeltool check' does.\nExit status: 0 on success, 1 when a text is refused or the "
+                    "check finds errors, 2 for a usage error.");
+    runWith(*pImport, context, [&context, o] {
+        return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, context.m_out, context.m_err);
+    });
 }
 
 }  // namespace labeltool

@@ -1,6 +1,9 @@
 // check's reports. JSON and SARIF are written with nlohmann-json; texts that
 // are not valid UTF-8 come out with U+FFFD in place of each bad byte.
-#include "report.h"
+#include "check/report.h"
+
+#include "exit_status.hpp"
+#include "unicode.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -67,10 +70,6 @@ std::string uriOf(const std::string& file) {
 }
 
 }  // namespace
-
-CCheckResult checkInput(const CInput& input) {
-    return input.m_nError != 0 ? unreadableResult(input.m_nError) : checkLabelBytes(input.m_bytes);
-}
 
 std::string CStyle::severity(ESeverity e) const {
     if (!m_bColour) return severityName(e);
@@ -166,7 +165,7 @@ int exitCode(const std::vector<CFileReport>& reports, bool bWerror) {
         const std::size_t nErrors = errorsOf(report.m_result);
         bFailed = bFailed || nErrors > 0 || (bWerror && report.m_result.m_findings.size() > nErrors);
     }
-    return bFailed ? kExitFindings : 0;
+    return bFailed ? kExitFailure : kExitOk;
 }
 
 }  // namespace labeltool

@@ -1,6 +1,6 @@
 // Well-formedness by Expat, a non-validating XML 1.0 parser: it reads the
 // bytes in the encoding they declare and stops at the first violation.
-#include "well_formed.h"
+#include "check/well_formed.h"
 
 #include <expat.h>
 

@@ -1,19 +1,15 @@
 // check's reports: the compiler-style text for people, JSON and SARIF 2.1.0
 // for machines, and the exit status they add up to.
-#ifndef LABELTOOL_REPORT_H
-#define LABELTOOL_REPORT_H
+#ifndef LABELTOOL_CHECK_REPORT_H
+#define LABELTOOL_CHECK_REPORT_H
 
-#include "inputs.hpp"
-#include "labeltool.hpp"
+#include "check/findings.hpp"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace labeltool {
-
-// The check of one input.
-CCheckResult checkInput(const CInput& input);
 
 struct CFileReport {
     std::string m_file;
@@ -30,8 +26,8 @@ void writeText(const std::vector<CFileReport>& reports, std::ostream& out, const
 void writeJson(const std::vector<CFileReport>& reports, std::ostream& out);
 void writeSarif(const std::vector<CFileReport>& reports, std::ostream& out);
 
-// 3 when a file could not be read, else 1 with errors (or, with bWerror,
-// warnings), else 0.
+// kExitUnreadable when a file could not be read, else kExitFailure with errors (or, with bWerror,
+// warnings), else kExitOk.
 int exitCode(const std::vector<CFileReport>& reports, bool bWerror);
 
 }  // namespace labeltool

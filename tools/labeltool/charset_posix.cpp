@@ -1,27 +1,12 @@
-// Console on POSIX systems: isatty; arguments are UTF-8; ICU's charset
-// detection names encodings.
-#include "console.h"
-
-#include "platform.h"
+// Charset guessing on POSIX systems: ICU's charset detection.
+#include "charset.h"
 
 #include <unicode/ucsdet.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 
-#include <vector>
-
 namespace labeltool {
-
-bool isColourTerminal(std::FILE* pStream) { return isatty(fileno(pStream)) == 1; }
-
-std::u16string widePath(const std::string& szArgument) {
-    // UTF-16 never needs more units than UTF-8 has bytes.
-    std::vector<char16_t> wzPath(szArgument.size() + 1);
-    const std::size_t nWritten =
-        xmultilang::platform::utf8ToUtf16(szArgument.c_str(), wzPath.data(), wzPath.size());
-    return nWritten == 0 ? std::u16string() : std::u16string(wzPath.data(), nWritten - 1);
-}
 
 std::string likelyEncoding(const std::string& bytes, const std::string& declared) {
     // Bytes that are not UTF-8 under a declaration of another encoding are
@@ -56,7 +41,5 @@ std::string likelyEncoding(const std::string& bytes, const std::string& declared
     }
     return name;
 }
-
-void setBinaryInput() {}
 
 }  // namespace labeltool

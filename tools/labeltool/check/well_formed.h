@@ -1,7 +1,7 @@
 // Whether a conforming XML parser accepts a file: the verdict of a
 // well-kept XML parser, not of rules written here.
-#ifndef LABELTOOL_WELL_FORMED_H
-#define LABELTOOL_WELL_FORMED_H
+#ifndef LABELTOOL_CHECK_WELL_FORMED_H
+#define LABELTOOL_CHECK_WELL_FORMED_H
 
 #include <string>
 

@@ -2,20 +2,27 @@
 // says, with its position, every label that will not reach the host as the
 // file's author wrote it. The rules are the loader's; what this file adds is
 // where in the file each outcome comes from, and why. The file's bytes are
-// read once and parsed only through the library's guarded reading.
-#include "labeltool.hpp"
+// read once and parsed only through the library's guarded reading. The
+// findings model, the source text and the reading of references have files
+// of their own beside this one.
+#include "check/check.hpp"
 
-#include "console.h"
+#include "check/label_nodes.hpp"
+#include "check/message_text.hpp"
+#include "check/references.hpp"
+#include "check/source_text.hpp"
+#include "check/well_formed.h"
+#include "inputs.hpp"
+#include "charset.h"
+#include "spelling.hpp"
+#include "unicode.hpp"
+
 #include "document.hpp"
-#include "host_text.h"
 #include "label_walk.hpp"
-#include "well_formed.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -32,104 +39,6 @@ using xmultilang::labelAttributeIndex;
 constexpr ESeverity E = ESeverity::kError;
 constexpr ESeverity W = ESeverity::kWarning;
 
-constexpr CRuleInfo kRules[kRuleCount] = {
-    {"unreadable-file", "The file cannot be opened or read."},
-    {"empty-file", "The file is empty: the library loads no labels."},
-    {"wrong-encoding", "The file is not saved as UTF-8, the encoding the library reads texts in."},
-    {"declared-encoding", "The XML declaration names an encoding other than UTF-8."},
-    {"zero-byte", "A zero byte: the parser reads nothing past it."},
-    {"not-xml", "The parser stops at an error: nothing after it is loaded."},
-    {"nested-too-deep", "Elements nest deeper than the library allows: it refuses the whole file."},
-    {"no-root", "No root element <SingleLang>: the library loads no labels."},
-    {"root-shadowed", "A node whose text is \"SingleLang\" comes before the root and is taken for it."},
-    {"no-lang-element", "The root has no <Lang> element: the library loads no labels."},
-    {"unread-label", "A label element the library does not read."},
-    {"unread-element", "An element the library does not read."},
-    {"no-label-attribute", "An element without a label attribute is not loaded."},
-    {"unknown-attribute", "A misspelt label attribute: the element is not loaded."},
-    {"value-not-integer", "A label attribute's value is not an integer: the element is not loaded."},
-    {"value-prefix", "Only the leading integer of a label attribute's value is read."},
-    {"value-out-of-range", "A label ID outside the signed 32-bit range is read modulo 2^32."},
-    {"value-passed-over", "A label attribute whose value is not an integer is passed over."},
-    {"several-label-attributes", "Several label attributes: the first in the list gives the label ID."},
-    {"duplicate-label", "A label ID defined more than once: the later definition wins."},
-    {"empty-text", "A label with an empty text."},
-    {"text-not-first", "A label's content does not begin with its text: the host gets an empty text."},
-    {"text-too-long", "A label text too long for the library: it stores an empty text."},
-    {"text-cut", "A label text longer than the host is handed: it is cut."},
-    {"text-run-lost", "Only the first run of a label's text counts: the rest is lost."},
-    {"invalid-utf8", "A label text that is not valid UTF-8: invalid sequences become U+FFFD."},
-    {"reference-in-legacy-text", "A character reference beyond ASCII in a file read as 8-bit text."},
-    {"bare-ampersand", "An '&' that starts no reference: the parser drops it."},
-    {"unknown-entity", "An entity XML does not define: the parser keeps its name without the '&'."},
-    {"reference-without-semicolon", "A reference without its ';': the parser drops the '&'."},
-    {"null-reference", "A reference to U+0000: the text ends there."},
-    {"forbidden-character", "A reference to a character that XML does not allow."},
-    {"less-than-in-text", "A '<' inside a text starts markup: the text is cut there."},
-    {"not-well-formed", "The library loads the file, but conforming XML parsers refuse it."},
-};
-
-// Texts quoted in messages are cut to this many units.
-constexpr std::size_t kShownUnits = 40;
-
-std::string quoted(const std::u16string& text) {
-    if (text.size() <= kShownUnits) return "\"" + escapedText(text) + "\"";
-    return "\"" + escapedText(text.substr(0, kShownUnits)) + "...\"";
-}
-
-// A value from the file, quoted with its control characters escaped, so
-// that a message stays on one line.
-std::string quoted(const char* szText) { return quoted(fullConversion(szText)); }
-
-std::string named(const char* szName) { return "'" + escapedText(fullConversion(szName)) + "'"; }
-
-// Visits every node below top, depth first, without recursion: the
-// document's nesting is the file's to choose.
-template <class F>
-void forEachDescendant(const TiXmlNode& top, F visit) {
-    const TiXmlNode* p = top.FirstChild();
-    while (p != nullptr) {
-        visit(*p);
-        if (p->FirstChild() != nullptr) {
-            p = p->FirstChild();
-            continue;
-        }
-        while (p != &top && p->NextSibling() == nullptr) p = p->Parent();
-        p = p == &top ? nullptr : p->NextSibling();
-    }
-}
-
-bool holdsText(const TiXmlNode& top) {
-    bool bText = false;
-    forEachDescendant(top, [&](const TiXmlNode& node) { bText = bText || node.ToText() != nullptr; });
-    return bText;
-}
-
-// Elements below top that would give a label ID if they were read.
-std::size_t labelsBelow(const TiXmlNode& top) {
-    std::size_t nLabels = 0;
-    forEachDescendant(top, [&](const TiXmlNode& node) {
-        int nID = 0;
-        if (node.ToElement() != nullptr && xmultilang::findLabelAttribute(*node.ToElement(), &nID) >= 0) {
-            ++nLabels;
-        }
-    });
-    return nLabels;
-}
-
-std::string elementName(const TiXmlElement& e) { return "<" + escapedText(fullConversion(e.Value())) + ">"; }
-
-std::string lineText(int nLine) { return "line " + std::to_string(nLine); }
-
-// What a node is, for messages.
-std::string nodeKind(const TiXmlNode& node) {
-    if (node.ToComment() != nullptr) return "a comment";
-    if (node.ToElement() != nullptr) return "element " + elementName(*node.ToElement());
-    if (node.ToText() != nullptr) return "text";
-    if (node.ToDeclaration() != nullptr) return "an XML declaration";
-    return "markup";
-}
-
 std::size_t countOf(const std::u16string& text, char16_t c) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
 }
@@ -138,159 +47,6 @@ std::size_t countOf(const std::string& text, const char* szPart) {
     std::size_t n = 0;
     for (std::size_t at = text.find(szPart); at != std::string::npos; at = text.find(szPart, at + 1)) ++n;
     return n;
-}
-
-std::u16string storedText(const TiXmlElement& e) {
-    char16_t wzBuffer[xmultilang::kTextCapacity];
-    const std::size_t nLength = xmultilang::convertLabelText(e, wzBuffer);
-    return std::u16string(wzBuffer, nLength);
-}
-
-std::string hexCode(std::uint32_t nCode) {
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "U+%04X", static_cast<unsigned>(nCode));
-    return sz;
-}
-
-// Bytes of one UTF-8 character by its lead byte, as the parser counts them.
-constexpr std::size_t utf8Length(unsigned char u) {
-    return u < 0xC2 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : u < 0xF5 ? 4 : 1;
-}
-
-// Whether nCode may appear in an XML document.
-bool isXmlChar(std::uint32_t nCode) {
-    if (nCode < 0x20) return nCode == 0x9 || nCode == 0xA || nCode == 0xD;
-    if (nCode >= 0xD800 && nCode <= 0xDFFF) return false;
-    return nCode != 0xFFFE && nCode != 0xFFFF && nCode <= 0x10FFFF;
-}
-
-// A few entities of HTML that translators write, with the character meant.
-struct CHtmlEntity {
-    const char* m_szName;
-    std::uint32_t m_nCode;
-};
-constexpr CHtmlEntity kHtmlEntities[] = {
-    {"nbsp", 0xA0},   {"copy", 0xA9},   {"reg", 0xAE},    {"trade", 0x2122}, {"euro", 0x20AC},
-    {"pound", 0xA3},  {"yen", 0xA5},    {"cent", 0xA2},   {"deg", 0xB0},     {"micro", 0xB5},
-    {"times", 0xD7},  {"divide", 0xF7}, {"plusmn", 0xB1}, {"hellip", 0x2026}, {"ndash", 0x2013},
-    {"mdash", 0x2014}, {"laquo", 0xAB}, {"raquo", 0xBB},  {"bdquo", 0x201E}, {"ldquo", 0x201C},
-    {"rdquo", 0x201D}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"sect", 0xA7},  {"para", 0xB6},
-    {"middot", 0xB7}, {"bull", 0x2022}, {"auml", 0xE4},   {"ouml", 0xF6},    {"uuml", 0xFC},
-    {"Auml", 0xC4},   {"Ouml", 0xD6},   {"Uuml", 0xDC},   {"szlig", 0xDF},   {"eacute", 0xE9},
-    {"egrave", 0xE8}, {"agrave", 0xE0}, {"ccedil", 0xE7}, {"ntilde", 0xF1},  {"Eacute", 0xC9},
-};
-
-// The five entities XML predefines.
-constexpr const char* kXmlEntities[] = {"amp", "lt", "gt", "quot", "apos"};
-
-bool isNameByte(unsigned char u) {
-    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
-           u == '-' || u == '.' || u == ':';
-}
-
-// The text the parser is given, with the parser's way of counting lines and
-// columns (tab size 1): a line per LF (line ends are normalised), a column
-// per byte, or per UTF-8 character once the parser reads UTF-8.
-class CSource {
-public:
-    explicit CSource(const std::string& bytes) : m_text(bytes.size() + 1 + xmultilang::kTextSlack) {
-        bytes.copy(m_text.data(), bytes.size());
-        xmultilang::prepareDocumentText(m_text.data(), bytes.size());
-        m_nLength = std::strlen(m_text.data());
-        m_lineStarts.push_back(0);
-        for (std::size_t i = 0; i < m_nLength; ++i) {
-            if (m_text[i] == '\n') m_lineStarts.push_back(i + 1);
-        }
-    }
-
-    const char* text() const { return m_text.data(); }
-    std::size_t length() const { return m_nLength; }
-    void setUtf8(bool bUtf8) { m_bUtf8 = bUtf8; }
-    bool utf8() const { return m_bUtf8; }
-
-    // The byte at which the parser's (1-based) line and column stand.
-    std::size_t offsetAt(int nLine, int nColumn) const {
-        if (nLine < 1 || static_cast<std::size_t>(nLine) > m_lineStarts.size()) return m_nLength;
-        std::size_t i = m_lineStarts[static_cast<std::size_t>(nLine - 1)];
-        for (int nCol = 1; nCol < nColumn && i < m_nLength && m_text[i] != '\n';) i = step(i, &nCol);
-        return i;
-    }
-
-    // The parser's line and column of a byte.
-    void positionOf(std::size_t nOffset, int* pnLine, int* pnColumn) const {
-        const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), nOffset);
-        const std::size_t nLine = static_cast<std::size_t>(it - m_lineStarts.begin());
-        int nCol = 1;
-        for (std::size_t i = m_lineStarts[nLine - 1]; i < nOffset && i < m_nLength;) i = step(i, &nCol);
-        *pnLine = static_cast<int>(nLine);
-        *pnColumn = nCol;
-    }
-
-    // The byte after the character at i, as the parser steps (GetChar).
-    std::size_t next(std::size_t i) const {
-        return i + (m_bUtf8 ? utf8Length(static_cast<unsigned char>(m_text[i])) : 1);
-    }
-
-private:
-    // One step of TiXmlParsingData::Stamp within a line.
-    std::size_t step(std::size_t i, int* pnCol) const {
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(m_text.data()) + i;
-        if (!m_bUtf8) {
-            ++*pnCol;
-            return i + 1;
-        }
-        if (u[0] == 0xEF) {
-            if (u[1] == 0 || u[2] == 0) return i + 1;
-            const bool bZeroWidth = (u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF));
-            if (!bZeroWidth) ++*pnCol;
-            return i + 3;
-        }
-        ++*pnCol;
-        return i + utf8Length(u[0]);
-    }
-
-    std::vector<char> m_text;
-    std::size_t m_nLength = 0;
-    std::vector<std::size_t> m_lineStarts;
-    bool m_bUtf8 = false;
-};
-
-// What the bytes are as UTF-8, up to the parser's end of text.
-struct CUtf8Survey {
-    std::size_t m_nInvalid = 0;     // invalid sequences
-    std::size_t m_nMultiByte = 0;   // valid sequences of more than one byte
-    std::size_t m_nFirstInvalid = 0;
-};
-
-CUtf8Survey surveyUtf8(const char* szText, std::size_t nLength) {
-    CUtf8Survey survey;
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
-    for (std::size_t i = 0; i < nLength;) {
-        if (u[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n = 0;
-        std::uint32_t nMin = 0;
-        if (u[i] >= 0xC2 && u[i] <= 0xDF) n = 2, nMin = 0x80;
-        else if (u[i] >= 0xE0 && u[i] <= 0xEF) n = 3, nMin = 0x800;
-        else if (u[i] >= 0xF0 && u[i] <= 0xF4) n = 4, nMin = 0x10000;
-        bool bValid = n > 0 && i + n <= nLength;
-        std::uint32_t nCode = n > 0 ? (u[i] & (0x7Fu >> n)) : 0;
-        for (std::size_t k = 1; bValid && k < n; ++k) {
-            bValid = (u[i + k] & 0xC0) == 0x80;
-            nCode = (nCode << 6) | (u[i + k] & 0x3Fu);
-        }
-        bValid = bValid && nCode >= nMin && nCode <= 0x10FFFF && (nCode < 0xD800 || nCode > 0xDFFF);
-        if (bValid) {
-            ++survey.m_nMultiByte;
-            i += n;
-        } else {
-            if (survey.m_nInvalid++ == 0) survey.m_nFirstInvalid = i;
-            ++i;
-        }
-    }
-    return survey;
 }
 
 struct CDefinition {
@@ -305,28 +61,13 @@ public:
 
 private:
     CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message) {
-        CFinding f;
-        f.m_nLine = nLine;
-        f.m_nColumn = nColumn;
-        f.m_eSeverity = eSeverity;
-        f.m_eRule = eRule;
-        f.m_message = std::move(message);
-        m_result.m_findings.push_back(std::move(f));
-        return m_result.m_findings.back();
+        return m_findings.add(nLine, nColumn, eSeverity, eRule, std::move(message));
     }
     CFinding& add(const TiXmlBase& where, ESeverity eSeverity, ERule eRule, std::string message) {
         return add(where.Row(), where.Column(), eSeverity, eRule, std::move(message));
     }
     CFinding& addAt(std::size_t nOffset, ESeverity eSeverity, ERule eRule, std::string message) {
-        int nLine = 0;
-        int nColumn = 0;
-        m_source.positionOf(nOffset, &nLine, &nColumn);
-        return add(nLine, nColumn, eSeverity, eRule, std::move(message));
-    }
-    // A finding about label nID, whose text the host gets as host.
-    static void about(CFinding& f, int nID, const std::u16string* pHost = nullptr) {
-        f.m_nLabelId = nID;
-        if (pHost != nullptr) f.m_host = *pHost;
+        return labeltool::addAt(m_findings, m_source, nOffset, eSeverity, eRule, std::move(message));
     }
 
     bool checkBytes();
@@ -341,12 +82,11 @@ private:
     void checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc);
     void checkLabelId(const TiXmlElement& e, int nIndex, int nID);
     void checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocument& doc);
-    bool checkReferences(const TiXmlText& text, int nID, const std::u16string& host);
     const char* suggestedAttribute(const char* szName);
 
     const std::string& m_bytes;
     CSource m_source;
-    CCheckResult m_result;
+    CFindings m_findings;
     std::map<int, CDefinition> m_defined;
     // Label texts that would differ had the parser read the file as UTF-8.
     std::map<const TiXmlElement*, std::u16string> m_asUtf8;
@@ -460,7 +200,7 @@ void CChecker::checkLoad(const TiXmlDocument& doc, std::size_t nTooDeep) {
 void CChecker::checkWellFormed() {
     const CWellFormedness verdict = wellFormedness(m_bytes);
     if (verdict.m_bWellFormed || m_bEncodingReported) return;
-    for (const CFinding& f : m_result.m_findings) {
+    for (const CFinding& f : m_findings.list()) {
         if (f.m_eRule == ERule::kNotXml || f.m_eRule == ERule::kZeroByte) return;
         const bool bExplains = f.m_eSeverity == E || f.m_eRule == ERule::kForbiddenCharacter;
         if (bExplains && f.m_nLine == verdict.m_nLine) return;
@@ -701,8 +441,8 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     // The loader's conversion decides; the whole text's length explains.
     const std::u16string stored = storedText(e);
     // What the host is handed: at most 99 units, a surrogate pair kept whole.
-    const std::u16string host = stored.substr(0, xmultilang::handedLength(stored.data(), stored.size()));
-    const std::u16string full = fullConversion(szText);
+    const std::u16string host = hostText(stored);
+    const std::u16string full = utf16Text(szText);
     if (stored.empty() && !full.empty()) {
         about(add(text, E, ERule::kTextTooLong,
                   "the text of " + label + " is " + std::to_string(full.size()) + " UTF-16 units long, more than " +
@@ -717,10 +457,10 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
 
     // A '<' inside the text swallows the markup after it, end tags included:
     // what that hides is said once, with the '<'.
-    const std::size_t nBefore = m_result.m_findings.size();
-    const bool bCut = !text.CDATA() && checkReferences(text, nID, host);
+    const std::size_t nBefore = m_findings.list().size();
+    const bool bCut = !text.CDATA() && checkReferences(m_source, text, nID, host, m_findings);
     // A reference that gives no character explains the U+FFFD it leaves.
-    const bool bFound = m_result.m_findings.size() > nBefore;
+    const bool bFound = m_findings.list().size() > nBefore;
 
     const auto itUtf8 = m_asUtf8.find(&e);
     if (itUtf8 != m_asUtf8.end()) {
@@ -749,129 +489,6 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
             bRunReported = true;
         }
     }
-}
-
-// The references of a label text as the parser reads them (GetEntity), and
-// the '<' that ends it: each one that gives the host something else than the
-// file's author meant. True when a '<' inside the text cuts it.
-bool CChecker::checkReferences(const TiXmlText& text, int nID, const std::u16string& host) {
-    const char* const sz = m_source.text();
-    const std::size_t nEnd = m_source.length();
-    const std::string label = "label ID " + std::to_string(nID);
-    const std::string gets = "the host gets " + quoted(host);
-    std::size_t i = m_source.offsetAt(text.Row(), text.Column());
-    while (i < nEnd && sz[i] != '<') {
-        if (sz[i] != '&') {
-            i = m_source.next(i);
-            continue;
-        }
-        const std::size_t nAmp = i;
-        if (sz[i + 1] == '#' && sz[i + 2] != 0) {
-            // A character reference runs to the next ';'; the parser has
-            // read its digits (it stops at an error otherwise).
-            const bool bHex = sz[i + 2] == 'x';
-            const char* pSemicolon = std::strchr(sz + i + 2, ';');
-            if (pSemicolon == nullptr) return false;
-            const std::string digits(sz + i + (bHex ? 3 : 2), pSemicolon);
-            const std::string written(sz + i, pSemicolon + 1);
-            i = static_cast<std::size_t>(pSemicolon - sz) + 1;
-            const char* const szDigits = bHex ? "0123456789abcdefABCDEF" : "0123456789";
-            if (digits.find_first_not_of(szDigits) != std::string::npos) return false;   // the parser stops here
-            std::uint64_t nCode = 0;
-            for (char c : digits) {
-                const int nDigit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-                nCode = std::min<std::uint64_t>(nCode * (bHex ? 16u : 10u) + static_cast<unsigned>(nDigit), 0x7FFFFFFF);
-            }
-            // Read as 8-bit text, a reference gives the low byte of its code.
-            const bool bNull = digits.empty() || nCode == 0 || (!m_source.utf8() && (nCode & 0xFF) == 0);
-            if (bNull) {
-                about(addAt(nAmp, E, ERule::kNullReference,
-                            quoted(written.c_str()) + " in the text of " + label +
-                                " gives U+0000, which ends the text: " + gets +
-                                "; remove it (XML has no way to write U+0000)"),
-                      nID, &host);
-            } else if (!isXmlChar(static_cast<std::uint32_t>(nCode))) {
-                // Surrogates and codes beyond U+10FFFF give no character
-                // (U+FFFD or nothing, by platform); the others arrive as
-                // written.
-                const bool bLost = nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF);
-                const std::string code = nCode > 0x10FFFF ? "a code beyond U+10FFFF"
-                                                          : hexCode(static_cast<std::uint32_t>(nCode));
-                about(addAt(nAmp, bLost ? E : W, ERule::kForbiddenCharacter,
-                            quoted(written.c_str()) + " in the text of " + label + " refers to " + code +
-                                ", which XML does not allow" +
-                                (bLost ? ": it is no character, and the host gets U+FFFD or nothing in its place; "
-                                         "write the character meant instead"
-                                       : ": other XML tools refuse the file; remove it")),
-                      nID, &host);
-            }
-            continue;
-        }
-        bool bPredefined = false;
-        for (const char* szEntity : kXmlEntities) {
-            const std::size_t n = std::strlen(szEntity);
-            if (std::strncmp(sz + i + 1, szEntity, n) == 0 && sz[i + 1 + n] == ';') {
-                i += n + 2;
-                bPredefined = true;
-                break;
-            }
-        }
-        if (bPredefined) continue;
-        // Anything else: the parser drops the '&' and reads on after it.
-        std::size_t nName = i + 1;
-        while (nName < nEnd && isNameByte(static_cast<unsigned char>(sz[nName]))) ++nName;
-        const std::string name(sz + i + 1, sz + nName);
-        const bool bSemicolon = !name.empty() && sz[nName] == ';';
-        const bool bXmlName =
-            std::find_if(std::begin(kXmlEntities), std::end(kXmlEntities),
-                         [&](const char* szEntity) { return name == szEntity; }) != std::end(kXmlEntities);
-        if (bSemicolon) {
-            const std::string written = "&" + name + ";";
-            std::string fix = "write &amp;" + name + "; for the text " + quoted(written.c_str());
-            for (const CHtmlEntity& entity : kHtmlEntities) {
-                if (name == entity.m_szName) {
-                    const std::u16string character(1, static_cast<char16_t>(entity.m_nCode));
-                    fix = "write the character itself (" + hexCode(entity.m_nCode) + ", " + quoted(character) + ")";
-                }
-            }
-            about(addAt(nAmp, E, ERule::kUnknownEntity,
-                        "unknown entity " + quoted(written.c_str()) + " in the text of " + label +
-                            ": XML defines only &amp; &lt; &gt; &quot; &apos;, and the parser keeps \"" + name +
-                            ";\" without the '&': " + gets + "; " + fix),
-                  nID, &host);
-        } else if (bXmlName) {
-            about(addAt(nAmp, E, ERule::kReferenceWithoutSemicolon,
-                        quoted(("&" + name).c_str()) + " in the text of " + label +
-                            " lacks its ';': the parser drops the '&', so " + gets + "; write &" + name + ";"),
-                  nID, &host);
-        } else {
-            about(addAt(nAmp, E, ERule::kBareAmpersand,
-                        "'&' in the text of " + label + " starts no reference: the parser drops it, so " + gets +
-                            "; write &amp;"),
-                  nID, &host);
-        }
-        ++i;
-    }
-    // The parser ends the text at '<'; markup follows unless the '<' starts
-    // no tag, comment or declaration.
-    if (i >= nEnd) return false;
-    const unsigned char u = static_cast<unsigned char>(sz[i + 1]);
-    const bool bMarkup = u == '/' || u == '!' || u == '?' || u == '_' || u >= 0x80 || (u >= 'a' && u <= 'z') ||
-                         (u >= 'A' && u <= 'Z');
-    if (bMarkup) return false;
-    const char* pClose = std::strchr(sz + i, '>');
-    const std::string swallowed = pClose == nullptr ? std::string(sz + i) : std::string(sz + i, pClose + 1);
-    std::string message = "'<' in the text of " + label + " starts markup: the text ends there, so " + gets +
-                          ", and the parser takes " + quoted(swallowed.c_str()) + " for one unknown tag";
-    const TiXmlElement* pElement = text.Parent() != nullptr ? text.Parent()->ToElement() : nullptr;
-    const std::size_t nHidden = pElement != nullptr ? labelsBelow(*pElement) : 0;
-    if (nHidden > 0) {
-        message += nHidden == 1 ? std::string(" and the label element after it is")
-                                : " and the " + std::to_string(nHidden) + " label elements after it are";
-        message += " nested inside " + label + " and not loaded";
-    }
-    about(addAt(i, E, ERule::kLessThanInText, message + "; write &lt;"), nID, &host);
-    return true;
 }
 
 const char* CChecker::suggestedAttribute(const char* szName) {
@@ -904,37 +521,35 @@ CCheckResult CChecker::check() {
             for (const TiXmlElement* p = pFirst; p != nullptr; p = xmultilang::nextLabelElement(*p)) {
                 checkLabelElement(*p, doc);
             }
-            m_result.m_nLabels = m_defined.size();
         }
         if (nTooDeep == 0) checkWellFormed();
     }
-    std::stable_sort(m_result.m_findings.begin(), m_result.m_findings.end(),
-                     [](const CFinding& a, const CFinding& b) {
-                         return a.m_nLine != b.m_nLine ? a.m_nLine < b.m_nLine : a.m_nColumn < b.m_nColumn;
-                     });
-    return m_result;
+    CCheckResult result;
+    result.m_findings = m_findings.sorted();
+    result.m_nLabels = m_defined.size();
+    return result;
 }
 
 }  // namespace
 
-const CRuleInfo& ruleInfo(ERule eRule) { return kRules[static_cast<std::size_t>(eRule)]; }
-
 CCheckResult checkLabelBytes(const std::string& bytes) { return CChecker(bytes).check(); }
 
-CCheckResult checkLabelFile(const std::string& szPath) {
-    std::string bytes;
-    const int nError = xmultilang::readFileBytes(szPath.c_str(), bytes);
-    return nError == 0 ? checkLabelBytes(bytes) : unreadableResult(nError);
-}
-
-CCheckResult unreadableResult(int nError) {
+CCheckResult checkInput(const CInput& input) {
+    if (input.readable()) return checkLabelBytes(input.m_bytes);
     CCheckResult result;
-    result.m_nReadError = nError;
+    result.m_nReadError = input.m_nError;
     CFinding f;
     f.m_eRule = ERule::kUnreadableFile;
-    f.m_message = std::string("cannot read the file: ") + std::strerror(nError);
+    f.m_message = input.failure();
     result.m_findings.push_back(f);
     return result;
+}
+
+CCheckResult checkLabelFile(const std::string& szPath) {
+    CInput input;
+    input.m_name = szPath;
+    input.m_nError = xmultilang::readFileBytes(szPath.c_str(), input.m_bytes);
+    return checkInput(input);
 }
 
 }  // namespace labeltool

@@ -1,24 +1,13 @@
-// Texts for the terminal: UTF-16 label texts as UTF-8, as they are or
-// escaped for display; and the nearest valid spelling of a name.
-#include "labeltool.hpp"
-
-#include "platform.h"
-#include "utf8_text.hpp"
+#include "spelling.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace labeltool {
 
 namespace {
-
-std::string hexEscape(const char* szFormat, unsigned nValue) {
-    char szEscape[16];
-    std::snprintf(szEscape, sizeof szEscape, szFormat, nValue);
-    return szEscape;
-}
 
 std::string lowerAscii(const char* sz) {
     std::string out(sz);
@@ -66,39 +55,6 @@ const char* nearestName(const char* szName, const char* const* pNames, std::size
         }
     }
     return szBest;
-}
-
-std::u16string fullConversion(const char* szText) {
-    std::vector<char16_t> wzText(std::strlen(szText) + 1);
-    const std::size_t nWritten = xmultilang::platform::utf8ToUtf16(szText, wzText.data(), wzText.size());
-    return nWritten == 0 ? std::u16string() : std::u16string(wzText.data(), nWritten - 1);
-}
-
-std::string utf8Text(const std::u16string& text) { return xmultilang::utf8FromUtf16(text); }
-
-std::string escapedText(const std::u16string& text) {
-    using xmultilang::appendUtf8;
-    std::string out;
-    xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) {
-        if (bUnpaired) {
-            out += hexEscape("\\u%04X", static_cast<unsigned>(c));
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += hexEscape("\\x%02X", static_cast<unsigned>(c));
-        } else if (c >= 0x80 && c < 0xA0) {
-            out += hexEscape("\\u%04X", static_cast<unsigned>(c));
-        } else {
-            appendUtf8(out, c);
-        }
-    });
-    return out;
 }
 
 }  // namespace labeltool

@@ -1,0 +1,27 @@
+// labeltool check: everything about a label file's bytes that does not
+// reach the host as written, as findings (check/findings.hpp).
+#ifndef LABELTOOL_CHECK_CHECK_HPP
+#define LABELTOOL_CHECK_CHECK_HPP
+
+#include "check/findings.hpp"
+
+#include <string>
+
+namespace labeltool {
+
+struct CInput;
+
+// The check of a file's bytes, parsed only through the library's guarded
+// reading.
+CCheckResult checkLabelBytes(const std::string& bytes);
+
+// The check of an input as read: an unreadable one gives one finding,
+// "cannot be read: REASON".
+CCheckResult checkInput(const CInput& input);
+
+// The same for the file at szPath (narrow, as the parser opens it), read once.
+CCheckResult checkLabelFile(const std::string& szPath);
+
+}  // namespace labeltool
+
+#endif

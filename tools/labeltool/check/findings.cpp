@@ -1,0 +1,74 @@
+#include "check/findings.hpp"
+
+#include <algorithm>
+
+namespace labeltool {
+
+namespace {
+
+constexpr CRuleInfo kRules[kRuleCount] = {
+    {"unreadable-file", "The file cannot be opened or read."},
+    {"empty-file", "The file is empty: the library loads no labels."},
+    {"wrong-encoding", "The file is not saved as UTF-8, the encoding the library reads texts in."},
+    {"declared-encoding", "The XML declaration names an encoding other than UTF-8."},
+    {"zero-byte", "A zero byte: the parser reads nothing past it."},
+    {"not-xml", "The parser stops at an error: nothing after it is loaded."},
+    {"nested-too-deep", "Elements nest deeper than the library allows: it refuses the whole file."},
+    {"no-root", "No root element <SingleLang>: the library loads no labels."},
+    {"root-shadowed", "A node whose text is \"SingleLang\" comes before the root and is taken for it."},
+    {"no-lang-element", "The root has no <Lang> element: the library loads no labels."},
+    {"unread-label", "A label element the library does not read."},
+    {"unread-element", "An element the library does not read."},
+    {"no-label-attribute", "An element without a label attribute is not loaded."},
+    {"unknown-attribute", "A misspelt label attribute: the element is not loaded."},
+    {"value-not-integer", "A label attribute's value is not an integer: the element is not loaded."},
+    {"value-prefix", "Only the leading integer of a label attribute's value is read."},
+    {"value-out-of-range", "A label ID outside the signed 32-bit range is read modulo 2^32."},
+    {"value-passed-over", "A label attribute whose value is not an integer is passed over."},
+    {"several-label-attributes", "Several label attributes: the first in the list gives the label ID."},
+    {"duplicate-label", "A label ID defined more than once: the later definition wins."},
+    {"empty-text", "A label with an empty text."},
+    {"text-not-first", "A label's content does not begin with its text: the host gets an empty text."},
+    {"text-too-long", "A label text too long for the library: it stores an empty text."},
+    {"text-cut", "A label text longer than the host is handed: it is cut."},
+    {"text-run-lost", "Only the first run of a label's text counts: the rest is lost."},
+    {"invalid-utf8", "A label text that is not valid UTF-8: invalid sequences become U+FFFD."},
+    {"reference-in-legacy-text", "A character reference beyond ASCII in a file read as 8-bit text."},
+    {"bare-ampersand", "An '&' that starts no reference: the parser drops it."},
+    {"unknown-entity", "An entity XML does not define: the parser keeps its name without the '&'."},
+    {"reference-without-semicolon", "A reference without its ';': the parser drops the '&'."},
+    {"null-reference", "A reference to U+0000: the text ends there."},
+    {"forbidden-character", "A reference to a character that XML does not allow."},
+    {"less-than-in-text", "A '<' inside a text starts markup: the text is cut there."},
+    {"not-well-formed", "The library loads the file, but conforming XML parsers refuse it."},
+};
+
+}  // namespace
+
+const CRuleInfo& ruleInfo(ERule eRule) { return kRules[static_cast<std::size_t>(eRule)]; }
+
+void about(CFinding& f, int nID, const std::u16string* pHost) {
+    f.m_nLabelId = nID;
+    if (pHost != nullptr) f.m_host = *pHost;
+}
+
+CFinding& CFindings::add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message) {
+    CFinding f;
+    f.m_nLine = nLine;
+    f.m_nColumn = nColumn;
+    f.m_eSeverity = eSeverity;
+    f.m_eRule = eRule;
+    f.m_message = std::move(message);
+    m_list.push_back(std::move(f));
+    return m_list.back();
+}
+
+std::vector<CFinding> CFindings::sorted() const {
+    std::vector<CFinding> out = m_list;
+    std::stable_sort(out.begin(), out.end(), [](const CFinding& a, const CFinding& b) {
+        return a.m_nLine != b.m_nLine ? a.m_nLine < b.m_nLine : a.m_nColumn < b.m_nColumn;
+    });
+    return out;
+}
+
+}  // namespace labeltool

@@ -1,0 +1,99 @@
+// check's findings model: what a finding is (severity, rule, place, the
+// label and the text the host gets), the rules by their stable names, and
+// the findings of one check as they are made.
+#ifndef LABELTOOL_CHECK_FINDINGS_HPP
+#define LABELTOOL_CHECK_FINDINGS_HPP
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace labeltool {
+
+// error: a label will not reach the host as the file's author wrote it (it
+// is lost, empty, cut, altered, or the file gives no labels at all).
+// warning: the file works, but something in it is ignored or suspicious, or
+// other XML tools would refuse it.
+enum class ESeverity { kError, kWarning };
+
+// Each kind of finding, with a stable name (ruleName) for machine-readable
+// reports.
+enum class ERule {
+    kUnreadableFile,
+    kEmptyFile,
+    kWrongEncoding,
+    kDeclaredEncoding,
+    kZeroByte,
+    kNotXml,
+    kNestedTooDeep,
+    kNoRoot,
+    kRootShadowed,
+    kNoLangElement,
+    kUnreadLabel,
+    kUnreadElement,
+    kNoLabelAttribute,
+    kUnknownAttribute,
+    kValueNotInteger,
+    kValuePrefix,
+    kValueOutOfRange,
+    kValuePassedOver,
+    kSeveralLabelAttributes,
+    kDuplicateLabel,
+    kEmptyText,
+    kTextNotFirst,
+    kTextTooLong,
+    kTextCut,
+    kTextRunLost,
+    kInvalidUtf8,
+    kReferenceInLegacyText,
+    kBareAmpersand,
+    kUnknownEntity,
+    kReferenceWithoutSemicolon,
+    kNullReference,
+    kForbiddenCharacter,
+    kLessThanInText,
+    kNotWellFormed,
+};
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kNotWellFormed) + 1;
+
+struct CRuleInfo {
+    const char* m_szName;      // stable, lower case with hyphens
+    const char* m_szSummary;   // one sentence
+};
+const CRuleInfo& ruleInfo(ERule eRule);
+
+struct CFinding {
+    int m_nLine = 0;     // 0: the file as a whole
+    int m_nColumn = 0;   // 0: not known
+    ESeverity m_eSeverity = ESeverity::kError;
+    ERule m_eRule = ERule::kNotXml;
+    std::string m_message;                 // one line: control characters escaped
+    std::optional<int> m_nLabelId;         // the label concerned, when there is one
+    std::optional<std::u16string> m_host;  // the label's text as the host gets it
+};
+
+struct CCheckResult {
+    std::vector<CFinding> m_findings;   // by line, then column
+    std::size_t m_nLabels = 0;          // distinct label IDs the library stores
+    int m_nReadError = 0;               // errno value when the file could not be read
+};
+
+// A finding about label nID, whose text the host gets as *pHost.
+void about(CFinding& f, int nID, const std::u16string* pHost = nullptr);
+
+// The findings of one check, as they are made.
+class CFindings {
+public:
+    CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message);
+    const std::vector<CFinding>& list() const { return m_list; }
+    // The findings by line, then column, in the order made where they tie.
+    std::vector<CFinding> sorted() const;
+
+private:
+    std::vector<CFinding> m_list;
+};
+
+}  // namespace labeltool
+
+#endif

@@ -1,0 +1,85 @@
+#include "check/source_text.hpp"
+
+#include "unicode.hpp"
+
+#include "document.hpp"
+#include "utf8_sequence.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace labeltool {
+
+CSource::CSource(const std::string& bytes) : m_text(bytes.size() + 1 + xmultilang::kTextSlack) {
+    bytes.copy(m_text.data(), bytes.size());
+    xmultilang::prepareDocumentText(m_text.data(), bytes.size());
+    m_nLength = std::strlen(m_text.data());
+    m_lineStarts.push_back(0);
+    for (std::size_t i = 0; i < m_nLength; ++i) {
+        if (m_text[i] == '\n') m_lineStarts.push_back(i + 1);
+    }
+}
+
+std::size_t CSource::offsetAt(int nLine, int nColumn) const {
+    if (nLine < 1 || static_cast<std::size_t>(nLine) > m_lineStarts.size()) return m_nLength;
+    std::size_t i = m_lineStarts[static_cast<std::size_t>(nLine - 1)];
+    for (int nCol = 1; nCol < nColumn && i < m_nLength && m_text[i] != '\n';) i = step(i, &nCol);
+    return i;
+}
+
+void CSource::positionOf(std::size_t nOffset, int* pnLine, int* pnColumn) const {
+    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), nOffset);
+    const std::size_t nLine = static_cast<std::size_t>(it - m_lineStarts.begin());
+    int nCol = 1;
+    for (std::size_t i = m_lineStarts[nLine - 1]; i < nOffset && i < m_nLength;) i = step(i, &nCol);
+    *pnLine = static_cast<int>(nLine);
+    *pnColumn = nCol;
+}
+
+std::size_t CSource::next(std::size_t i) const {
+    return i + (m_bUtf8 ? utf8Length(static_cast<unsigned char>(m_text[i])) : 1);
+}
+
+std::size_t CSource::step(std::size_t i, int* pnCol) const {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(m_text.data()) + i;
+    if (!m_bUtf8) {
+        ++*pnCol;
+        return i + 1;
+    }
+    if (u[0] == 0xEF) {
+        if (u[1] == 0 || u[2] == 0) return i + 1;
+        const bool bZeroWidth = (u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF));
+        if (!bZeroWidth) ++*pnCol;
+        return i + 3;
+    }
+    ++*pnCol;
+    return i + utf8Length(u[0]);
+}
+
+CFinding& addAt(CFindings& findings, const CSource& source, std::size_t nOffset, ESeverity eSeverity, ERule eRule,
+                std::string message) {
+    int nLine = 0;
+    int nColumn = 0;
+    source.positionOf(nOffset, &nLine, &nColumn);
+    return findings.add(nLine, nColumn, eSeverity, eRule, std::move(message));
+}
+
+CUtf8Survey surveyUtf8(const char* szText, std::size_t nLength) {
+    CUtf8Survey survey;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
+    for (std::size_t i = 0; i < nLength;) {
+        // Unicode's table of well-formed sequences, as the library converts
+        // by it; an ill-formed byte is counted one by one.
+        const xmultilang::utf8::CSequence sequence = xmultilang::utf8::sequenceAt(u + i);
+        if (sequence.m_bWellFormed) {
+            if (sequence.m_nBytes > 1) ++survey.m_nMultiByte;
+            i += sequence.m_nBytes;
+        } else {
+            if (survey.m_nInvalid++ == 0) survey.m_nFirstInvalid = i;
+            ++i;
+        }
+    }
+    return survey;
+}
+
+}  // namespace labeltool

@@ -1,0 +1,62 @@
+// The text of a label file as the parser is given it, and the parser's way of
+// counting lines and columns in it, so that a finding made at a byte names
+// the place the parser names; and what the text is as UTF-8.
+#ifndef LABELTOOL_CHECK_SOURCE_TEXT_HPP
+#define LABELTOOL_CHECK_SOURCE_TEXT_HPP
+
+#include "check/findings.hpp"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace labeltool {
+
+// The text the parser is given, with the parser's way of counting lines and
+// columns (tab size 1): a line per LF (line ends are normalised), a column
+// per byte, or per UTF-8 character once the parser reads UTF-8.
+class CSource {
+public:
+    explicit CSource(const std::string& bytes);
+
+    const char* text() const { return m_text.data(); }
+    std::size_t length() const { return m_nLength; }
+    void setUtf8(bool bUtf8) { m_bUtf8 = bUtf8; }
+    bool utf8() const { return m_bUtf8; }
+
+    // The byte at which the parser's (1-based) line and column stand.
+    std::size_t offsetAt(int nLine, int nColumn) const;
+
+    // The parser's line and column of a byte.
+    void positionOf(std::size_t nOffset, int* pnLine, int* pnColumn) const;
+
+    // The byte after the character at i, as the parser steps (GetChar).
+    std::size_t next(std::size_t i) const;
+
+private:
+    // One step of TiXmlParsingData::Stamp within a line.
+    std::size_t step(std::size_t i, int* pnCol) const;
+
+    std::vector<char> m_text;
+    std::size_t m_nLength = 0;
+    std::vector<std::size_t> m_lineStarts;
+    bool m_bUtf8 = false;
+};
+
+// A finding at byte nOffset of the source.
+CFinding& addAt(CFindings& findings, const CSource& source, std::size_t nOffset, ESeverity eSeverity, ERule eRule,
+                std::string message);
+
+// What the bytes are as UTF-8, up to the parser's end of text.
+struct CUtf8Survey {
+    std::size_t m_nInvalid = 0;     // bytes that start no well-formed sequence
+    std::size_t m_nMultiByte = 0;   // well-formed sequences of more than one byte
+    std::size_t m_nFirstInvalid = 0;
+};
+
+// The survey of the zero-terminated text of nLength bytes.
+CUtf8Survey surveyUtf8(const char* szText, std::size_t nLength);
+
+}  // namespace labeltool
+
+#endif

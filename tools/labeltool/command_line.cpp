@@ -1,0 +1,81 @@
+// labeltool's command line: the options of the tool as a whole, its ten
+// commands (each in a file of its own under commands/), and the answer to a
+// command that is not one of them.
+#include "labeltool.hpp"
+
+#include "commands/command.hpp"
+#include "spelling.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#ifndef LABELTOOL_VERSION
+#define LABELTOOL_VERSION "unknown"
+#endif
+
+namespace labeltool {
+
+namespace {
+
+// The first argument that names a command, when it names none: the commands
+// are the app's subcommands, whatever they are.
+int unknownCommand(const CLI::App& app, int argc, const char* const* argv, std::ostream& err) {
+    std::vector<std::string> names;
+    for (const CLI::App* pCommand : app.get_subcommands({})) names.push_back(pCommand->get_name());
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--color") {
+            ++i;
+            continue;
+        }
+        if (arg.empty() || arg[0] == '-') continue;
+        for (const std::string& name : names) {
+            if (arg == name) return 0;
+        }
+        std::vector<const char*> szNames;
+        for (const std::string& name : names) szNames.push_back(name.c_str());
+        const char* szMeant = nearestName(arg.c_str(), szNames.data(), szNames.size());
+        err << "labeltool: unknown command '" << arg << "'";
+        if (szMeant != nullptr) err << " (did you mean 'labeltool " << szMeant << "'?)";
+        err << "\nRun 'labeltool --help' for the commands.\n";
+        return kExitUsage;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err, bool bColour) {
+    CLI::App app{"Checks, lists, looks up and compares xmultilang label files (Initial.xml).", "labeltool"};
+    app.set_version_flag("--version", std::string("labeltool ") + LABELTOOL_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough();
+    app.footer("A FILE of - is standard input. Run 'labeltool COMMAND --help' for one command.");
+    std::string colour = "auto";
+    app.add_option("--color", colour, "terminal colours in check's text output")
+        ->check(CLI::IsMember({"auto", "always", "never"}))
+        ->capture_default_str();
+
+    CInputs inputs(in);
+    CCommandContext context{inputs, out, err, colour, bColour};
+    for (const auto setup : {setupCheck, setupList, setupGet, setupInit, setupMerge, setupDiff, setupStats, setupExport,
+                             setupImport, setupPseudo}) {
+        setup(app, context);
+    }
+
+    if (const int nCode = unknownCommand(app, argc, argv, err)) return nCode;
+    try {
+        // The command that was given runs once the whole line is parsed.
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int nCode = app.exit(e, out, err);
+        return nCode == 0 ? kExitOk : kExitUsage;
+    }
+    return context.m_nExit;
+}
+
+}  // namespace labeltool

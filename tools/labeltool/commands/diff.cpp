@@ -1,0 +1,107 @@
+// labeltool diff BASE TRANSLATION: each label of a translation that is not
+// done, by its translation status, and the labels its base lacks.
+#include "commands/command.hpp"
+
+#include "label_file.hpp"
+#include "status.hpp"
+#include "unicode.hpp"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace labeltool {
+
+namespace {
+
+const char* const kKinds[] = {"missing", "empty", "stale", "new", "added", "identical"};
+
+struct COptions {
+    std::string m_base;
+    std::string m_translation;
+    std::vector<std::string> m_failOn{"missing"};
+};
+
+int runDiff(CInputs& inputs, const std::string& base, const std::string& translation, const std::vector<std::string>& failOn,
+            std::ostream& out, std::ostream& err) {
+    CLabelFile baseFile;
+    CLabelFile file;
+    std::string error;
+    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
+    const bool bTranslation = file.read(inputs, translation, &error, false);
+    if (!bTranslation && file.unreadable()) return readFailure(err, file, error);
+    if (!bTranslation) err << "labeltool: " << error << "\n";
+
+    std::vector<const CLabel*> byID;
+    for (const CLabel& label : baseFile.labels()) byID.push_back(&label);
+    std::sort(byID.begin(), byID.end(), [](const CLabel* a, const CLabel* b) { return a->m_nID < b->m_nID; });
+    std::map<std::string, std::size_t> counts;
+    std::map<std::string, std::ostringstream> lines;
+    std::size_t nFinal = 0;
+    for (const CLabel* pBase : byID) {
+        const CLabel* pLabel = bTranslation ? file.find(pBase->m_nID) : nullptr;
+        const char* szKind = nullptr;
+        switch (labelStatus(*pBase, pLabel)) {
+            case EStatus::kMissing: szKind = "missing"; break;
+            case EStatus::kEmpty: szKind = "empty"; break;
+            case EStatus::kStale: szKind = "stale"; break;
+            case EStatus::kNew: szKind = "new"; break;
+            case EStatus::kIdentical: szKind = "identical"; break;
+            case EStatus::kFinal: ++nFinal; break;
+            case EStatus::kTranslated: break;
+        }
+        if (szKind == nullptr) continue;
+        ++counts[szKind];
+        lines[szKind] << szKind << "\t" << pBase->m_nID << "\t" << escapedText(pBase->m_text) << "\n";
+    }
+    std::vector<const CLabel*> added;
+    if (bTranslation) {
+        for (const CLabel& label : file.labels()) {
+            if (baseFile.find(label.m_nID) == nullptr) added.push_back(&label);
+        }
+    }
+    std::sort(added.begin(), added.end(), [](const CLabel* a, const CLabel* b) { return a->m_nID < b->m_nID; });
+    for (const CLabel* pLabel : added) {
+        ++counts["added"];
+        lines["added"] << "added\t" << pLabel->m_nID << "\t" << escapedText(pLabel->m_text) << "\n";
+    }
+    for (const char* szKind : kKinds) out << lines[szKind].str();
+
+    out << translation << ": " << counts["missing"] << " missing, " << counts["added"] << " added";
+    for (const char* szKind : {"empty", "stale", "new"}) {
+        if (counts[szKind] > 0) out << ", " << counts[szKind] << " " << szKind;
+    }
+    if (nFinal > 0) out << ", " << nFinal << " final";
+    out << ", " << counts["identical"] << " identical to " << base << " (" << labelCount(baseFile.labels().size())
+        << ")\n";
+
+    bool bFail = !bTranslation;
+    for (const std::string& kind : failOn) bFail = bFail || counts[kind] > 0;
+    return bFail ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void setupDiff(CLI::App& app, CCommandContext& context) {
+    const auto o = std::make_shared<COptions>();
+    CLI::App* pDiff = app.add_subcommand(
+        "diff", "Compare a translation with its base: IDs missing from it, empty, stale (base text changed "
+                "since translation), new, added, and identical to the base (likely untranslated).");
+    addBaseAndTranslation(*pDiff, o->m_base, o->m_translation);
+    pDiff->add_option("--fail-on", o->m_failOn, "kinds that make the exit status 1 (default: missing)")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"missing", "empty", "stale", "new", "added", "identical"}));
+    pDiff->footer("Output: KIND<TAB>ID<TAB>text by kind, then by ID, then a summary. identical counts\n"
+                  "non-empty texts not marked final (x-state=\"final\": legitimately the same).\n"
+                  "Exit status: 0 when no ID is of a --fail-on kind, 1 when one is (or a file gives no "
+                  "labels), 2 for a usage error.");
+    runWith(*pDiff, context, [&context, o] {
+        return runDiff(context.m_inputs, o->m_base, o->m_translation, o->m_failOn, context.m_out, context.m_err);
+    });
+}
+
+}  // namespace labeltool

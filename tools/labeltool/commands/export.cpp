@@ -1,0 +1,159 @@
+// labeltool export BASE TRANSLATION --format=po|xliff -o FILE: a translation
+// as PO or XLIFF 1.2 for translation tools.
+#include "commands/command.hpp"
+
+#include "exchange_format.hpp"
+#include "label_file.hpp"
+#include "po.hpp"
+#include "status.hpp"
+#include "unicode.hpp"
+
+#include "label_format.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace labeltool {
+
+namespace {
+
+struct COptions {
+    std::string m_base;
+    std::string m_translation;
+    std::string m_format;
+    std::string m_output;
+};
+
+// One label of the export: the base's text and the translation's record.
+struct CExported {
+    const CLabel* m_pBase;
+    const CLabel* m_pLabel;   // null when the translation misses it
+    EUnitState m_eState;
+    std::u16string m_text;    // empty when untranslated
+    std::u16string m_previous;
+};
+
+std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& file) {
+    std::vector<CExported> all;
+    for (const CLabel& base : baseFile.labels()) {
+        // An empty base text has nothing to translate (and an empty msgid
+        // would read as a header).
+        if (base.m_text.empty()) continue;
+        const CLabel* pLabel = file.find(base.m_nID);
+        CExported e{&base, pLabel, EUnitState::kUntranslated, {}, {}};
+        switch (labelStatus(base, pLabel)) {
+            case EStatus::kStale:
+                e.m_eState = EUnitState::kNeedsReview;
+                e.m_previous = !pLabel->m_previous.empty() ? pLabel->m_previous
+                               : pLabel->m_bHasSource && pLabel->m_source != base.m_text ? pLabel->m_source
+                                                                                          : std::u16string();
+                break;
+            case EStatus::kTranslated: e.m_eState = EUnitState::kTranslated; break;
+            case EStatus::kFinal: e.m_eState = EUnitState::kFinal; break;
+            default: break;
+        }
+        if (e.m_eState != EUnitState::kUntranslated) e.m_text = pLabel->m_text;
+        all.push_back(e);
+    }
+    return all;
+}
+
+const char* attributeName(const CExported& e) {
+    return xmultilang::kLabelAttributes[(e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nAttribute];
+}
+
+// ---- XLIFF 1.2 ----------------------------------------------------------------
+
+const char* xliffState(EUnitState e) {
+    switch (e) {
+        case EUnitState::kNeedsReview: return "needs-review-translation";
+        case EUnitState::kTranslated: return "translated";
+        case EUnitState::kFinal: return "final";
+        default: return "needs-translation";
+    }
+}
+
+std::string xliffText(const std::string& base, const std::string& translation, const std::vector<CExported>& all) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+                      "  <file original=\"" + attributeValue(utf16Text(translation)) +
+                      "\" source-language=\"und\" datatype=\"xml\">\n"
+                      "    <body>\n";
+    for (const CExported& e : all) {
+        const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
+        out += "      <trans-unit id=\"" + std::to_string(e.m_pBase->m_nID) + "\" resname=\"" + attributeName(e) +
+               "\" maxwidth=\"" + std::to_string(kHostUnits) + "\" size-unit=\"char\">\n";
+        out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
+        out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
+               "</target>\n";
+        out += "        <note from=\"labeltool\">label attribute " + std::string(attributeName(e)) + "; " +
+               attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " +
+               std::to_string(label.m_nLine) + "; " + kLimitComment + "</note>\n";
+        out += "      </trans-unit>\n";
+    }
+    out += "    </body>\n  </file>\n</xliff>\n";
+    return out;
+}
+
+// ---- PO -----------------------------------------------------------------------
+
+std::vector<CPoMessage> poMessages(const std::string& base, const std::string& translation,
+                                   const std::vector<CExported>& all) {
+    std::vector<CPoMessage> messages;
+    for (const CExported& e : all) {
+        CPoMessage m;
+        m.m_context = std::to_string(e.m_pBase->m_nID);
+        m.m_id = utf8Text(e.m_pBase->m_text);
+        m.m_str = utf8Text(e.m_text);
+        m.m_comments = {kAttributeComment + attributeName(e), kLimitComment};
+        m.m_file = e.m_pLabel ? translation : base;
+        m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
+        m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
+        m.m_previousId = utf8Text(e.m_previous);
+        messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
+int runExport(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& format,
+              const std::string& output, std::ostream& out, std::ostream& err) {
+    CLabelFile baseFile;
+    CLabelFile file;
+    std::string error;
+    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
+    if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
+    const std::vector<CExported> all = exported(baseFile, file);
+    if (format == "po") {
+        if (!writePoFile(output, poMessages(base, translation, all), &error)) return fail(err, error);
+    } else if (!writeFileBytes(output, xliffText(base, translation, all), &error)) {
+        return fail(err, error);
+    }
+    std::size_t nDone = 0;
+    std::size_t nReview = 0;
+    for (const CExported& e : all) {
+        nDone += e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
+        nReview += e.m_eState == EUnitState::kNeedsReview;
+    }
+    out << output << ": " << all.size() << " labels of " << translation << ", " << nDone << " translated, "
+        << nReview << " needing review, " << all.size() - nDone - nReview << " untranslated\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+void setupExport(CLI::App& app, CCommandContext& context) {
+    const auto o = std::make_shared<COptions>();
+    CLI::App* pExport = app.add_subcommand("export", "Write a translation as PO or XLIFF 1.2 for translation tools.");
+    addBaseAndTranslation(*pExport, o->m_base, o->m_translation);
+    pExport->add_option("--format", o->m_format, "po or xliff")->required()->check(CLI::IsMember({"po", "xliff"}));
+    pExport->add_option("-o,--output", o->m_output, "the PO or XLIFF file")->required();
+    pExport->footer("Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+    runWith(*pExport, context, [&context, o] {
+        return runExport(context.m_inputs, o->m_base, o->m_translation, o->m_format, o->m_output, context.m_out,
+                         context.m_err);
+    });
+}
+
+}  // namespace labeltool

@@ -1,0 +1,123 @@
+// labeltool merge BASE TRANSLATION: the translation brought up to date with
+// its base, in place, changing only the labels it reports.
+#include "commands/command.hpp"
+
+#include "label_file.hpp"
+#include "unicode.hpp"
+
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace labeltool {
+
+namespace {
+
+struct COptions {
+    std::string m_base;
+    std::string m_translation;
+    std::string m_output;
+    bool m_bRemove = false;
+};
+
+// Writes a command's result to output, or in place of path when output is
+// empty; in place only when something changed.
+int writeResult(const std::string& path, const std::string& output, const CLabelEditor& editor,
+                std::ostream& err) {
+    if (output.empty() && !editor.changed()) return kExitOk;
+    std::string error;
+    if (!writeFileBytes(output.empty() ? path : output, editor.result(), &error)) return fail(err, error);
+    return kExitOk;
+}
+
+int runMerge(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& output, bool bRemove,
+             std::ostream& out, std::ostream& err) {
+    CLabelFile baseFile;
+    CLabelFile file;
+    std::string error;
+    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
+    if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
+    CLabelEditor editor(file);
+
+    std::size_t nNew = 0;
+    std::size_t nReview = 0;
+    std::size_t nGone = 0;
+    std::size_t nRecorded = 0;
+    std::size_t nFollowed = 0;
+    std::ostringstream lines;
+    for (const CLabel& label : file.labels()) {
+        const CLabel* pBase = baseFile.find(label.m_nID);
+        if (pBase == nullptr) {
+            lines << (bRemove ? "removed\t" : "gone\t") << label.m_nID << "\t" << escapedText(label.m_text) << "\n";
+            if (bRemove) editor.removeLabel(label);
+            ++nGone;
+        } else if (!label.m_bHasSource) {
+            // Made before the translation kept its record: the base as it is
+            // now is what it was made from.
+            editor.setAttribute(label, kSourceAttribute, pBase->m_text);
+            if (label.m_state.empty()) {
+                const bool bSame = !pBase->m_text.empty() && label.m_text == pBase->m_text;
+                editor.setAttribute(label, kStateAttribute, utf16Text(bSame ? kStateNew : kStateTranslated));
+            }
+            ++nRecorded;
+        } else if (label.m_source != pBase->m_text) {
+            editor.setAttribute(label, kSourceAttribute, pBase->m_text);
+            if (label.m_state == kStateNew && label.m_text == label.m_source) {
+                // Still the base's text: it follows the base.
+                editor.setText(label, pBase->m_text);
+                ++nFollowed;
+            } else {
+                editor.setAttribute(label, kPreviousAttribute, label.m_source);
+                if (label.m_state != kStateNeedsReview) {
+                    editor.setAttribute(label, kStateAttribute, utf16Text(kStateNeedsReview));
+                }
+                lines << "needs-review\t" << label.m_nID << "\t" << escapedText(pBase->m_text) << "\n";
+                ++nReview;
+            }
+        }
+    }
+    // New labels in the base's order: each after the label that precedes it
+    // in the base, or before the first label.
+    const CLabel* pAnchor = nullptr;
+    for (const CLabel& label : baseFile.labels()) {
+        if (const CLabel* pPresent = file.find(label.m_nID)) {
+            pAnchor = pPresent;
+            continue;
+        }
+        editor.insertLabel(pAnchor, label.m_nAttribute, label.m_nID, label.m_text,
+                           {{kSourceAttribute, label.m_text}, {kStateAttribute, utf16Text(kStateNew)}});
+        lines << "new\t" << label.m_nID << "\t" << escapedText(label.m_text) << "\n";
+        ++nNew;
+    }
+    out << lines.str();
+    const std::string target = output.empty() ? translation : output;
+    out << target << ": " << nNew << " new, " << nReview << " needing review";
+    if (nFollowed > 0) out << ", " << nFollowed << " untranslated following the base";
+    if (nRecorded > 0) out << ", " << nRecorded << " recorded against the base";
+    out << ", " << nGone << " gone from the base";
+    if (nGone > 0) out << (bRemove ? " (removed)" : " (kept; --remove deletes them)");
+    out << "\n";
+    return writeResult(translation, output, editor, err);
+}
+
+}  // namespace
+
+void setupMerge(CLI::App& app, CCommandContext& context) {
+    const auto o = std::make_shared<COptions>();
+    CLI::App* pMerge = app.add_subcommand(
+        "merge", "Bring a translation up to date with its base, in place: add the base's new labels, mark "
+                 "labels whose base text changed as needing review, report labels gone from the base.");
+    addBaseAndTranslation(*pMerge, o->m_base, o->m_translation);
+    pMerge->add_option("-o,--output", o->m_output, "write the result here instead");
+    pMerge->add_flag("--remove", o->m_bRemove, "delete the labels gone from the base");
+    pMerge->footer("Output: new|needs-review|gone|removed<TAB>ID<TAB>text, then a summary. Only the changed\n"
+                   "labels' bytes change; layout, comments and line ends are kept.\n"
+                   "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+    runWith(*pMerge, context, [&context, o] {
+        return runMerge(context.m_inputs, o->m_base, o->m_translation, o->m_output, o->m_bRemove, context.m_out,
+                        context.m_err);
+    });
+}
+
+}  // namespace labeltool

@@ -1,0 +1,54 @@
+// labeltool pseudo BASE -o FILE: a pseudo-translation of a base, for testing
+// the host's screens.
+#include "commands/command.hpp"
+
+#include "label_file.hpp"
+#include "pseudo_text.hpp"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace labeltool {
+
+namespace {
+
+struct COptions {
+    std::string m_base;
+    std::string m_output;
+    double m_fRatio = 1.3;
+};
+
+int runPseudo(CInputs& inputs, const std::string& base, const std::string& output, unsigned nRatioPercent, std::ostream& out,
+              std::ostream& err) {
+    CLabelFile file;
+    std::string error;
+    if (!file.read(inputs, base, &error)) return readFailure(err, file, error);
+    CLabelEditor editor(file);
+    for (const CLabel& label : file.labels()) {
+        if (!label.m_text.empty()) editor.setText(label, pseudoText(label.m_text, nRatioPercent));
+    }
+    if (!writeFileBytes(output, editor.result(), &error)) return fail(err, error);
+    out << output << ": " << labelCount(file.labels().size()) << " pseudo-translated from " << base << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+void setupPseudo(CLI::App& app, CCommandContext& context) {
+    const auto o = std::make_shared<COptions>();
+    CLI::App* pPseudo = app.add_subcommand(
+        "pseudo", "Pseudo-translate a base for testing the host's screens: accented letters, brackets, growth.");
+    addBase(*pPseudo, o->m_base);
+    pPseudo->add_option("-o,--output", o->m_output, "the pseudo-translation")->required();
+    pPseudo->add_option("--ratio", o->m_fRatio, "length against the base's (default 1.3)")
+        ->check(CLI::Range(1.0, 3.0));
+    pPseudo->footer("Texts never grow beyond the host's 99 UTF-16 units.\n"
+                    "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+    runWith(*pPseudo, context, [&context, o] {
+        return runPseudo(context.m_inputs, o->m_base, o->m_output, static_cast<unsigned>(o->m_fRatio * 100 + 0.5),
+                         context.m_out, context.m_err);
+    });
+}
+
+}  // namespace labeltool

@@ -1,0 +1,12 @@
+// The console on POSIX systems: isatty; standard input is bytes already.
+#include "terminal.h"
+
+#include <unistd.h>
+
+namespace labeltool {
+
+bool isColourTerminal(std::FILE* pStream) { return isatty(fileno(pStream)) == 1; }
+
+void setBinaryInput() {}
+
+}  // namespace labeltool
