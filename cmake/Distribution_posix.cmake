@@ -19,6 +19,7 @@ if(CMAKE_LIBRARY_ARCHITECTURE AND (NOT DEFINED CMAKE_INSTALL_LIBDIR OR CMAKE_INS
 endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/LinkMaps.cmake)
 
 # The SONAME carries the major version: a host linked against 1.x runs with
 # any later 1.y.

@@ -4,6 +4,7 @@
 #   include/xmultilang.h, LICENSE, NOTICES, README.md, examples/
 # and beside the zip, not in it, the DLL's debug file xmultilang.dll.debug
 # (docs/windows.md).
+include(${CMAKE_CURRENT_LIST_DIR}/LinkMaps.cmake)
 install(TARGETS xmultilang
   RUNTIME DESTINATION bin COMPONENT library
   ARCHIVE DESTINATION lib COMPONENT library)
