@@ -1,44 +1,90 @@
-# The Linux distribution (cmake --install, or cpack --preset native for a
-# Debian package), in the GNU layout:
-#   lib/libxmultilang.so.1.0.0, its SONAME link libxmultilang.so.1 and the
-#   development link libxmultilang.so; include/xmultilang.h;
-#   lib/pkgconfig/xmultilang.pc; lib/cmake/xmultilang/ (find_package, giving
-#   xmultilang::xmultilang); bin/labeltool;
-#   share/doc/xmultilang/: LICENSE, NOTICES, README.md, docs/, examples/
+# The Linux distribution (cmake --install, or cpack --preset native for the
+# Debian packages), in the GNU layout, in three components that are the three
+# Debian packages (docs/packaging.md):
+#   library      libxmultilang1: LIBDIR/libxmultilang.so.1.0.0 and its SONAME
+#                link libxmultilang.so.1
+#   development  libxmultilang-dev: include/xmultilang.h, the development link
+#                LIBDIR/libxmultilang.so, LIBDIR/pkgconfig/xmultilang.pc,
+#                LIBDIR/cmake/xmultilang/ (find_package, giving
+#                xmultilang::xmultilang)
+#   labeltool    labeltool: bin/labeltool
+# and for each, share/doc/PACKAGE/: copyright (machine-readable),
+# changelog.gz; NOTICES where the package holds binaries; README.md, docs/
+# and examples/ in the development package; share/lintian/overrides/PACKAGE where
+# a tag is kept on purpose.
+# Libraries in the multiarch folder (lib/x86_64-linux-gnu), as Debian has
+# them, unless CMAKE_INSTALL_LIBDIR is given.
+if(CMAKE_LIBRARY_ARCHITECTURE AND (NOT DEFINED CMAKE_INSTALL_LIBDIR OR CMAKE_INSTALL_LIBDIR STREQUAL "lib"))
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)" FORCE)
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/LinkMaps.cmake)
 
 # The SONAME carries the major version: a host linked against 1.x runs with
 # any later 1.y.
 set_target_properties(xmultilang PROPERTIES
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME xmultilang)
 
+set(XMULTILANG_DEB_LIBRARY libxmultilang${PROJECT_VERSION_MAJOR})
+set(_debian ${CMAKE_CURRENT_LIST_DIR}/package/debian)
+set(_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc)
+
 install(TARGETS xmultilang EXPORT xmultilang-targets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT library
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${XMULTILANG_INCLUDE_DIR}/xmultilang.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+set(_components library development)
 if(TARGET labeltool)
-  install(TARGETS labeltool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
+  install(TARGETS labeltool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT labeltool)
+  list(APPEND _components labeltool)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICES
-  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT library)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT library)
+
+# The changelog as Debian installs it: gzip -9n, so that the bytes do not
+# depend on the time of the build.
+set(_changelog ${PROJECT_BINARY_DIR}/package/changelog.gz)
+add_custom_command(OUTPUT ${_changelog}
+  COMMAND gzip -9nc ${_debian}/changelog > ${_changelog}
+  DEPENDS ${_debian}/changelog
+  COMMENT "Debian changelog"
+  VERBATIM)
+add_custom_target(xmultilang_debian_changelog ALL DEPENDS ${_changelog})
+
+# Per package: its name, the component, and its documentation.
+set(_package_library ${XMULTILANG_DEB_LIBRARY})
+set(_package_development libxmultilang-dev)
+set(_package_labeltool labeltool)
+foreach(_component IN LISTS _components)
+  set(_dir ${_doc}/${_package_${_component}})
+  install(FILES ${_debian}/copyright ${_changelog} DESTINATION ${_dir} COMPONENT ${_component})
+  if(EXISTS ${_debian}/overrides/${_package_${_component}})
+    install(FILES ${_debian}/overrides/${_package_${_component}}
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${_component})
+  endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/NOTICES DESTINATION ${_doc}/${_package_library} COMPONENT library)
+if(TARGET labeltool)
+  install(FILES ${PROJECT_SOURCE_DIR}/NOTICES DESTINATION ${_doc}/labeltool COMPONENT labeltool)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_doc}/${_package_development}
+  COMPONENT development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_doc}/${_package_development}/docs
+  COMPONENT development)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT library)
+  DESTINATION ${_doc}/${_package_development}/examples COMPONENT development)
 
 # CMake package: find_package(xmultilang) gives xmultilang::xmultilang.
 set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/xmultilang)
 install(EXPORT xmultilang-targets NAMESPACE xmultilang::
-  DESTINATION ${_cmake_dir} COMPONENT library)
+  DESTINATION ${_cmake_dir} COMPONENT development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/package/xmultilang-config.cmake.in
   ${PROJECT_BINARY_DIR}/package/xmultilang-config.cmake INSTALL_DESTINATION ${_cmake_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/xmultilang-config-version.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/package/xmultilang-config.cmake
               ${PROJECT_BINARY_DIR}/package/xmultilang-config-version.cmake
-  DESTINATION ${_cmake_dir} COMPONENT library)
+  DESTINATION ${_cmake_dir} COMPONENT development)
 
 # pkg-config: paths relative to the .pc file, so that the tree can move.
 set(_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -46,21 +92,73 @@ file(RELATIVE_PATH XMULTILANG_PC_PREFIX /${_pc_dir} /)
 string(REGEX REPLACE "/$" "" XMULTILANG_PC_PREFIX "\${pcfiledir}/${XMULTILANG_PC_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package/xmultilang.pc.in
   ${PROJECT_BINARY_DIR}/package/xmultilang.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/xmultilang.pc DESTINATION ${_pc_dir} COMPONENT library)
+install(FILES ${PROJECT_BINARY_DIR}/package/xmultilang.pc DESTINATION ${_pc_dir} COMPONENT development)
 
-# The Debian package: everything above under /usr; its dependencies (libc,
-# ICU and whatever else the library links dynamically) found by
-# dpkg-shlibdeps.
+# The Debian packages, one per component, under /usr. Their dependencies on
+# the system's libraries (libc, ICU, ...) are found by dpkg-shlibdeps.
+set(XMULTILANG_DEB_MAINTAINER "xmultilang developers <maintainers@xmultilang.invalid>" CACHE STRING
+  "Maintainer field of the Debian packages (name <address>)")
+# The first version with the library's present ABI: what a host linked
+# against this package needs at least. Raised when an export is added.
+set(XMULTILANG_ABI_SINCE ${PROJECT_VERSION_MAJOR}.0.0)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME xmultilang)
 set(CPACK_PACKAGE_VENDOR "the xmultilang developers")
-set(CPACK_PACKAGE_CONTACT "the xmultilang developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "${XMULTILANG_DEB_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_NAME libxmultilang1)
+set(CPACK_COMPONENTS_ALL ${_components})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${XMULTILANG_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The binaries are stripped; their debug symbols go to PACKAGE-dbgsym.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_PROJECT_CONFIG_FILE ${_debian}/cpack_options.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${_debian}/finish_packages.cmake)
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${XMULTILANG_DEB_LIBRARY})
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "label texts for a host application, by numeric label ID
+xmultilang serves the texts of a host application's user interface by numeric
+label ID from the label file Initial.xml in the process's current directory.
+Its one export, Initial_XML, reads the file at each call, copies the label's
+UTF-16 text into the caller's buffer and keeps no state between calls, so an
+edited file is seen by the next call.
+
+This package holds the shared library.")
+# shlibs: a host linked against this package needs at least the version that
+# brought the present ABI, not this very version. ldconfig runs through
+# dpkg's trigger (the triggers file); finish_packages.cmake removes the
+# maintainer scripts that CPack writes to call it.
+file(WRITE ${PROJECT_BINARY_DIR}/package/shlibs
+  "libxmultilang ${PROJECT_VERSION_MAJOR} ${XMULTILANG_DEB_LIBRARY} (>= ${XMULTILANG_ABI_SINCE})\n")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/shlibs ${_debian}/triggers)
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libxmultilang-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${XMULTILANG_DEB_LIBRARY} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "label texts by numeric label ID - development files
+xmultilang serves the texts of a host application's user interface by numeric
+label ID from the label file Initial.xml in the process's current directory.
+
+This package holds what a host is built with: the C and C++ header
+xmultilang.h, the development link libxmultilang.so, the pkg-config file and
+the CMake package (find_package(xmultilang) gives xmultilang::xmultilang),
+with the README and example label files.")
+
+set(CPACK_DEBIAN_LABELTOOL_PACKAGE_NAME labeltool)
+set(CPACK_DEBIAN_LABELTOOL_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_LABELTOOL_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_LABELTOOL_DESCRIPTION "check, edit and translate xmultilang label files
+labeltool makes the label file Initial.xml safe to edit: it checks a file
+with the library's own loader and reports what the library would serve,
+lists, looks up and compares labels, and carries a translation through
+init, merge, stats, export and import (PO and XLIFF), editing files in place
+at the bytes of the elements it changes.")
+
 include(CPack)

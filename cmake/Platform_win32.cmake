@@ -1,6 +1,7 @@
 # The DLL for 32-bit Windows hosts: xmultilang.dll exporting Initial_XML
 # alone (undecorated, cdecl, by the .def file), its entry routine, version
-# information, the PE flags DYNAMIC_BASE and NX_COMPAT, and two import
+# information, the PE flags DYNAMIC_BASE, NX_COMPAT and NO_SEH, Windows 7 SP1
+# as its minimum, its debug information in a file of its own, and two import
 # libraries: libxmultilang.dll.a from the GNU linker (for -lxmultilang), and
 # xmultilang.lib made from the .def by llvm-dlltool, in the short import
 # format that MSVC-style linkers accept under /SAFESEH (the GNU linker's
@@ -27,8 +28,33 @@ add_custom_command(OUTPUT ${XMULTILANG_MSVC_IMPORT_LIB}
   VERBATIM)
 add_custom_target(xmultilang_msvc_import_lib ALL DEPENDS ${XMULTILANG_MSVC_IMPORT_LIB})
 
-# Release builds ship without symbols (the static run time brings its own).
-target_link_options(xmultilang PRIVATE $<$<CONFIG:Release,MinSizeRel>:LINKER:-s>)
+# The Windows the DLL needs, in its PE header: Windows 7 SP1 (NT 6.1) and
+# later, the oldest that the imports allow (GetTickCount64 needs Vista;
+# tests/windows_imports.txt lists each import with the version that brought it).
+target_link_options(xmultilang PRIVATE
+  "LINKER:--major-os-version=6" "LINKER:--minor-os-version=1"
+  "LINKER:--major-subsystem-version=6" "LINKER:--minor-subsystem-version=1")
+# No structured exception handling in the image: C++ exceptions unwind by
+# DWARF tables, the code registers no SEH frame, and the run time's fault
+# handling is a vectored handler. The header says so (NO_SEH), which is what
+# SafeSEH-aware loaders and linkers check.
+target_link_options(xmultilang PRIVATE "LINKER:--no-seh")
+
+# Debug information: the library's code and TinyXML compiled with -g (the
+# code is the same), kept in xmultilang.dll.debug, which the stripped DLL
+# names by a GNU debug link (gdb finds it next to the DLL); frame pointers
+# kept, so that a debugger without symbols (Visual Studio, WinDbg) walks the
+# stack through the DLL's frames.
+target_compile_options(xmultilang_objects PRIVATE -g -fno-omit-frame-pointer)
+target_compile_options(xmultilang_allocator PRIVATE -g -fno-omit-frame-pointer)
+target_compile_options(xmultilang_tinyxml PRIVATE -g -fno-omit-frame-pointer)
+set(XMULTILANG_DLL_DEBUG_FILE ${PROJECT_BINARY_DIR}/xmultilang.dll.debug)
+add_custom_command(TARGET xmultilang POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:xmultilang> ${XMULTILANG_DLL_DEBUG_FILE}
+  COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:xmultilang>
+  COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${XMULTILANG_DLL_DEBUG_FILE} $<TARGET_FILE:xmultilang>
+  COMMENT "Debug information of xmultilang.dll into xmultilang.dll.debug"
+  VERBATIM)
 
 # Programs next to the DLL, as a Windows host would have it: the loader finds
 # xmultilang.dll in the program's own folder.

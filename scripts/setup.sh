@@ -22,7 +22,7 @@ native_pkgs=(
   build-essential cmake ninja-build pkg-config
   libtinyxml-dev libicu-dev libcli11-dev nlohmann-json3-dev libexpat1-dev libgettextpo-dev gettext
   googletest libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev llvm dpkg-dev
+  clang libclang-rt-14-dev llvm dpkg-dev lintian
   python3 python3-matplotlib
   mono-mcs mono-runtime fp-compiler
 )

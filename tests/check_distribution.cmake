@@ -1,6 +1,7 @@
 # Installs the win32 build into a scratch prefix and fails unless it holds
 # exactly the Windows distribution's files.
-#   cmake -DBUILD_DIR=build/win32 -DPREFIX=scratch -P check_distribution.cmake
+# The documents are docs/ as the source tree has it.
+#   cmake -DBUILD_DIR=build/win32 -DSOURCE_DIR=. -DPREFIX=scratch -P check_distribution.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   OUTPUT_QUIET RESULT_VARIABLE rc)
@@ -9,26 +10,21 @@ if(NOT rc EQUAL 0)
 endif()
 file(GLOB_RECURSE files RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT files)
+file(GLOB docs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/docs/*)
 set(expected
   LICENSE
   NOTICES
   README.md
   bin/labeltool.exe
   bin/xmultilang.dll
-  docs/contributing.md
-  docs/design.md
-  docs/integrating.md
-  docs/label-file.md
-  docs/labeltool.md
-  docs/layout.md
-  docs/performance.md
-  docs/performance.png
+  ${docs}
   examples/Initial.xml
   examples/de/Initial.xml
   include/xmultilang.h
   lib/libxmultilang.dll.a
   lib/xmultilang.def
   lib/xmultilang.lib)
+list(SORT expected)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "installed [${files}],\nexpected [${expected}]")
 endif()

@@ -1,6 +1,6 @@
 # Reads the DLL's tables with objdump -p and fails unless it exports exactly
 # Initial_XML, imports only KERNEL32.dll and msvcrt.dll, carries the PE flags
-# DYNAMIC_BASE and NX_COMPAT and a version resource.
+# DYNAMIC_BASE, NX_COMPAT and NO_SEH and a version resource.
 #   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DDLL=xmultilang.dll -P check_dll_tables.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -36,7 +36,7 @@ if(NOT dlls STREQUAL "KERNEL32.dll;msvcrt.dll")
   list(APPEND failures "imports are [${dlls}], expected exactly [KERNEL32.dll;msvcrt.dll]")
 endif()
 
-foreach(flag IN ITEMS DYNAMIC_BASE NX_COMPAT)
+foreach(flag IN ITEMS DYNAMIC_BASE NX_COMPAT NO_SEH)
   if(NOT dump MATCHES "DllCharacteristics[^\n]*\n([ \t]+[A-Z_]+\n)*[ \t]+${flag}\n")
     list(APPEND failures "PE flag ${flag} missing")
   endif()
@@ -51,4 +51,4 @@ if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "${DLL}:\n  ${text}")
 endif()
-message(STATUS "${DLL}: exports [${exports}], imports [${dlls}], DYNAMIC_BASE NX_COMPAT, VERSIONINFO")
+message(STATUS "${DLL}: exports [${exports}], imports [${dlls}], DYNAMIC_BASE NX_COMPAT NO_SEH, VERSIONINFO")

@@ -1,4 +1,4 @@
-# Installs the native build (into a folder, or as its Debian package unpacked
+# Installs the native build (into a folder, or as its Debian packages unpacked
 # with dpkg -x), then builds the consumer in tests/clients/consumer against that tree
 # alone, both ways a host project would (find_package, and pkg-config with
 # the C compiler), and runs each in the examples folder.
@@ -14,25 +14,40 @@ if(FROM STREQUAL "install")
   set(prefix ${WORK}/prefix)
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 elseif(FROM STREQUAL "deb")
+  # The three packages, each unpacked into the root, as dpkg -i would.
   run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${WORK}/package)
-  file(GLOB debs ${WORK}/package/*.deb)
-  list(LENGTH debs n)
-  if(NOT n EQUAL 1)
-    message(FATAL_ERROR "expected one Debian package, found [${debs}]")
+  set(fields_libxmultilang1 "Package: libxmultilang1\nVersion: ${VERSION}\nDepends: [^\n]*libicu[^\n]*\n")
+  set(fields_libxmultilang-dev "Package: libxmultilang-dev\nVersion: ${VERSION}\nDepends: libxmultilang1 \\(= ${VERSION}\\)\n")
+  set(fields_labeltool "Package: labeltool\nVersion: ${VERSION}\nDepends: [^\n]+\n")
+  foreach(package libxmultilang1 libxmultilang-dev labeltool)
+    file(GLOB deb ${WORK}/package/${package}_${VERSION}_*.deb)
+    if(NOT deb)
+      message(FATAL_ERROR "no Debian package ${package} in ${WORK}/package")
+    endif()
+    run(dpkg-deb --field ${deb} Package Version Depends)
+    if(NOT out MATCHES "^${fields_${package}}$")
+      message(FATAL_ERROR "unexpected control fields of ${package}:\n${out}")
+    endif()
+    run(dpkg-deb -x ${deb} ${WORK}/root)
+  endforeach()
+  # The library's package: hosts need any 1.x from the first; ldconfig by
+  # trigger, no maintainer scripts.
+  file(GLOB deb ${WORK}/package/libxmultilang1_${VERSION}_*.deb)
+  run(dpkg-deb -e ${deb} ${WORK}/control)
+  file(READ ${WORK}/control/shlibs shlibs)
+  file(READ ${WORK}/control/triggers triggers)
+  file(GLOB scripts ${WORK}/control/*inst ${WORK}/control/*rm)
+  if(NOT shlibs STREQUAL "libxmultilang 1 libxmultilang1 (>= 1.0.0)\n"
+     OR NOT triggers STREQUAL "activate-noawait ldconfig\n" OR scripts)
+    message(FATAL_ERROR "libxmultilang1's control: shlibs [${shlibs}], triggers [${triggers}], scripts [${scripts}]")
   endif()
-  run(dpkg-deb --field ${debs} Package Version Depends)
-  message(STATUS "${out}")
-  if(NOT out MATCHES "Package: libxmultilang1\nVersion: ${VERSION}\nDepends: [^\n]*libicu")
-    message(FATAL_ERROR "unexpected control fields:\n${out}")
-  endif()
-  run(dpkg-deb -x ${debs} ${WORK}/root)
   set(prefix ${WORK}/root/usr)
 else()
   message(FATAL_ERROR "FROM must be install or deb")
 endif()
 
 # The library as installed: the SONAME, and its links.
-file(GLOB libs ${prefix}/lib*/libxmultilang.so.1.*)
+file(GLOB_RECURSE libs ${prefix}/lib*/libxmultilang.so.1.*)
 list(LENGTH libs n)
 if(NOT n EQUAL 1)
   message(FATAL_ERROR "expected one libxmultilang.so.1.*, found [${libs}]")

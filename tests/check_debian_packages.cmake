@@ -1,0 +1,49 @@
+# Builds the Debian packages of the native build and runs lintian on each
+# (the debug packages too): fails on any error or warning. Tags kept on
+# purpose are overridden inside the packages, with their reasons
+# (cmake/package/debian/overrides/). One tag is tolerated for as long as its
+# cause is not there yet: no-manual-page for labeltool while the package has
+# no labeltool(1).
+#   cmake -DBUILD_DIR=build/native -DWORK=scratch -P check_debian_packages.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+find_program(LINTIAN lintian)
+if(NOT LINTIAN)
+  message(FATAL_ERROR "lintian is missing: run 'bash scripts/setup.sh'")
+endif()
+execute_process(COMMAND cpack --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${WORK}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cpack failed:\n${out}")
+endif()
+file(GLOB packages ${WORK}/*.deb ${WORK}/*.ddeb)
+list(SORT packages)
+
+set(failures "")
+foreach(package IN LISTS packages)
+  get_filename_component(name ${package} NAME)
+  execute_process(COMMAND ${LINTIAN} --no-cfg --tag-display-limit 0 ${package}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE errors)
+  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]+" tags "${report}")
+  list(TRANSFORM tags STRIP)
+  execute_process(COMMAND dpkg-deb -c ${package} OUTPUT_VARIABLE contents)
+  if(NOT contents MATCHES "/usr/share/man/man1/labeltool\\.1")
+    list(REMOVE_ITEM tags "W: labeltool: no-manual-page [usr/bin/labeltool]")
+  endif()
+  if(NOT rc EQUAL 0 AND NOT tags)
+    list(APPEND failures "${name}: lintian failed (${rc}): ${errors}")
+  endif()
+  foreach(tag IN LISTS tags)
+    list(APPEND failures "${name}: ${tag}")
+  endforeach()
+  message(STATUS "${name}: ${report}")
+endforeach()
+list(LENGTH packages n)
+if(n LESS 5)
+  list(APPEND failures "expected five packages (three and two debug packages), found [${packages}]")
+endif()
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "lintian:\n  ${text}")
+endif()
+file(REMOVE_RECURSE ${WORK})
