@@ -229,10 +229,10 @@ void CWrite::keepOwnerAndMode(std::string* pWarning) {
         } else {
             const int nError = errno;
             bGroupKept = bGroupKept || chown(static_cast<uid_t>(-1)) == 0;
-            *pWarning = writeFailure(m_path, bGroupKept ? "written, but its owner could not be kept; it now belongs to you"
-                                                        : "written, but its owner and group could not be kept; it now "
-                                                          "belongs to you, and its group has no access",
-                                     reason(nError));
+            const char* szWhat = bGroupKept ? "written, but its owner could not be kept; it now belongs to you"
+                                            : "written, but its owner and group could not be kept; it now belongs "
+                                              "to you, and its group has no access";
+            *pWarning = writeFailure(m_path, szWhat, reason(nError));
         }
     }
     // After the owner, which clears the set-ID bits.

@@ -22,6 +22,10 @@ constexpr DWORD kPiece = DWORD(1) << 20;
 constexpr int kNameAttempts = 100;
 constexpr int kReplaceAttempts = 20;
 constexpr std::size_t kNameUnits = 200;
+// The attributes that SetFileAttributesW sets.
+constexpr DWORD kSettable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                            FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_TEMPORARY;
 
 // The temporary file in flight, for the console's control handler: its
 // handle while it is open, then its name.
@@ -187,7 +191,8 @@ bool CWrite::resolve(std::string* pError) {
 
 bool CWrite::create(std::string* pError) {
     const std::size_t nSeparator = lastSeparator(m_final);
-    const std::wstring directory = nSeparator == std::wstring::npos ? std::wstring() : m_final.substr(0, nSeparator + 1);
+    const std::wstring directory =
+        nSeparator == std::wstring::npos ? std::wstring() : m_final.substr(0, nSeparator + 1);
     const std::wstring name = m_final.substr(nSeparator == std::wstring::npos ? 0 : nSeparator + 1);
     const std::wstring prefix = directory + L"." + name.substr(0, kNameUnits) + L".labeltool-";
     const std::string shownDirectory = directory.empty() ? "." : m_path.substr(0, m_path.find_last_of("\\/") + 1);
@@ -200,8 +205,8 @@ bool CWrite::create(std::string* pError) {
         DWORD nNeeded = 0;
         GetFileSecurityW(m_final.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &nNeeded);
         descriptor.resize(nNeeded);
-        if (nNeeded != 0 && GetFileSecurityW(m_final.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), nNeeded,
-                                             &nNeeded)) {
+        if (nNeeded != 0 &&
+            GetFileSecurityW(m_final.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), nNeeded, &nNeeded)) {
             security.lpSecurityDescriptor = descriptor.data();
         }
     }
@@ -233,7 +238,8 @@ bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
     while (!bytes.empty()) {
         const DWORD nPiece = bytes.size() < kPiece ? static_cast<DWORD>(bytes.size()) : kPiece;
         DWORD nWritten = 0;
-        if (!seamed(EWriteCall::kWrite, [&] { return WriteFile(m_hFile, bytes.data(), nPiece, &nWritten, nullptr) != 0; })) {
+        if (!seamed(EWriteCall::kWrite,
+                    [&] { return WriteFile(m_hFile, bytes.data(), nPiece, &nWritten, nullptr) != 0; })) {
             return fail(pError, "cannot be written", GetLastError());
         }
         if (nWritten == 0) return fail(pError, "cannot be written", ERROR_WRITE_FAULT);
@@ -258,7 +264,8 @@ bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
 bool CWrite::replaceOnce() {
     return seamed(EWriteCall::kReplace, [&] {
         if (m_nAttributes == INVALID_FILE_ATTRIBUTES) {
-            const DWORD nFlags = (m_options.m_bReplaceExisting ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
+            const DWORD nFlags =
+                (m_options.m_bReplaceExisting ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
             return MoveFileExW(m_temporary.c_str(), m_final.c_str(), nFlags) != 0;
         }
         return ReplaceFileW(m_final.c_str(), m_temporary.c_str(), m_backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -268,8 +275,7 @@ bool CWrite::replaceOnce() {
 
 bool CWrite::replace(std::string* pError, std::string* pWarning) {
     const CInFlightLock lock;
-    // A read-only file is replaced only without the attribute, which it
-    // gets back afterwards.
+    // A read-only file is replaced only without the attribute.
     const bool bReadOnly = m_nAttributes != INVALID_FILE_ATTRIBUTES && (m_nAttributes & FILE_ATTRIBUTE_READONLY);
     if (bReadOnly && !SetFileAttributesW(m_final.c_str(), m_nAttributes & ~FILE_ATTRIBUTE_READONLY)) {
         return fail(pError, "cannot be replaced", GetLastError());
@@ -292,11 +298,9 @@ bool CWrite::replace(std::string* pError, std::string* pWarning) {
             return false;
         }
     }
-    if (bReadOnly) {
-        const DWORD nNow = GetFileAttributesW(m_final.c_str());
-        SetFileAttributesW(m_final.c_str(), (nNow == INVALID_FILE_ATTRIBUTES ? m_nAttributes : nNow) |
-                                                FILE_ATTRIBUTE_READONLY);
-    }
+    // The target's attributes on whichever file now has its name (Wine's
+    // replace does not carry them over).
+    if (m_nAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(m_final.c_str(), m_nAttributes & kSettable);
     if (!bReplaced) {
         if (nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS) {
             return fail(pError, "already exists; --force replaces it", 0);
@@ -306,8 +310,8 @@ bool CWrite::replace(std::string* pError, std::string* pWarning) {
     g_wzInFlight = nullptr;
     m_temporary.clear();
     if (m_nAttributes != INVALID_FILE_ATTRIBUTES && !DeleteFileW(m_backup.c_str())) {
-        *pWarning = writeFailure(m_path, "written, but its old text is left in " + narrowOf(m_backup),
-                                 reason(GetLastError()));
+        *pWarning =
+            writeFailure(m_path, "written, but its old text is left in " + narrowOf(m_backup), reason(GetLastError()));
     }
     m_backup.clear();
     return true;
