@@ -212,6 +212,17 @@ TEST(FileWritePosix, ALinkStaysALinkAndTheFileItNamesIsWritten) {
     EXPECT_TRUE(fs::is_symlink("loop.xml"));
 }
 
+TEST(FileWritePosix, OtherHardLinksAreSaidToKeepTheOldText) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    fs::create_hard_link("labels.xml", "other.xml");
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+    EXPECT_EQ(warning, "labels.xml: written; its other names (hard links) keep the old text");
+    EXPECT_EQ(xmltest::readFile("other.xml"), kOld);
+}
+
 TEST(FileWritePosix, WhatIsNoFileIsRefused) {
     xmltest::CScratchDir dir;
     ASSERT_EQ(mkfifo("pipe", 0600), 0);

@@ -72,4 +72,20 @@ TEST(FileWriteWin32, TheTargetsAttributesAreKept) {
     EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
 }
 
+TEST(FileWriteWin32, ALinkStaysALinkAndTheFileItNamesIsWritten) {
+    xmltest::CScratchDir dir;
+    dir.write("real.xml", kOld);
+    // Wine says it made the link and makes none.
+    if (!CreateSymbolicLinkW(L"link.xml", L"real.xml", SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+        GetFileAttributesW(L"link.xml") == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no symbolic link can be made here";
+    }
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(labeltool::writeFileAtomically("link.xml", kNew, {}, &error, &warning)) << error;
+    EXPECT_NE(GetFileAttributesW(L"link.xml") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(xmltest::readFile("real.xml"), kNew);
+    EXPECT_EQ(fwtest::entriesOf("."), (std::set<std::string>{"link.xml", "real.xml"}));
+}
+
 }  // namespace

@@ -37,8 +37,9 @@ struct CWriteOptions {
 // (otherwise on standard error): the owner or the group could not be kept
 // (the file then belongs to the user who wrote it; when its group changed,
 // the group has no access to it, so that it is never more open than it
-// was), the mode could not be kept, or the directory could not be synced
-// after the rename. *pWarning is empty when there is none.
+// was), the mode could not be kept, the directory could not be synced after
+// the rename, or (POSIX) the file had other names as hard links, which keep
+// the old text. *pWarning is empty when there is none.
 //
 // SIGINT and SIGTERM (Ctrl+C, Ctrl+Break and closing the console on
 // Windows) during the write remove the temporary file before the process

@@ -328,6 +328,10 @@ bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarn
         return false;
     }
     syncDirectory(pWarning);
+    if (m_bExists && m_target.st_nlink > 1) {
+        if (!pWarning->empty()) *pWarning += "; ";
+        *pWarning += writeFailure(m_path, "written; its other names (hard links) keep the old text", "");
+    }
     return true;
 }
 
