@@ -120,6 +120,21 @@ std::string nameOf(const std::string& path) {
     return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
 }
 
+// The text of the link at path; false with errno set when it cannot be read.
+bool readLink(const std::string& path, std::string* pLink) {
+    // A link's size can be given as 0 (some file systems), and it can grow
+    // between the two calls.
+    for (std::size_t nSize = 256;; nSize *= 2) {
+        pLink->assign(nSize, '\0');
+        const ssize_t nLength = readlink(path.c_str(), pLink->data(), nSize);
+        if (nLength < 0) return false;
+        if (static_cast<std::size_t>(nLength) < nSize) {
+            pLink->resize(static_cast<std::size_t>(nLength));
+            return true;
+        }
+    }
+}
+
 // One write: the temporary file from its creation to its rename.
 class CWrite {
 public:
@@ -166,15 +181,8 @@ bool CWrite::resolve(std::string* pError) {
         }
         if (!S_ISLNK(m_target.st_mode)) break;
         if (nLinks == kMaxLinks) return fail(pError, "cannot be written", ELOOP);
-        std::string link(static_cast<std::size_t>(m_target.st_size > 0 ? m_target.st_size : 255) + 1, '\0');
-        const ssize_t nLength = readlink(m_final.c_str(), link.data(), link.size());
-        if (nLength < 0) return fail(pError, "cannot be written", errno);
-        if (static_cast<std::size_t>(nLength) >= link.size()) {
-            // Changed under our feet: read it again.
-            --nLinks;
-            continue;
-        }
-        link.resize(static_cast<std::size_t>(nLength));
+        std::string link;
+        if (!readLink(m_final, &link)) return fail(pError, "cannot be written", errno);
         m_final = link[0] == '/' ? link : directoryOf(m_final) + "/" + link;
     }
     m_bExists = true;
