@@ -15,10 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <system_error>
 
 namespace labeltool {
 
@@ -444,33 +441,12 @@ std::string CLabelEditor::result() const {
 }
 
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string* pError) {
-    const std::filesystem::path target(widePath(path));
-    std::filesystem::path temporary = target;
-    temporary += ".labeltool-new";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            *pError = path + ": cannot be written";
-            return false;
-        }
-    }
-    std::error_code error;
-    // A file replaced keeps its permissions.
-    const std::filesystem::file_status status = std::filesystem::status(target, error);
-    if (!error && std::filesystem::exists(status)) {
-        std::filesystem::permissions(temporary, status.permissions(), error);
-    }
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        *pError = path + ": cannot be replaced";
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, CWriteOptions(), pError);
+}
+
+bool writeFileBytes(const std::string& path, const std::string& bytes, const CWriteOptions& options,
+                    std::string* pError, std::string* pWarning) {
+    return writeFileAtomically(path, bytes, options, pError, pWarning);
 }
 
 int readFailure(std::ostream& err, const CLabelFile& file, const std::string& message) {

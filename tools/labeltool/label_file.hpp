@@ -5,6 +5,7 @@
 #ifndef LABELTOOL_LABEL_FILE_HPP
 #define LABELTOOL_LABEL_FILE_HPP
 
+#include "file_write.hpp"
 #include "inputs.hpp"
 
 #include <cstddef>
@@ -146,9 +147,14 @@ std::string labelContent(const std::u16string& text);
 // A text as an attribute value between double quotes.
 std::string attributeValue(const std::u16string& text);
 
-// Writes bytes to the file at path, through a temporary file beside it that
-// then replaces it. False, with a message, when that fails.
+// Writes bytes to the file at path through writeFileAtomically (file_write.hpp),
+// which says what is kept and what is refused. False, with a message naming
+// the system's reason, when that fails; the file then holds its old bytes.
+// Without options: an existing file is replaced unless read-only, and a
+// warning (an owner that could not be kept) goes to standard error.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string* pError);
+bool writeFileBytes(const std::string& path, const std::string& bytes, const CWriteOptions& options,
+                    std::string* pError, std::string* pWarning);
 
 // Reports a failed read of file (message as read gave it) through fail()
 // and returns the command's exit code: kExitUnreadable when the file could

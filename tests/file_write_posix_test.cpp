@@ -1,0 +1,386 @@
+// The write path on POSIX systems: a full file system, kills during the
+// write, and what the file is (link, mode, owner and group) kept.
+#include "file_write.hpp"
+#include "file_write_seam.hpp"
+#include "file_write_test.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace fwtest {
+
+CSystemError diskFull() { return {ENOSPC, {"No space left on device"}}; }
+
+}  // namespace fwtest
+
+namespace {
+
+namespace fs = std::filesystem;
+using fwtest::CSeamScope;
+using fwtest::entriesOf;
+using labeltool::CWriteOptions;
+using labeltool::EWriteCall;
+
+class CUmask {
+public:
+    explicit CUmask(mode_t nMask) : m_nPrevious(umask(nMask)) {}
+    ~CUmask() { umask(m_nPrevious); }
+    CUmask(const CUmask&) = delete;
+    CUmask& operator=(const CUmask&) = delete;
+
+private:
+    mode_t m_nPrevious;
+};
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+    return st;
+}
+
+const std::string kOld = xmltest::labelDocument("<Lang id=\"1\">Old</Lang>");
+const std::string kNew = xmltest::labelDocument("<Lang id=\"1\">New</Lang>");
+
+bool write(const std::string& path, const std::string& bytes, std::string* pError, std::string* pWarning,
+           CWriteOptions options = CWriteOptions()) {
+    return labeltool::writeFileAtomically(path, bytes, options, pError, pWarning);
+}
+
+// ---- a full file system ------------------------------------------------------
+
+// A small tmpfs at a directory, in a mount namespace of this process's own
+// where one can be had, so that nothing outside sees it.
+class CTmpfs {
+public:
+    explicit CTmpfs(const fs::path& directory, const char* szSize) : m_directory(directory) {
+        fs::create_directory(directory);
+        if (unshare(CLONE_NEWNS) == 0) mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        const std::string options = std::string("size=") + szSize;
+        m_bMounted = mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!m_bMounted) m_reason = std::strerror(errno);
+    }
+    ~CTmpfs() {
+        if (m_bMounted) umount2(m_directory.c_str(), MNT_DETACH);
+    }
+    CTmpfs(const CTmpfs&) = delete;
+    CTmpfs& operator=(const CTmpfs&) = delete;
+
+    bool mounted() const { return m_bMounted; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    fs::path m_directory;
+    bool m_bMounted = false;
+    std::string m_reason;
+};
+
+TEST(FileWritePosix, AFullFileSystemLeavesTheTargetAndNoTemporaryFile) {
+    xmltest::CScratchDir dir;
+    const CTmpfs tmpfs(dir.path() / "full", "256k");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (" << tmpfs.reason() << ")";
+    dir.write("full/labels.xml", kOld);
+    {
+        // The rest of the space taken.
+        const int fd = open("full/filler", O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        close(fd);
+    }
+    for (const std::size_t nBytes : {std::size_t(1), std::size_t(64 * 1024)}) {
+        std::string error;
+        std::string warning;
+        EXPECT_FALSE(write("full/labels.xml", std::string(nBytes, 'n'), &error, &warning));
+        EXPECT_EQ(error, "full/labels.xml: cannot be written (No space left on device)");
+        EXPECT_EQ(xmltest::readFile("full/labels.xml"), kOld);
+        EXPECT_EQ(entriesOf("full"), (std::set<std::string>{"filler", "labels.xml"}));
+    }
+}
+
+// ---- killed during the write -------------------------------------------------
+
+// A child that writes two large texts over the target by turns until it is
+// killed; it says when its first write begins.
+pid_t startWriter(const std::string& first, const std::string& second) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const char cReady = 'r';
+        if (::write(fds[1], &cReady, 1) != 1) _exit(2);
+        for (bool bFirst = true;; bFirst = !bFirst) {
+            std::string error;
+            std::string warning;
+            if (!write("labels.xml", bFirst ? first : second, &error, &warning)) _exit(3);
+        }
+    }
+    close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(read(fds[0], &c, 1), 1);
+    close(fds[0]);
+    return pid;
+}
+
+TEST(FileWritePosix, AKilledWriteLeavesTheWholeOldOrTheWholeNewFile) {
+    // Each text several pieces long; of different lengths.
+    const std::string first = xmltest::labelDocument(xmltest::repeat("<Lang id=\"1\">first</Lang>\n", 160000));
+    const std::string second = xmltest::labelDocument(xmltest::repeat("<Lang id=\"1\">second</Lang>\n", 150000));
+    for (const int nSignal : {SIGKILL, SIGTERM, SIGINT}) {
+        for (int nRound = 0; nRound < 6; ++nRound) {
+            SCOPED_TRACE(std::string(strsignal(nSignal)) + ", round " + std::to_string(nRound));
+            xmltest::CScratchDir dir;
+            dir.write("labels.xml", first);
+            const pid_t pid = startWriter(second, first);
+            ASSERT_GT(pid, 0);
+            // Kills at different moments of the writes; whatever the moment,
+            // the property holds.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + 7 * nRound));
+            kill(pid, nSignal);
+            int nStatus = 0;
+            ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(nStatus)) << "exit status " << nStatus;
+            EXPECT_EQ(WTERMSIG(nStatus), nSignal);
+            const std::string now = xmltest::readFile("labels.xml");
+            EXPECT_TRUE(now == first || now == second) << now.size() << " bytes";
+            if (nSignal != SIGKILL) EXPECT_EQ(entriesOf("."), std::set<std::string>{"labels.xml"});
+        }
+    }
+}
+
+TEST(FileWritePosix, SignalHandlersAreAsTheyWereAfterAWrite) {
+    xmltest::CScratchDir dir;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGTERM, &ignore, &previous), 0);
+    std::string error;
+    std::string warning;
+    EXPECT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+    struct sigaction now {};
+    sigaction(SIGTERM, &previous, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// ---- what the file is --------------------------------------------------------
+
+TEST(FileWritePosix, ALinkStaysALinkAndTheFileItNamesIsWritten) {
+    xmltest::CScratchDir dir;
+    fs::create_directory("data");
+    dir.write("data/real.xml", kOld);
+    fs::create_symlink("data/real.xml", "relative.xml");
+    fs::create_symlink(dir.path() / "relative.xml", "absolute.xml");
+    fs::create_symlink("data/missing.xml", "dangling.xml");
+    fs::create_symlink("loop.xml", "loop.xml");
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(write("absolute.xml", kNew, &error, &warning)) << error;
+    EXPECT_EQ(fs::read_symlink("absolute.xml"), dir.path() / "relative.xml");
+    EXPECT_EQ(fs::read_symlink("relative.xml"), "data/real.xml");
+    EXPECT_EQ(xmltest::readFile("data/real.xml"), kNew);
+    EXPECT_EQ(entriesOf("data"), std::set<std::string>{"real.xml"});
+
+    // A link that names nothing yet: the file it names is made.
+    ASSERT_TRUE(write("dangling.xml", kNew, &error, &warning)) << error;
+    EXPECT_TRUE(fs::is_symlink("dangling.xml"));
+    EXPECT_EQ(xmltest::readFile("data/missing.xml"), kNew);
+    // ... unless it may not replace what exists: the link is something.
+    EXPECT_FALSE(write("dangling.xml", kOld, &error, &warning, {false, false}));
+    EXPECT_EQ(error, "dangling.xml: already exists; --force replaces it");
+
+    EXPECT_FALSE(write("loop.xml", kNew, &error, &warning));
+    EXPECT_EQ(error, "loop.xml: cannot be written (Too many levels of symbolic links)");
+    EXPECT_TRUE(fs::is_symlink("loop.xml"));
+}
+
+TEST(FileWritePosix, OtherHardLinksAreSaidToKeepTheOldText) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    fs::create_hard_link("labels.xml", "other.xml");
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+    EXPECT_EQ(warning, "labels.xml: written; its other names (hard links) keep the old text");
+    EXPECT_EQ(xmltest::readFile("other.xml"), kOld);
+}
+
+TEST(FileWritePosix, WhatIsNoFileIsRefused) {
+    xmltest::CScratchDir dir;
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    fs::create_directory("folder");
+    std::string error;
+    std::string warning;
+    for (const char* szName : {"pipe", "folder"}) {
+        EXPECT_FALSE(write(szName, kNew, &error, &warning, {true, true}));
+        EXPECT_EQ(error, std::string(szName) + ": is not a regular file; labeltool writes only files");
+    }
+    EXPECT_TRUE(fs::is_fifo("pipe"));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"folder", "pipe"}));
+}
+
+// The temporary files' modes and owners while bytes are written.
+struct CObserved {
+    std::set<mode_t> m_modes;
+    std::set<uid_t> m_owners;
+    std::set<gid_t> m_groups;
+};
+
+CSeamScope observing(CObserved* pObserved, const std::string& target) {
+    return CSeamScope({[=](EWriteCall call) {
+                           if (call != EWriteCall::kWrite) return 0;
+                           for (const std::string& name : entriesOf(".")) {
+                               if (name == target) continue;
+                               const struct stat st = statOf(name);
+                               pObserved->m_modes.insert(st.st_mode & 07777);
+                               pObserved->m_owners.insert(st.st_uid);
+                               pObserved->m_groups.insert(st.st_gid);
+                           }
+                           return 0;
+                       },
+                       {}});
+}
+
+TEST(FileWritePosix, TheModeIsKeptAndTheTemporaryFileIsNeverMoreOpen) {
+    // No umask to hide a temporary file created more open than the target.
+    const CUmask mask(0);
+    for (const mode_t nMode : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0755), mode_t(0400)}) {
+        SCOPED_TRACE("mode " + std::to_string(nMode));
+        xmltest::CScratchDir dir;
+        dir.write("labels.xml", kOld);
+        ASSERT_EQ(chmod("labels.xml", nMode), 0);
+        CObserved observed;
+        {
+            const CSeamScope seam = observing(&observed, "labels.xml");
+            std::string error;
+            std::string warning;
+            ASSERT_TRUE(write("labels.xml", kNew, &error, &warning, {true, true})) << error;
+            EXPECT_EQ(warning, "");
+        }
+        EXPECT_EQ(statOf("labels.xml").st_mode & 07777, nMode);
+        ASSERT_FALSE(observed.m_modes.empty());
+        for (const mode_t nSeen : observed.m_modes)
+            EXPECT_EQ(nSeen & ~nMode, 0u) << "temporary mode " << nSeen;
+    }
+}
+
+TEST(FileWritePosix, ANewFileHasTheModeTheUmaskGives) {
+    for (const mode_t nMask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const CUmask mask(nMask);
+        xmltest::CScratchDir dir;
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(write("new.xml", kNew, &error, &warning)) << error;
+        EXPECT_EQ(statOf("new.xml").st_mode & 0777, 0666 & ~nMask);
+    }
+}
+
+TEST(FileWritePosix, OwnerAndGroupAreKeptFromTheStart) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+    const uid_t nUid = 4321;
+    const gid_t nGid = 8765;
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    ASSERT_EQ(chown("labels.xml", nUid, nGid), 0);
+    ASSERT_EQ(chmod("labels.xml", 02640), 0);
+    CObserved observed;
+    {
+        const CSeamScope seam = observing(&observed, "labels.xml");
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+        EXPECT_EQ(warning, "");
+    }
+    const struct stat st = statOf("labels.xml");
+    EXPECT_EQ(st.st_uid, nUid);
+    EXPECT_EQ(st.st_gid, nGid);
+    EXPECT_EQ(st.st_mode & 07777, 02640u);
+    EXPECT_EQ(observed.m_owners, std::set<uid_t>{nUid});
+    EXPECT_EQ(observed.m_groups, std::set<gid_t>{nGid});
+}
+
+TEST(FileWritePosix, AnOwnerNotKeptIsSaidAndTheGroupGetsNoAccess) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+    struct CCase {
+        const char* szName;
+        int nRefusals;  // of the ownership calls, refused with EPERM
+        bool bGroupKept;
+        const char* szWarning;
+    };
+    const CCase cases[] = {
+        {"group kept", 1, true, "labels.xml: written, but its owner could not be kept; it now belongs to you"},
+        {"neither kept", 2, false,
+         "labels.xml: written, but its owner and group could not be kept; it now belongs to you, and its group has no "
+         "access"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        xmltest::CScratchDir dir;
+        dir.write("labels.xml", kOld);
+        ASSERT_EQ(chown("labels.xml", 4321, 8765), 0);
+        ASSERT_EQ(chmod("labels.xml", 0664), 0);
+        int nSeen = 0;
+        const CSeamScope seam(
+            {[&](EWriteCall call) { return call == EWriteCall::kOwner && nSeen++ < c.nRefusals ? EPERM : 0; }, {}});
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+        EXPECT_EQ(warning, std::string(c.szWarning) + " (Operation not permitted)");
+        const struct stat st = statOf("labels.xml");
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_gid, c.bGroupKept ? gid_t(8765) : getegid());
+        EXPECT_EQ(st.st_mode & 07777, c.bGroupKept ? 0664u : 0604u);
+        EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+    }
+}
+
+TEST(FileWritePosix, AReadOnlyFileIsRefusedEvenToRoot) {
+    // Root may write any file; the file's mode still says it is not to be.
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    ASSERT_EQ(chmod("labels.xml", 0444), 0);
+    std::string error;
+    std::string warning;
+    EXPECT_FALSE(write("labels.xml", kNew, &error, &warning));
+    EXPECT_EQ(error, "labels.xml: is read-only; --force replaces it all the same");
+    EXPECT_EQ(xmltest::readFile("labels.xml"), kOld);
+}
+
+TEST(FileWritePosix, TheTemporaryNameIsTakenOnlyWhenNothingIsThere) {
+    // Links planted at the names the write tries first: neither is followed,
+    // and the write goes on under another name.
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    dir.write("victim.txt", "victim");
+    fs::create_symlink("victim.txt", ".labels.xml.labeltool-first");
+    fs::create_symlink("ghost.txt", ".labels.xml.labeltool-second");
+    const CSeamScope seam({{}, [](int nAttempt) { return nAttempt == 0 ? "first" : nAttempt == 1 ? "second" : ""; }});
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+    EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+    EXPECT_EQ(xmltest::readFile("victim.txt"), "victim");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("ghost.txt")));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{".labels.xml.labeltool-first", ".labels.xml.labeltool-second",
+                                                     "labels.xml", "victim.txt"}));
+}
+
+}  // namespace
