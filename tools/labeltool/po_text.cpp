@@ -219,6 +219,7 @@ private:
         bool m_bObsolete;
         bool m_bPrevious;
     };
+    bool hashLine(const std::string& text, std::size_t nBegin, std::size_t nEnd);
     bool tokens(const std::string& text, std::size_t nPos, std::size_t nEnd, CMode mode);
     bool keyword(const std::string& word, CMode mode);
     bool string(const std::string& bytes, CMode mode);
@@ -252,7 +253,11 @@ bool CPoSyntax::line(const std::string& text, std::size_t nBegin, std::size_t nE
     if (std::memchr(text.data() + nBegin, 0, nEnd - nBegin) != nullptr) return fail("a NUL byte");
     while (nBegin < nEnd && isSpace(text[nBegin])) ++nBegin;
     if (nBegin == nEnd) return true;
-    if (text[nBegin] != '#') return tokens(text, nBegin, nEnd, {false, false});
+    return text[nBegin] == '#' ? hashLine(text, nBegin, nEnd) : tokens(text, nBegin, nEnd, {false, false});
+}
+
+// What follows a '#': a comment, or the tokens of a #~, #| or #~| line.
+bool CPoSyntax::hashLine(const std::string& text, std::size_t nBegin, std::size_t nEnd) {
     const char cKind = nBegin + 1 < nEnd ? text[nBegin + 1] : ' ';
     if (cKind == '~') {
         const bool bPrevious = nBegin + 2 < nEnd && text[nBegin + 2] == '|';
@@ -267,6 +272,12 @@ bool CPoSyntax::tokens(const std::string& text, std::size_t nPos, std::size_t nE
         while (nPos < nEnd && isSpace(text[nPos])) ++nPos;
         if (nPos == nEnd) return true;
         const char c = text[nPos];
+        if (c == '#') {
+            // A comment to the end of the line; #~ and #| only begin one.
+            const char cKind = nPos + 1 < nEnd ? text[nPos + 1] : ' ';
+            if (cKind == '~' || cKind == '|') return fail(std::string("#") + cKind + " after the line's start");
+            return comment(cKind, text, nPos + 2, nEnd);
+        }
         if (c == '"') {
             std::string bytes;
             for (++nPos;; ++nPos) {
