@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace labeltool {
@@ -202,15 +201,167 @@ struct CEntry {
     std::size_t m_nLine = 0;          // its first keyword's
 };
 
+// ---- Conversion ------------------------------------------------------------------
+
+class CConverter {
+public:
+    CConverter(const CCharset& charset, std::size_t nCharsetLine, std::string* pError)
+        : m_charset(charset), m_nCharsetLine(nCharsetLine), m_pError(pError) {}
+
+    // The field's bytes as UTF-8 in *pOut; false, with the line, when they
+    // hold NUL or what the charset has no character for.
+    bool convert(const CField& field, const char* szWhat, std::string* pOut) const {
+        const std::string& in = field.m_bytes;
+        const auto fail = [&](std::size_t nOffset, const std::string& what) {
+            *m_pError = std::to_string(field.lineAt(nOffset)) + ": " + szWhat + " " + what;
+            return false;
+        };
+        const auto byteName = [&](std::size_t nOffset) {
+            char sz[8];
+            std::snprintf(sz, sizeof sz, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(in[nOffset])));
+            return std::string(sz);
+        };
+        const std::size_t nNul = in.find('\0');
+        if (nNul != std::string::npos) return fail(nNul, "holds \\0 (NUL), which no label text can hold");
+        pOut->clear();
+        for (std::size_t n = 0; n < in.size();) {
+            const unsigned char c = static_cast<unsigned char>(in[n]);
+            if (c < 0x80) {
+                *pOut += static_cast<char>(c);
+                ++n;
+                continue;
+            }
+            switch (m_charset.m_eKind) {
+                case ECharsetKind::kUtf8: {
+                    // The string's terminator ends any sequence cut short.
+                    const xmultilang::utf8::CSequence sequence =
+                        xmultilang::utf8::sequenceAt(reinterpret_cast<const unsigned char*>(in.c_str()) + n);
+                    if (!sequence.m_bWellFormed) return fail(n, "is not well-formed UTF-8 at byte " + byteName(n) +
+                                                                    charsetNote());
+                    pOut->append(in, n, sequence.m_nBytes);
+                    n += sequence.m_nBytes;
+                    break;
+                }
+                case ECharsetKind::kAscii:
+                    return fail(n, "holds byte " + byteName(n) + ", which is not " + m_charset.m_szName + charsetNote());
+                case ECharsetKind::kEightBit: {
+                    const char32_t cCodePoint = eightBitCodePoint(m_charset, c);
+                    if (cCodePoint == 0) {
+                        return fail(n, "holds byte " + byteName(n) + ", which is no character in " +
+                                           m_charset.m_szName + charsetNote());
+                    }
+                    xmultilang::appendUtf8(*pOut, cCodePoint);
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string charsetNote() const {
+        return m_nCharsetLine == 0 ? std::string()
+                                   : " (the charset the header declares on line " + std::to_string(m_nCharsetLine) + ")";
+    }
+
+    const CCharset& m_charset;
+    std::size_t m_nCharsetLine;
+    std::string* m_pError;
+};
+
+// Takes the entries the syntax gathers: the header fixes the charset, and
+// each message is converted as soon as that is known (until the header, or
+// the end of a text without one, the messages wait).
+class CTaker {
+public:
+    CTaker(bool bBom, std::vector<CPoMessage>* pMessages, std::string* pError)
+        : m_bBom(bBom), m_pMessages(pMessages), m_pError(pError) {}
+
+    bool header(const CEntry& header) {
+        const std::string& text = header.m_str.m_bytes;
+        const std::size_t nName = text.find("charset=");
+        m_pCharset = &kCharsets[0];
+        if (nName != std::string::npos) {
+            const std::size_t nBegin = nName + std::strlen("charset=");
+            const std::string name = text.substr(nBegin, text.find_first_of(" \t\n", nBegin) - nBegin);
+            m_nCharsetLine = header.m_str.lineAt(nName);
+            m_pCharset = charsetNamed(name);
+            const std::string where = std::to_string(m_nCharsetLine) + ": ";
+            if (m_pCharset == nullptr) {
+                *m_pError = where + "the header's charset " + name + " is not one that is read (UTF-8, US-ASCII, "
+                            "ISO-8859-1, ISO-8859-15 and Windows-1252 are); convert the file to UTF-8";
+                return false;
+            }
+            if (m_bBom && m_pCharset->m_eKind != ECharsetKind::kUtf8) {
+                *m_pError = where + "the file begins with UTF-8's byte order mark, but the header declares charset " + name;
+                return false;
+            }
+        }
+        std::string ignored;
+        return converter().convert(header.m_str, "the header", &ignored) && takeWaiting();
+    }
+
+    bool entry(CEntry&& entry) {
+        if (m_pCharset == nullptr) {
+            m_waiting.push_back(std::move(entry));
+            return true;
+        }
+        return take(entry);
+    }
+
+    // At the end of the text: without a header, UTF-8.
+    bool end() {
+        if (m_pCharset == nullptr) m_pCharset = &kCharsets[0];
+        return takeWaiting();
+    }
+
+private:
+    CConverter converter() const { return CConverter(*m_pCharset, m_nCharsetLine, m_pError); }
+
+    bool takeWaiting() {
+        for (const CEntry& entry : m_waiting) {
+            if (!take(entry)) return false;
+        }
+        m_waiting.clear();
+        return true;
+    }
+
+    bool take(const CEntry& entry) {
+        const CConverter converter = this->converter();
+        CPoMessage m;
+        if (!converter.convert(entry.m_context, "msgctxt", &m.m_context) ||
+            !converter.convert(entry.m_id, "msgid", &m.m_id) || !converter.convert(entry.m_str, "msgstr", &m.m_str) ||
+            !converter.convert(entry.m_previousId, "the previous msgid (#|)", &m.m_previousId) ||
+            !converter.convert(entry.m_reference, "the reference (#:)", &m.m_file)) {
+            return false;
+        }
+        for (const CField& comment : entry.m_comments) {
+            m.m_comments.emplace_back();
+            if (!converter.convert(comment, "the comment (#.)", &m.m_comments.back())) return false;
+        }
+        m.m_nLine = entry.m_nReferenceLine;
+        m.m_bFuzzy = entry.m_bFuzzy;
+        m_pMessages->push_back(std::move(m));
+        return true;
+    }
+
+    bool m_bBom;
+    std::vector<CPoMessage>* m_pMessages;
+    std::string* m_pError;
+    const CCharset* m_pCharset = nullptr;   // null until the header or the end
+    std::size_t m_nCharsetLine = 0;
+    std::vector<CEntry> m_waiting;
+};
+
 enum class EKeyword { kContext, kId, kStr };
 
 class CPoSyntax {
 public:
-    CPoSyntax(std::vector<CEntry>* pEntries, std::string* pError) : m_pEntries(pEntries), m_pError(pError) {}
+    CPoSyntax(CTaker* pTaker, std::string* pError) : m_pTaker(pTaker), m_pError(pError) {}
 
     bool line(const std::string& text, std::size_t nBegin, std::size_t nEnd, std::size_t nLine);
     bool end(std::size_t nLine);
-    const CEntry* header() const { return m_bHeader ? &m_header : nullptr; }
 
 private:
     // Where the tokens of a line belong: an entry's own lines, #~ lines, or
@@ -231,11 +382,9 @@ private:
         return false;
     }
 
-    std::vector<CEntry>* m_pEntries;
+    CTaker* m_pTaker;
     std::string* m_pError;
     CEntry m_entry;
-    CEntry m_header;
-    bool m_bHeader = false;
     enum class EStage { kComments, kContext, kId, kStr } m_eStage = EStage::kComments;
     CField* m_pField = nullptr;        // the field that strings go to
     bool m_bFieldPrevious = false;     // whether that is a #| field
@@ -243,7 +392,7 @@ private:
     std::size_t m_nPreviousLine = 0;   // a #| field's line, until its entry begins
     CField m_ignored;                  // #| msgctxt, #| msgid_plural, #~| fields
     std::size_t m_nLine = 0;
-    std::map<std::tuple<bool, std::string, std::string>, std::size_t> m_keys;   // the line of each
+    std::unordered_map<std::string, std::size_t> m_keys;   // each message's key: its line
 };
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -472,20 +621,18 @@ bool CPoSyntax::finish() {
     m_eStage = EStage::kComments;
     m_pField = nullptr;
     if (entry.m_bObsolete) return true;
-    const auto key = std::make_tuple(entry.m_context.m_bPresent, entry.m_context.m_bytes, entry.m_id.m_bytes);
+    // The key: whether there is a context, the context's length, the context
+    // and the msgid.
+    const std::string key = (entry.m_context.m_bPresent ? std::to_string(entry.m_context.m_bytes.size()) : "-") + ":" +
+                            entry.m_context.m_bytes + entry.m_id.m_bytes;
     const auto inserted = m_keys.insert({key, entry.m_nLine});
     if (!inserted.second) {
         *m_pError = std::to_string(entry.m_nLine) + ": duplicate message definition (the first is on line " +
                     std::to_string(inserted.first->second) + ")";
         return false;
     }
-    if (!entry.m_context.m_bPresent && entry.m_id.m_bytes.empty()) {
-        m_header = std::move(entry);
-        m_bHeader = true;
-    } else {
-        m_pEntries->push_back(std::move(entry));
-    }
-    return true;
+    if (!entry.m_context.m_bPresent && entry.m_id.m_bytes.empty()) return m_pTaker->header(entry);
+    return m_pTaker->entry(std::move(entry));
 }
 
 bool CPoSyntax::end(std::size_t nLine) {
@@ -495,82 +642,14 @@ bool CPoSyntax::end(std::size_t nLine) {
         m_nLine = m_entry.m_nLine;
         return fail(m_eStage == EStage::kId ? "msgid without msgstr" : "msgctxt without msgid");
     }
-    if (m_eStage == EStage::kStr) return finish();
+    if (m_eStage == EStage::kStr && !finish()) return false;
     if (m_nPreviousLine != 0) {
         m_nLine = m_nPreviousLine;
         return fail("previous text (#|) with no entry after it");
     }
-    return true;
+    return m_pTaker->end();
 }
 
-// ---- Conversion ------------------------------------------------------------------
-
-class CConverter {
-public:
-    CConverter(const CCharset& charset, std::size_t nCharsetLine, std::string* pError)
-        : m_charset(charset), m_nCharsetLine(nCharsetLine), m_pError(pError) {}
-
-    // The field's bytes as UTF-8 in *pOut; false, with the line, when they
-    // hold NUL or what the charset has no character for.
-    bool convert(const CField& field, const char* szWhat, std::string* pOut) const {
-        const std::string& in = field.m_bytes;
-        const auto fail = [&](std::size_t nOffset, const std::string& what) {
-            *m_pError = std::to_string(field.lineAt(nOffset)) + ": " + szWhat + " " + what;
-            return false;
-        };
-        const auto byteName = [&](std::size_t nOffset) {
-            char sz[8];
-            std::snprintf(sz, sizeof sz, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(in[nOffset])));
-            return std::string(sz);
-        };
-        const std::size_t nNul = in.find('\0');
-        if (nNul != std::string::npos) return fail(nNul, "holds \\0 (NUL), which no label text can hold");
-        pOut->clear();
-        for (std::size_t n = 0; n < in.size();) {
-            const unsigned char c = static_cast<unsigned char>(in[n]);
-            if (c < 0x80) {
-                *pOut += static_cast<char>(c);
-                ++n;
-                continue;
-            }
-            switch (m_charset.m_eKind) {
-                case ECharsetKind::kUtf8: {
-                    // The string's terminator ends any sequence cut short.
-                    const xmultilang::utf8::CSequence sequence =
-                        xmultilang::utf8::sequenceAt(reinterpret_cast<const unsigned char*>(in.c_str()) + n);
-                    if (!sequence.m_bWellFormed) return fail(n, "is not well-formed UTF-8 at byte " + byteName(n) +
-                                                                    charsetNote());
-                    pOut->append(in, n, sequence.m_nBytes);
-                    n += sequence.m_nBytes;
-                    break;
-                }
-                case ECharsetKind::kAscii:
-                    return fail(n, "holds byte " + byteName(n) + ", which is not " + m_charset.m_szName + charsetNote());
-                case ECharsetKind::kEightBit: {
-                    const char32_t cCodePoint = eightBitCodePoint(m_charset, c);
-                    if (cCodePoint == 0) {
-                        return fail(n, "holds byte " + byteName(n) + ", which is no character in " +
-                                           m_charset.m_szName + charsetNote());
-                    }
-                    xmultilang::appendUtf8(*pOut, cCodePoint);
-                    ++n;
-                    break;
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    std::string charsetNote() const {
-        return m_nCharsetLine == 0 ? std::string()
-                                   : " (the charset the header declares on line " + std::to_string(m_nCharsetLine) + ")";
-    }
-
-    const CCharset& m_charset;
-    std::size_t m_nCharsetLine;
-    std::string* m_pError;
-};
 
 }  // namespace
 
@@ -581,8 +660,9 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
                   "their header declares";
         return false;
     }
-    std::vector<CEntry> entries;
-    CPoSyntax syntax(&entries, pError);
+    std::vector<CPoMessage> messages;
+    CTaker taker(bBom, &messages, pError);
+    CPoSyntax syntax(&taker, pError);
     std::size_t nLine = 0;
     for (std::size_t nBegin = bBom ? 3 : 0; nBegin < text.size();) {
         std::size_t nEnd = text.find('\n', nBegin);
@@ -591,53 +671,6 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
         nBegin = nEnd + 1;
     }
     if (!syntax.end(nLine)) return false;
-
-    // The charset: what the header's Content-Type names; UTF-8 without one.
-    const CCharset* pCharset = &kCharsets[0];
-    std::size_t nCharsetLine = 0;
-    if (const CEntry* pHeader = syntax.header()) {
-        const std::string& header = pHeader->m_str.m_bytes;
-        const std::size_t nName = header.find("charset=");
-        if (nName != std::string::npos) {
-            const std::size_t nBegin = nName + std::strlen("charset=");
-            const std::string name = header.substr(nBegin, header.find_first_of(" \t\n", nBegin) - nBegin);
-            nCharsetLine = pHeader->m_str.lineAt(nName);
-            pCharset = charsetNamed(name);
-            const std::string where = std::to_string(nCharsetLine) + ": ";
-            if (pCharset == nullptr) {
-                *pError = where + "the header's charset " + name + " is not one that is read (UTF-8, US-ASCII, "
-                          "ISO-8859-1, ISO-8859-15 and Windows-1252 are); convert the file to UTF-8";
-                return false;
-            }
-            if (bBom && pCharset->m_eKind != ECharsetKind::kUtf8) {
-                *pError = where + "the file begins with UTF-8's byte order mark, but the header declares charset " + name;
-                return false;
-            }
-        }
-        std::string ignored;
-        const CConverter converter(*pCharset, nCharsetLine, pError);
-        if (!converter.convert(pHeader->m_str, "the header", &ignored)) return false;
-    }
-
-    const CConverter converter(*pCharset, nCharsetLine, pError);
-    std::vector<CPoMessage> messages;
-    messages.reserve(entries.size());
-    for (const CEntry& entry : entries) {
-        CPoMessage m;
-        if (!converter.convert(entry.m_context, "msgctxt", &m.m_context) ||
-            !converter.convert(entry.m_id, "msgid", &m.m_id) || !converter.convert(entry.m_str, "msgstr", &m.m_str) ||
-            !converter.convert(entry.m_previousId, "the previous msgid (#|)", &m.m_previousId) ||
-            !converter.convert(entry.m_reference, "the reference (#:)", &m.m_file)) {
-            return false;
-        }
-        for (const CField& comment : entry.m_comments) {
-            m.m_comments.emplace_back();
-            if (!converter.convert(comment, "the comment (#.)", &m.m_comments.back())) return false;
-        }
-        m.m_nLine = entry.m_nReferenceLine;
-        m.m_bFuzzy = entry.m_bFuzzy;
-        messages.push_back(std::move(m));
-    }
     pMessages->insert(pMessages->end(), std::make_move_iterator(messages.begin()),
                       std::make_move_iterator(messages.end()));
     return true;
