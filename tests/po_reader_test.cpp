@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -224,6 +225,31 @@ TEST(PoReader, WrittenTextsReadBackExactly) {
     std::string error;
     ASSERT_TRUE(labeltool::readPoText(labeltool::poText(messages), &read, &error)) << error;
     EXPECT_EQ(summary(read), summary(messages));
+}
+
+// Every text of the table with each byte replaced by one that matters to the
+// syntax, or removed: each is read or refused with a line of the text, and
+// what is read comes back the same from the text written of it.
+TEST(PoReader, MutatedTextsAreReadOrRefusedWithALine) {
+    for (const CCase& c : cases()) {
+        const std::size_t nLines = static_cast<std::size_t>(std::count(c.m_text.begin(), c.m_text.end(), '\n')) + 1;
+        for (std::size_t nAt = 0; nAt < c.m_text.size(); ++nAt) {
+            for (const char* szBy : {"", "\"", "\\", "#", "\n", "~", "\x80", "\xC3"}) {
+                const std::string text = c.m_text.substr(0, nAt) + szBy + c.m_text.substr(nAt + 1);
+                std::vector<labeltool::CPoMessage> messages;
+                std::string error;
+                if (!labeltool::readPoText(text, &messages, &error)) {
+                    const std::size_t nLine = std::strtoul(error.c_str(), nullptr, 10);
+                    EXPECT_TRUE(nLine >= 1 && nLine <= nLines + 1 && error.find(": ") != std::string::npos)
+                        << c.m_szName << " at " << nAt << ": " << error;
+                    continue;
+                }
+                std::vector<labeltool::CPoMessage> again;
+                ASSERT_TRUE(labeltool::readPoText(labeltool::poText(messages), &again, &error)) << error;
+                EXPECT_EQ(summary(again), summary(messages)) << c.m_szName << " at " << nAt;
+            }
+        }
+    }
 }
 
 // gettext's msgfmt and msgconv as the build found them (LABELTOOL_MSGFMT,
