@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace labeltool {
@@ -170,17 +171,26 @@ char32_t eightBitCodePoint(const CCharset& charset, unsigned char c) {
 // The bytes of one string field (or comment), and the line of each piece.
 struct CField {
     std::string m_bytes;
-    std::vector<std::pair<std::size_t, std::size_t>> m_pieces;   // offset in m_bytes, line
     bool m_bPresent = false;
+    std::size_t m_nFirstLine = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> m_later;   // the later lines: offset in m_bytes, line
 
-    void append(const std::string& bytes, std::size_t nLine) {
-        m_pieces.push_back({m_bytes.size(), nLine});
-        m_bytes += bytes;
+    // A piece of the field begins on line nLine.
+    void begin(std::size_t nLine) {
+        if (m_nFirstLine == 0) {
+            m_nFirstLine = nLine;
+        } else if (nLine != (m_later.empty() ? m_nFirstLine : m_later.back().second)) {
+            m_later.push_back({m_bytes.size(), nLine});
+        }
         m_bPresent = true;
     }
+    void append(const std::string& bytes, std::size_t nLine) {
+        begin(nLine);
+        m_bytes += bytes;
+    }
     std::size_t lineAt(std::size_t nOffset) const {
-        std::size_t nLine = m_pieces.empty() ? 0 : m_pieces.front().second;
-        for (const auto& piece : m_pieces) {
+        std::size_t nLine = m_nFirstLine;
+        for (const auto& piece : m_later) {
             if (piece.first > nOffset) break;
             nLine = piece.second;
         }
@@ -270,6 +280,12 @@ private:
     std::string* m_pError;
 };
 
+bool duplicate(std::string* pError, std::size_t nLine, std::size_t nFirstLine) {
+    *pError = std::to_string(nLine) + ": duplicate message definition (the first is on line " +
+              std::to_string(nFirstLine) + ")";
+    return false;
+}
+
 // Takes the entries the syntax gathers: the header fixes the charset, and
 // each message is converted as soon as that is known (until the header, or
 // the end of a text without one, the messages wait).
@@ -310,10 +326,35 @@ public:
         return take(entry);
     }
 
-    // At the end of the text: without a header, UTF-8.
+    // At the end of the text: without a header, UTF-8. Then no message may
+    // have the key (msgctxt, or none, and msgid) of one before it.
     bool end() {
         if (m_pCharset == nullptr) m_pCharset = &kCharsets[0];
-        return takeWaiting();
+        if (!takeWaiting()) return false;
+        std::sort(m_keys.begin(), m_keys.end(), [](const CKey& a, const CKey& b) {
+            return a.m_nHash != b.m_nHash ? a.m_nHash < b.m_nHash : a.m_nIndex < b.m_nIndex;
+        });
+        const std::vector<CPoMessage>& messages = *m_pMessages;
+        const CKey* pFirst = nullptr;   // of the duplicate defined earliest
+        const CKey* pSecond = nullptr;
+        for (std::size_t nRun = 0; nRun < m_keys.size();) {
+            std::size_t nRunEnd = nRun + 1;
+            while (nRunEnd < m_keys.size() && m_keys[nRunEnd].m_nHash == m_keys[nRun].m_nHash) ++nRunEnd;
+            for (std::size_t j = nRun + 1; j < nRunEnd && !(pSecond && m_keys[j].m_nIndex > pSecond->m_nIndex); ++j) {
+                const CKey& b = m_keys[j];
+                for (std::size_t i = nRun; i < j; ++i) {
+                    const CKey& a = m_keys[i];
+                    if (a.m_bContext == b.m_bContext && messages[a.m_nIndex].m_context == messages[b.m_nIndex].m_context &&
+                        messages[a.m_nIndex].m_id == messages[b.m_nIndex].m_id) {
+                        pFirst = &a;
+                        pSecond = &b;
+                        break;
+                    }
+                }
+            }
+            nRun = nRunEnd;
+        }
+        return pSecond == nullptr || duplicate(m_pError, pSecond->m_nLine, pFirst->m_nLine);
     }
 
 private:
@@ -342,9 +383,27 @@ private:
         }
         m.m_nLine = entry.m_nReferenceLine;
         m.m_bFuzzy = entry.m_bFuzzy;
+        // The key's hash, FNV-1a over the context and the msgid (which the
+        // conversion keeps apart as the bytes were).
+        std::uint64_t nHash = 0xCBF29CE484222325u;
+        const auto hash = [&](const std::string& s) {
+            for (const char c : s) nHash = (nHash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+            nHash = (nHash ^ 0x100u) * 0x100000001B3u;
+        };
+        hash(m.m_context);
+        hash(m.m_id);
+        m_keys.push_back({nHash, entry.m_nLine, m_pMessages->size(), entry.m_context.m_bPresent});
         m_pMessages->push_back(std::move(m));
         return true;
     }
+
+    // A message's key, by its hash, where it is defined and which message it is.
+    struct CKey {
+        std::uint64_t m_nHash;
+        std::size_t m_nLine;
+        std::size_t m_nIndex;
+        bool m_bContext;
+    };
 
     bool m_bBom;
     std::vector<CPoMessage>* m_pMessages;
@@ -352,6 +411,7 @@ private:
     const CCharset* m_pCharset = nullptr;   // null until the header or the end
     std::size_t m_nCharsetLine = 0;
     std::vector<CEntry> m_waiting;
+    std::vector<CKey> m_keys;
 };
 
 enum class EKeyword { kContext, kId, kStr };
@@ -373,7 +433,8 @@ private:
     bool hashLine(const std::string& text, std::size_t nBegin, std::size_t nEnd);
     bool tokens(const std::string& text, std::size_t nPos, std::size_t nEnd, CMode mode);
     bool keyword(const std::string& word, CMode mode);
-    bool string(const std::string& bytes, CMode mode);
+    // Checks that a string may come here and opens its piece of m_pField.
+    bool beginString(CMode mode);
     bool comment(char cKind, const std::string& text, std::size_t nPos, std::size_t nEnd);
     bool beforeComment();
     bool finish();
@@ -392,7 +453,7 @@ private:
     std::size_t m_nPreviousLine = 0;   // a #| field's line, until its entry begins
     CField m_ignored;                  // #| msgctxt, #| msgid_plural, #~| fields
     std::size_t m_nLine = 0;
-    std::unordered_map<std::string, std::size_t> m_keys;   // each message's key: its line
+    std::size_t m_nHeaderLine = 0;
 };
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -428,15 +489,17 @@ bool CPoSyntax::tokens(const std::string& text, std::size_t nPos, std::size_t nE
             return comment(cKind, text, nPos + 2, nEnd);
         }
         if (c == '"') {
-            std::string bytes;
+            if (!beginString(mode)) return false;
+            std::string& bytes = m_pField->m_bytes;
             for (++nPos;; ++nPos) {
+                // The bytes up to a quote or a backslash, at once.
+                std::size_t nStop = nPos;
+                while (nStop < nEnd && text[nStop] != '"' && text[nStop] != '\\') ++nStop;
+                bytes.append(text, nPos, nStop - nPos);
+                nPos = nStop;
                 if (nPos == nEnd) return fail("the string has no closing quote on its line");
                 char d = text[nPos];
                 if (d == '"') break;
-                if (d != '\\') {
-                    bytes += d;
-                    continue;
-                }
                 if (++nPos == nEnd) return fail("the string has no closing quote on its line");
                 d = text[nPos];
                 switch (d) {
@@ -472,7 +535,6 @@ bool CPoSyntax::tokens(const std::string& text, std::size_t nPos, std::size_t nE
                 }
             }
             ++nPos;
-            if (!string(bytes, mode)) return false;
             continue;
         }
         std::size_t nWord = nPos;
@@ -507,8 +569,9 @@ bool CPoSyntax::keyword(const std::string& word, CMode mode) {
         if (!beforeComment()) return false;
         if (eKeyword == EKeyword::kStr) return fail("msgstr on a previous-text (#|) line");
         const bool bKept = !mode.m_bObsolete && word == "msgid";
-        if (bKept) m_entry.m_previousId = CField();
-        m_pField = bKept ? &m_entry.m_previousId : &m_ignored;
+        CField& field = bKept ? m_entry.m_previousId : m_ignored;
+        field = CField();
+        m_pField = &field;
         m_bFieldPrevious = true;
         m_awaiting = "#| " + word;
         if (!mode.m_bObsolete) m_nPreviousLine = m_nLine;
@@ -549,13 +612,13 @@ bool CPoSyntax::keyword(const std::string& word, CMode mode) {
     return true;
 }
 
-bool CPoSyntax::string(const std::string& bytes, CMode mode) {
+bool CPoSyntax::beginString(CMode mode) {
     if (m_pField == nullptr || m_bFieldPrevious != mode.m_bPrevious) return fail("a string that follows no keyword");
     if (!m_bFieldPrevious && m_entry.m_bObsolete != mode.m_bObsolete) {
         return fail(mode.m_bObsolete ? "an obsolete (#~) line inside a current entry"
                                      : "a line without #~ inside an obsolete entry");
     }
-    m_pField->append(bytes, m_nLine);
+    m_pField->begin(m_nLine);
     m_awaiting.clear();
     return true;
 }
@@ -621,18 +684,10 @@ bool CPoSyntax::finish() {
     m_eStage = EStage::kComments;
     m_pField = nullptr;
     if (entry.m_bObsolete) return true;
-    // The key: whether there is a context, the context's length, the context
-    // and the msgid.
-    const std::string key = (entry.m_context.m_bPresent ? std::to_string(entry.m_context.m_bytes.size()) : "-") + ":" +
-                            entry.m_context.m_bytes + entry.m_id.m_bytes;
-    const auto inserted = m_keys.insert({key, entry.m_nLine});
-    if (!inserted.second) {
-        *m_pError = std::to_string(entry.m_nLine) + ": duplicate message definition (the first is on line " +
-                    std::to_string(inserted.first->second) + ")";
-        return false;
-    }
-    if (!entry.m_context.m_bPresent && entry.m_id.m_bytes.empty()) return m_pTaker->header(entry);
-    return m_pTaker->entry(std::move(entry));
+    if (entry.m_context.m_bPresent || !entry.m_id.m_bytes.empty()) return m_pTaker->entry(std::move(entry));
+    if (m_nHeaderLine != 0) return duplicate(m_pError, entry.m_nLine, m_nHeaderLine);
+    m_nHeaderLine = entry.m_nLine;
+    return m_pTaker->header(entry);
 }
 
 bool CPoSyntax::end(std::size_t nLine) {
@@ -671,8 +726,12 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
         nBegin = nEnd + 1;
     }
     if (!syntax.end(nLine)) return false;
-    pMessages->insert(pMessages->end(), std::make_move_iterator(messages.begin()),
-                      std::make_move_iterator(messages.end()));
+    if (pMessages->empty()) {
+        pMessages->swap(messages);
+    } else {
+        pMessages->insert(pMessages->end(), std::make_move_iterator(messages.begin()),
+                          std::make_move_iterator(messages.end()));
+    }
     return true;
 }
 
