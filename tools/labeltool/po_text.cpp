@@ -86,12 +86,12 @@ std::string poText(const std::vector<CPoMessage>& messages) {
 
 // ---- Reading -------------------------------------------------------------------
 //
-// The text is read in two steps. The first takes its syntax apart, line by
-// line into tokens as gettext's tools do (keywords, strings, comments; blank
-// lines and white space between tokens do not count), and gathers each entry's
-// strings as bytes, with the line each piece came from. The second converts
-// the strings of the entries it returns from the charset the header declares
-// into UTF-8, refusing what that charset cannot hold and NUL.
+// The syntax (CPoSyntax) takes the text apart line by line into tokens, as
+// gettext's tools do (keywords, strings, comments; blank lines and white
+// space between tokens do not count), and gathers each entry's strings as
+// bytes, with the line each piece came from. The taker (CTaker) converts each
+// message from the charset the header declares into UTF-8, refusing what that
+// charset cannot hold and NUL, and at the end refuses a key defined twice.
 //
 // An entry is: comments, then [msgctxt] msgid msgstr, each keyword followed by
 // one string or more. An obsolete entry is the same with each line after #~;
@@ -156,6 +156,16 @@ const CCharset* charsetNamed(const std::string& name) {
         }
     }
     return nullptr;
+}
+
+// "A, B and C": the charsets read, by name.
+std::string charsetList() {
+    std::string list;
+    for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
+        if (i > 0) list += i + 1 < std::size(kCharsets) ? ", " : " and ";
+        list += kCharsets[i].m_szName;
+    }
+    return list;
 }
 
 // The code point of byte c (above 7F) in an 8-bit charset; 0 when it has none.
@@ -305,8 +315,8 @@ public:
             m_pCharset = charsetNamed(name);
             const std::string where = std::to_string(m_nCharsetLine) + ": ";
             if (m_pCharset == nullptr) {
-                *m_pError = where + "the header's charset " + name + " is not one that is read (UTF-8, US-ASCII, "
-                            "ISO-8859-1, ISO-8859-15 and Windows-1252 are); convert the file to UTF-8";
+                *m_pError = where + "the header's charset " + name + " is not one that is read (" + charsetList() +
+                            " are); convert the file to UTF-8";
                 return false;
             }
             if (m_bBom && m_pCharset->m_eKind != ECharsetKind::kUtf8) {
