@@ -1,7 +1,6 @@
 // PO catalogues as labeltool exchanges them: one message per label, keyed by
-// its label ID as context. Two implementations of reading and writing files:
-// through gettext's own library where the build has it (po_gettextpo.cpp),
-// and labeltool's own (po_builtin.cpp, on po_text.cpp) where it does not.
+// its label ID as context. Read and written by labeltool itself, alike on
+// every platform: the text in po_text.cpp, the files in po_file.cpp.
 #ifndef LABELTOOL_PO_HPP
 #define LABELTOOL_PO_HPP
 
@@ -27,8 +26,8 @@ struct CPoMessage {
 inline constexpr char kPoHeader[] =
     "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
 
-// Writes the messages, after the header, to the file at path. False, with a
-// message, when that fails.
+// Writes the messages, after the header, to the file at path, through
+// writeFileBytes. False, with a message, when that fails.
 bool writePoFile(const std::string& path, const std::vector<CPoMessage>& messages, std::string* pError);
 
 // Reads the messages of the file at path, without the header and obsolete
@@ -36,9 +35,21 @@ bool writePoFile(const std::string& path, const std::vector<CPoMessage>& message
 // that reads.
 bool readPoFile(const std::string& path, std::vector<CPoMessage>* pMessages, std::string* pError);
 
-// labeltool's own PO text: written without line wrapping, read as gettext
-// reads it (continued strings, escapes, comments, flags, contexts; plural
-// forms are refused).
+// labeltool's own PO text: written in UTF-8 without line wrapping, read as
+// gettext reads it (continued strings, escapes, comments, flags, contexts;
+// plural forms are refused), strictly:
+// - the texts are converted from the charset the header's Content-Type
+//   declares: UTF-8 (also without a header, or a header without a charset),
+//   US-ASCII, ISO-8859-1, ISO-8859-15 or Windows-1252; any other charset is
+//   refused, naming it and its line, and so is a UTF-8 byte order mark
+//   before a header declaring another;
+// - a text that is not well-formed in that charset, or holds NUL (escaped or
+//   raw), is refused with its line;
+// - obsolete (#~) entries, #~ msgctxt and #~| lines included, are dropped
+//   whole and end where any entry ends, so that the next message is read;
+// - syntax faults, a message defined twice and a msgid without msgstr are
+//   refused with their line.
+// On failure *pError is "LINE: what" and *pMessages is left as it was.
 std::string poText(const std::vector<CPoMessage>& messages);
 bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std::string* pError);
 

@@ -1,8 +1,9 @@
-// PO files through labeltool's own reading and writing (po_text.cpp), for
-// builds without gettext's library.
+// PO files: labeltool's own PO text (po_text.cpp) read from and written to
+// files, the same on every platform.
 #include "po.hpp"
 
 #include "paths.h"
+#include "label_file.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -11,12 +12,7 @@
 namespace labeltool {
 
 bool writePoFile(const std::string& path, const std::vector<CPoMessage>& messages, std::string* pError) {
-    std::ofstream file(std::filesystem::path(widePath(path)), std::ios::binary | std::ios::trunc);
-    const std::string text = poText(messages);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) *pError = path + ": cannot be written";
-    return static_cast<bool>(file);
+    return writeFileBytes(path, poText(messages), pError);
 }
 
 bool readPoFile(const std::string& path, std::vector<CPoMessage>* pMessages, std::string* pError) {
