@@ -542,8 +542,7 @@ TEST_F(Exchange, PoCarriesContextCommentsReferenceAndFuzzy) {
     const CRun exported = runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"});
     ASSERT_EQ(exported.m_nCode, 0) << exported.m_err;
     EXPECT_EQ(exported.m_out, "fr.po: 7 labels of fr.xml, 5 translated, 1 needing review, 1 untranslated\n");
-    // Read with labeltool's own reader: on a build with gettext's library,
-    // this also shows that the two agree.
+    // Read back with the reader import uses.
     std::vector<labeltool::CPoMessage> messages;
     std::string error;
     ASSERT_TRUE(labeltool::readPoText(xmltest::readFile(m_dir.path() / "fr.po"), &messages, &error)) << error;
@@ -736,8 +735,7 @@ TEST_F(Exchange, MissingExchangeFileIsUnreadableWithTheReason) {
     EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
 }
 
-// labeltool's own PO text, as gettext's reading and writing take it (on a
-// build without gettext's library both sides are labeltool's own).
+// labeltool's PO text, as the file functions write and read it.
 TEST(PoText, AgreesWithTheFileFunctions) {
     xmltest::CScratchDir dir;
     const std::vector<labeltool::CPoMessage> messages = {

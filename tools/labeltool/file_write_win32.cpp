@@ -8,7 +8,7 @@
 #include "file_write.hpp"
 #include "file_write_seam.hpp"
 
-#include "console.h"
+#include "paths.h"
 
 #include <windows.h>
 
