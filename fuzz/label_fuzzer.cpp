@@ -7,6 +7,7 @@
 #include "arena.hpp"
 #include "document.hpp"
 #include "labeltool.hpp"
+#include "nesting.hpp"
 #include "parser_text.h"
 #include "xmultilang.hpp"
 

@@ -2,6 +2,7 @@
 // give the parser's depth, a file nested deeper than the limit is refused,
 // and no file crashes a thread with the 1 MiB stack of a Windows thread.
 #include "document.hpp"
+#include "nesting.hpp"
 #include "parser_text.h"
 #include "test_support.h"
 #include "xmultilang.hpp"
