@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         xmultilang::CArena arena(0, nMostStackBytes);
         const xmultilang::CArenaScope scope(arena);
         xmultilang::CArenaLeft<xmultilang::CXMultiLang> inArena;
-        inArena.get().loadXml(s_file.path());
+        inArena.get().loadXml(s_file.path(), xmultilang::EParseOrder::kParseFirst);
         check(xmultilang::CArena::servesAllocations(), "the call's arena serves no allocations");
         check(inArena.get().texts() == table.texts(), "a call's arena reads another table");
     }

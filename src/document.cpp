@@ -65,17 +65,17 @@ bool parseWithinStack(TiXmlDocument& doc, const char* szText, TiXmlEncoding enco
 }
 
 // Parses the file's bytes, in a buffer of nBytes + 1 + kTextSlack, in place.
-std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, ETextEncoding eEncoding) {
+std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, ETextEncoding eEncoding,
+                          EParseOrder eOrder) {
     prepareDocumentText(pBytes, nBytes);
     const TiXmlEncoding encoding = eEncoding == ETextEncoding::kUtf8 ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING;
-    // In an arena, where nothing the parser strands is lost, the parse goes
-    // first, within a limit to its stack, and the tree it builds gives the
-    // depth: the nesting scan is then needed only for a file that goes
-    // beyond the limit or the depth, to decide it and to name its line.
-    if (CArena::servesAllocations()) {
-        if (parseWithinStack(doc, pBytes, encoding, *CArena::current()) && elementDepth(doc) <= kMaxNestingDepth) {
-            return 0;
-        }
+    // Parse first: in the arena, where nothing the parser strands is lost,
+    // within a limit to its stack, and the tree it builds gives the depth.
+    // The nesting scan is then needed only for a file that goes beyond the
+    // limit or the depth, to decide it and to name its line.
+    CArena* const pArena = eOrder == EParseOrder::kParseFirst ? CArena::current() : nullptr;
+    if (pArena != nullptr) {
+        if (parseWithinStack(doc, pBytes, encoding, *pArena) && elementDepth(doc) <= kMaxNestingDepth) return 0;
         doc.Clear();
     }
     const std::size_t nLine = scanNesting(pBytes, kMaxNestingDepth, eEncoding).m_nLine;
@@ -139,11 +139,15 @@ std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nB
         return 0;
     }
     std::memcpy(pText.get(), pBytes, nBytes);
-    return parsePrepared(doc, pText.get(), nBytes, eEncoding);
+    return parsePrepared(doc, pText.get(), nBytes, eEncoding, EParseOrder::kScanFirst);
 }
 
-std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
-    // LoadFile's steps, with the check of nesting before the parse. The
+void narrowPath(const char16_t* wzPath, char (&szPath)[kPathCapacity]) {
+    platform::pathToNarrow(wzPath, szPath, kPathCapacity);
+}
+
+std::size_t loadDocument(TiXmlDocument& doc, const char* szPath, EParseOrder eOrder) {
+    // LoadFile's steps, with the check of nesting around the parse. The
     // bytes are read into a buffer of the parser's own shape (with its
     // slack), so that they are prepared and parsed in place, without the
     // copy that parseDocument makes.
@@ -186,7 +190,7 @@ std::size_t loadDocument(TiXmlDocument& doc, const char* szPath) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return 0;
     }
-    return parsePrepared(doc, pBytes.get(), nBytes, ETextEncoding::kDetect);
+    return parsePrepared(doc, pBytes.get(), nBytes, ETextEncoding::kDetect, eOrder);
 }
 
 }  // namespace xmultilang

@@ -35,21 +35,42 @@ std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nB
 // below where the load stands, about kMaxNestingDepth levels of the parser
 // on x86-64: the parser stops there, and the nesting scan decides the file
 // (a file within kMaxNestingDepth is then parsed again without the limit).
-// Outside an arena the scan goes first, as it must: a parse stopped in the
-// middle would leave nodes nobody frees.
 inline constexpr std::size_t kParseStackBytes = 64 * 1024;
 
-// Loads and parses the file named by szPath (narrow, as fopen takes it) into
-// doc, a fresh document, as the loader does: the file is read once, its line
-// ends are normalised (prepareDocumentText) and its nesting is checked: by
-// the nesting scan before the parser sees it, or in an arena by the tree
-// that the parser builds within kParseStackBytes of stack. The document then
-// is exactly what TiXmlDocument::LoadFile with the default encoding gives,
-// error state included; the parser's result is left to the caller to
-// consult. A file nested deeper than kMaxNestingDepth is refused: doc is
-// left empty with its error set, and the result is the line (1-based) of the
-// first element beyond the limit. Otherwise the result is 0.
-std::size_t loadDocument(TiXmlDocument& doc, const char* szPath);
+// How a load keeps the parser within kMaxNestingDepth: which goes first,
+// the nesting scan or the parse. The caller says which; both give the same
+// document.
+enum class EParseOrder {
+    // The nesting scan reads the text, and the parser is given only a file
+    // within the limit. For any caller.
+    kScanFirst,
+    // The parse goes first, within kParseStackBytes of stack, and the tree
+    // it builds gives the depth; the scan then reads only a file the bound
+    // stopped or that is too deep. A parse stopped in the middle leaves
+    // nodes that nobody frees, and the bound is kept by the arena's
+    // allocations: so only for a load whose every allocation the calling
+    // thread's current arena serves (the library's own allocation functions
+    // linked, as in the shared library). Without a current arena nothing
+    // could bound the parse, and the scan goes first.
+    kParseFirst,
+};
+
+// The label file's path as the parser opens files by it: wzPath
+// (zero-terminated UTF-16) in the narrow encoding of platform::pathToNarrow,
+// in szPath; the empty text when it does not convert or does not fit, and
+// then no file is found by it.
+void narrowPath(const char16_t* wzPath, char (&szPath)[kPathCapacity]);
+
+// Loads and parses the file named by szPath (narrow, as narrowPath gives
+// it) into doc, a fresh document, as the loader does: the file is read
+// once, its line ends are normalised (prepareDocumentText) and its nesting
+// is checked, in the order eOrder says. The document then is exactly what
+// TiXmlDocument::LoadFile with the default encoding gives, error state
+// included; the parser's result is left to the caller to consult. A file
+// nested deeper than kMaxNestingDepth is refused: doc is left empty with its
+// error set, and the result is the line (1-based) of the first element
+// beyond the limit. Otherwise the result is 0.
+std::size_t loadDocument(TiXmlDocument& doc, const char* szPath, EParseOrder eOrder);
 
 // Turns nBytes of a file, in place, into the text the parser is given, as
 // LoadFile does: up to the first zero byte every CR LF and every lone CR

@@ -7,7 +7,6 @@
 #include "document.hpp"
 #include "host_text.h"
 #include "label_walk.hpp"
-#include "platform.h"
 
 #include <tinyxml.h>
 
@@ -16,18 +15,18 @@
 
 namespace xmultilang {
 
-void CXMultiLang::loadXml(const char16_t* wzPath) {
+void CXMultiLang::loadXml(const char16_t* wzPath, EParseOrder eOrder) {
     m_mapText.clear();
 
     char szPath[kPathCapacity];
-    platform::pathToNarrow(wzPath, szPath, sizeof szPath);
+    narrowPath(wzPath, szPath);
 
     CArenaLeft<TiXmlDocument> document;
     TiXmlDocument& doc = document.get();
     // Rows and columns serve only the parser's error reports, which the loader
     // never reads; without their tracking the parse takes a sixth less time.
     doc.SetTabSize(0);
-    loadDocument(doc, szPath);
+    loadDocument(doc, szPath, eOrder);
 
     CFailedCheck failed;
     if (!readDocument(doc, &failed)) reportFailedCheck(failed);

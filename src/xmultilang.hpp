@@ -4,6 +4,7 @@
 #ifndef XMULTILANG_XMULTILANG_HPP
 #define XMULTILANG_XMULTILANG_HPP
 
+#include "document.hpp"
 #include "label_format.h"
 #include "text_table.hpp"
 
@@ -29,10 +30,12 @@ public:
     CXMultiLang& operator=(const CXMultiLang&) = delete;
 
     // Empties the table and fills it from the label file at wzPath
-    // (zero-terminated UTF-16). Reports no outcome: a file that is missing or
-    // not of the expected shape leaves the table empty, after an assertion
-    // report on the debug output channel.
-    void loadXml(const char16_t* wzPath);
+    // (zero-terminated UTF-16): the path narrowed once (narrowPath), the
+    // file loaded by it in the order eOrder says (loadDocument), and the
+    // document read (readDocument). Reports no outcome: a file that is
+    // missing or not of the expected shape leaves the table empty, after an
+    // assertion report on the debug output channel.
+    void loadXml(const char16_t* wzPath, EParseOrder eOrder = EParseOrder::kScanFirst);
 
     // Empties the table and fills it from a parsed label file, as loadXml
     // does. False, with the failed structural check in *pFailed, when the
