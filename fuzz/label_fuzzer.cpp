@@ -5,8 +5,10 @@
 // memory and as the command), list and diff on the same file. Any crash,
 // leak, undefined behaviour or failed check here is a bug.
 #include "arena.hpp"
+#include "arena_faults.hpp"
 #include "document.hpp"
 #include "labeltool.hpp"
+#include "nesting.hpp"
 #include "parser_text.h"
 #include "xmultilang.hpp"
 
@@ -96,11 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     // parse goes first, within its bound of stack, and the nesting is read
     // from the tree it builds; with a bound of 0 every parse is stopped and
     // the nesting scan decides. The table is the one loaded above.
-    for (const std::size_t nMostStackBytes : {SIZE_MAX, std::size_t{0}}) {
-        xmultilang::CArena arena(0, nMostStackBytes);
+    const xmultilang::CArenaFaults stopEveryParse{0, 0};
+    const xmultilang::CArenaFaults* const apFaults[] = {nullptr, &stopEveryParse};
+    for (const xmultilang::CArenaFaults* pFaults : apFaults) {
+        xmultilang::CArena arena(pFaults);
         const xmultilang::CArenaScope scope(arena);
         xmultilang::CArenaLeft<xmultilang::CXMultiLang> inArena;
-        inArena.get().loadXml(s_file.path());
+        inArena.get().loadXml(s_file.path(), xmultilang::EParseOrder::kParseFirst);
         check(xmultilang::CArena::servesAllocations(), "the call's arena serves no allocations");
         check(inArena.get().texts() == table.texts(), "a call's arena reads another table");
     }

@@ -14,6 +14,7 @@
 // free. Under ThreadSanitizer, too, the chunks come from its heap.
 #include "arena.hpp"
 
+#include "arena_faults.hpp"
 #include "platform.h"
 
 #include <cstdlib>
@@ -105,7 +106,8 @@ bool CArena::servesAllocations() noexcept {
 
 void CArena::limitStack(std::size_t nBytes) noexcept {
     const std::uintptr_t nHere = stackPosition();
-    const std::size_t nAllowed = nBytes < m_nMostStackBytes ? nBytes : m_nMostStackBytes;
+    const std::size_t nMost = m_pFaults != nullptr ? m_pFaults->m_nMostStackBytes : SIZE_MAX;
+    const std::size_t nAllowed = nBytes < nMost ? nBytes : nMost;
     m_nStackFloor = nHere > nAllowed ? nHere - nAllowed : 1;
     m_bStackLimitReached = false;
 }
@@ -115,7 +117,8 @@ void* CArena::allocateSlow(std::size_t nBytes) noexcept {
         m_bStackLimitReached = true;
         return nullptr;
     }
-    if (++m_nAllocations == m_nFailingAllocation) return nullptr;
+    ++m_nAllocations;
+    if (m_pFaults != nullptr && m_nAllocations == m_pFaults->m_nFailingAllocation) return nullptr;
     void* p = nullptr;
     if (nBytes <= kMaxSmall) {
         const std::size_t nClass = nBytes == 0 ? 0 : (nBytes - 1) / kAlignment;

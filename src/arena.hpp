@@ -33,15 +33,15 @@
 
 namespace xmultilang {
 
+struct CArenaFaults;
+
 class CArena {
 public:
     // An empty arena: it takes its first chunk at its first allocation.
-    // nFailingAllocation, for tests of running out of memory: the number
-    // (from 1) of the one allocation that fails as if memory had run out;
-    // 0: none does. nMostStackBytes, for tests of a limit to the stack: the
-    // most that any limitStack allows.
-    explicit CArena(std::size_t nFailingAllocation = 0, std::size_t nMostStackBytes = SIZE_MAX)
-        : m_nFailingAllocation(nFailingAllocation), m_nMostStackBytes(nMostStackBytes) {}
+    CArena() = default;
+    // The same with a test's faults planted in it (arena_faults.hpp), which
+    // outlive it; null: none, as in every arena of the library's own.
+    explicit CArena(const CArenaFaults* pFaults) noexcept : m_pFaults(pFaults) {}
     // Gives every chunk back.
     ~CArena();
     CArena(const CArena&) = delete;
@@ -49,10 +49,10 @@ public:
 
     // nBytes, aligned to 16 bytes; null when there is no more memory. A
     // small block from its class's list or newest page is served here, in
-    // line (where nothing is poisoned and no failure is planned); anything
+    // line (where nothing is poisoned and no fault is planted); anything
     // else by allocateSlow.
     void* allocate(std::size_t nBytes) noexcept {
-        if (kServesInLine && nBytes <= kMaxSmall && m_nFailingAllocation == 0 && stackPosition() >= m_nStackFloor) {
+        if (kServesInLine && nBytes <= kMaxSmall && m_pFaults == nullptr && stackPosition() >= m_nStackFloor) {
             const std::size_t nClass = nBytes == 0 ? 0 : (nBytes - 1) / kAlignment;
             void* p = m_apFree[nClass];
             if (p != nullptr) {
@@ -152,8 +152,7 @@ private:
     bool grow(std::size_t nPages) noexcept;
     void addSpan(char* pPage, std::size_t nPages) noexcept;
 
-    std::size_t m_nFailingAllocation;
-    std::size_t m_nMostStackBytes;
+    const CArenaFaults* m_pFaults = nullptr;
     std::uintptr_t m_nStackFloor = 0;  // allocations below it fail; 0: no limit
     bool m_bStackLimitReached = false;
     std::size_t m_nAllocations = 0;

@@ -41,7 +41,9 @@ bool lookUp(char16_t* wzOut, int nLabelID) {
     CXMultiLang& m_XmlLang = table.get();
     char16_t buffer[kPathCapacity];
     labelFilePath(buffer);
-    m_XmlLang.loadXml(buffer);
+    // The call's arena serves every allocation of the load: the parse may go
+    // first, within its bound of stack.
+    m_XmlLang.loadXml(buffer, EParseOrder::kParseFirst);
 
     char16_t wzText[kOutCapacity];
     m_XmlLang.getText(nLabelID, wzText, kOutCapacity);

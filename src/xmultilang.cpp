@@ -1,332 +1,32 @@
-// The label text table, its lookup and its loader.
+// The label text table: its loader, which fills it from a parsed label
+// file, and its lookup.
 #include "xmultilang.hpp"
 
 #include "arena.hpp"
+#include "debug_line.h"
 #include "document.hpp"
 #include "host_text.h"
 #include "label_walk.hpp"
 
-#include "platform.h"
-
 #include <tinyxml.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace xmultilang {
 
-namespace {
-
-// The source file's own name, without its directory, for assertion reports.
-constexpr const char* baseName(const char* szPath) {
-    const char* szName = szPath;
-    for (const char* p = szPath; *p; ++p) {
-        if (*p == '/' || *p == '\\') szName = p + 1;
-    }
-    return szName;
-}
-
-// A check of the document's structure: on failure records what failed and
-// ends firstLabelElement.
-#define XMULTILANG_CHECK(expr)                       \
-    do {                                             \
-        if (!(expr)) {                               \
-            pFailed->m_szExpression = #expr;         \
-            pFailed->m_szFile = baseName(__FILE__);  \
-            pFailed->m_nLine = __LINE__;             \
-            return nullptr;                          \
-        }                                            \
-    } while (0)
-
-// Widens an ASCII line into a UTF-16 buffer of the same capacity.
-template <std::size_t N>
-void widenAscii(const char (&szLine)[N], char16_t (&wzLine)[N]) {
-    std::size_t i = 0;
-    for (; i + 1 < N && szLine[i]; ++i) wzLine[i] = static_cast<unsigned char>(szLine[i]);
-    wzLine[i] = 0;
-}
-
-
-// The label attributes by name: an open-addressing hash table built from
-// kLabelAttributes at compile time. The hash looks at the length and a few
-// characters, which between them tell most of the 59 names apart; a name
-// found is confirmed by comparing it whole.
-class CNameTable {
-public:
-    constexpr CNameTable() {
-        for (std::size_t i = 0; i < kLabelAttributeCount; ++i) {
-            std::size_t nLength = 0;
-            while (kLabelAttributes[i][nLength] != 0) ++nLength;
-            std::size_t nSlot = hash(kLabelAttributes[i], nLength);
-            while (m_anSlot[nSlot] != 0) nSlot = (nSlot + 1) % kSlots;
-            m_anSlot[nSlot] = static_cast<unsigned char>(i + 1);
-            m_anLength[i] = nLength;
-        }
-    }
-
-    // The index into kLabelAttributes of the name of nLength bytes at
-    // szName, or -1.
-    int find(const char* szName, std::size_t nLength) const {
-        if (nLength == 0) return -1;
-        for (std::size_t nSlot = hash(szName, nLength); m_anSlot[nSlot] != 0; nSlot = (nSlot + 1) % kSlots) {
-            const std::size_t nIndex = m_anSlot[nSlot] - 1u;
-            if (m_anLength[nIndex] == nLength && std::memcmp(kLabelAttributes[nIndex], szName, nLength) == 0) {
-                return static_cast<int>(nIndex);
-            }
-        }
-        return -1;
-    }
-
-private:
-    static constexpr std::size_t kSlots = 256;
-    static_assert(kLabelAttributeCount < kSlots / 2, "keep the table sparse");
-
-    // nLength > 0. The character at 11 is the drawer's number in the
-    // Cash_Drawer names.
-    static constexpr std::size_t hash(const char* szName, std::size_t nLength) {
-        const auto c = [szName](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(szName[i])); };
-        std::size_t nHash = nLength * 61 + c(0) * 7 + c(nLength - 1) * 31;
-        if (nLength > 1) nHash += c(nLength - 2) * 131;
-        if (nLength > 11) nHash += c(11) * 17;
-        return nHash % kSlots;
-    }
-
-    unsigned char m_anSlot[kSlots] = {};
-    std::size_t m_anLength[kLabelAttributeCount] = {};
-};
-
-constexpr CNameTable kLabelAttributeNames;
-
-}  // namespace
-
-const TiXmlNode* rootNode(const TiXmlDocument& doc) { return doc.FirstChild(kRootName); }
-
-const TiXmlElement* firstLabelElement(const TiXmlDocument& doc, CFailedCheck* pFailed) {
-    const TiXmlNode* node = rootNode(doc);
-    XMULTILANG_CHECK(node);
-    const TiXmlElement* ePosElement = node->ToElement();
-    XMULTILANG_CHECK(ePosElement);
-    node = ePosElement->FirstChildElement(kFirstLabelName);
-    XMULTILANG_CHECK(node);
-    return node->ToElement();
-}
-
-const TiXmlElement* nextLabelElement(const TiXmlElement& ePosElement) {
-    return ePosElement.NextSiblingElement();
-}
-
-namespace {
-
-// A value read as "%d" reads it: the white space of the C library's current
-// locale, an optional sign, at least one digit; what follows is not read.
-// Returns the first byte after the digits, or null when the value does not
-// read. *pnID is the value modulo 2^32 as a signed 32-bit number (exact
-// within the range, and the same well-defined value beyond it on every
-// platform); *pbInRange tells whether the digits lie within the range.
-const unsigned char* scanLabelId(const unsigned char* p, int* pnID, bool* pbInRange) {
-    // A digit is never white space (white space is never alphanumeric), so
-    // the usual value, a number, is read without asking the locale.
-    if (*p < '0' || *p > '9') {
-        while (std::isspace(*p)) ++p;
-    }
-    const bool bNegative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (*p < '0' || *p > '9') return nullptr;
-    constexpr std::uint64_t kMagnitudeLimit = 2147483648u;
-    std::uint32_t nValue = 0;
-    std::uint64_t nMagnitude = 0;   // saturated just past the largest that fits
-    do {
-        const unsigned nDigit = static_cast<unsigned>(*p - '0');
-        nValue = nValue * 10u + nDigit;
-        if (nMagnitude <= kMagnitudeLimit) nMagnitude = nMagnitude * 10u + nDigit;
-        ++p;
-    } while (*p >= '0' && *p <= '9');
-    if (bNegative) nValue = 0u - nValue;
-    *pnID = nValue <= 0x7FFFFFFFu ? static_cast<int>(nValue) : -static_cast<int>(~nValue) - 1;
-    *pbInRange = nMagnitude <= (bNegative ? kMagnitudeLimit : kMagnitudeLimit - 1);
-    return p;
-}
-
-const unsigned char* bytes(const char* sz) { return reinterpret_cast<const unsigned char*>(sz); }
-
-}  // namespace
-
-bool readLabelId(const char* szValue, int* pnID) {
-    bool bInRange = false;
-    return scanLabelId(bytes(szValue), pnID, &bInRange) != nullptr;
-}
-
-int labelAttributeIndex(const char* szName) {
-    return kLabelAttributeNames.find(szName, std::strlen(szName));
-}
-
-int findLabelAttribute(const TiXmlElement& ePosElement, int* pnID) {
-    // One pass over the element's own attributes. An element never holds two
-    // attributes of one name (the parser rejects the second, and setting an
-    // attribute replaces it), so taking the label attribute that reads as an
-    // integer and stands earliest in the list gives what asking the names in
-    // list order gives.
-    int nFound = -1;
-    int nFoundID = 0;
-    for (const TiXmlAttribute* pAttribute = ePosElement.FirstAttribute(); pAttribute != nullptr;
-         pAttribute = pAttribute->Next()) {
-        const auto& name = pAttribute->NameTStr();
-        const int nIndex = kLabelAttributeNames.find(name.c_str(), name.length());
-        if (nIndex < 0 || (nFound >= 0 && nIndex > nFound)) continue;
-        int nValue = 0;
-        if (!readLabelId(pAttribute->Value(), &nValue)) continue;
-        nFound = nIndex;
-        nFoundID = nValue;
-        if (nFound == 0) break;
-    }
-    if (nFound >= 0) *pnID = nFoundID;
-    return nFound;
-}
-
-ELabelValue classifyLabelValue(const char* szValue, int* pnID) {
-    // Whether it reads, and as which ID, is the loader's own reading.
-    bool bInRange = false;
-    const unsigned char* p = szValue == nullptr ? nullptr : scanLabelId(bytes(szValue), pnID, &bInRange);
-    if (p == nullptr) return ELabelValue::kNotInteger;
-    if (!bInRange) return ELabelValue::kOutOfRange;
-    while (std::isspace(*p)) ++p;
-    return *p == 0 ? ELabelValue::kInteger : ELabelValue::kPrefix;
-}
-
-const char* labelText(const TiXmlElement& ePosElement, std::size_t* pnBytes) {
-    // What GetText gives, with the length the parser already knows.
-    const TiXmlNode* const pChild = ePosElement.FirstChild();
-    const TiXmlText* const pText = pChild == nullptr ? nullptr : pChild->ToText();
-    if (pText == nullptr) {
-        *pnBytes = 0;
-        return nullptr;
-    }
-    *pnBytes = pText->ValueTStr().length();
-    return pText->Value();
-}
-
-std::size_t convertLabelText(const char* szText, char16_t (&wzBuffer)[kTextCapacity]) {
-    const std::size_t nWritten = platform::utf8ToUtf16(szText, wzBuffer, kTextCapacity);
-    return nWritten == 0 ? 0 : nWritten - 1;
-}
-
-std::size_t convertLabelText(const TiXmlElement& ePosElement, char16_t (&wzBuffer)[kTextCapacity]) {
-    std::size_t nBytes = 0;
-    return convertLabelText(labelText(ePosElement, &nBytes), wzBuffer);
-}
-
-void reportFailedCheck(const CFailedCheck& failed) {
-    char szLine[kMessageCapacity];
-    std::snprintf(szLine, sizeof szLine, "Assertion failed: %s, file %s, line %d\n",
-                  failed.m_szExpression, failed.m_szFile, failed.m_nLine);
-    char16_t wzLine[kMessageCapacity];
-    widenAscii(szLine, wzLine);
-    platform::debugOutput(wzLine);
-}
-
-// ---- the table ---------------------------------------------------------
-
-namespace {
-
-// Bytes of one block of texts: room for a few hundred short texts; a text
-// that does not fit in what is left of a block starts the next one. With the
-// arena's header of a large block (16 bytes), a block fills four pages.
-constexpr std::size_t kBlockBytes = 4 * CArena::kPageBytes - CArena::kAlignment;
-static_assert(CTextTable::kLongestText + 1 <= kBlockBytes, "a text fits in a block");
-
-bool byId(const CTextTable::CEntry& a, const CTextTable::CEntry& b) { return a.m_nID < b.m_nID; }
-
-}  // namespace
-
-void CTextTable::clear() {
-    m_vEntries.clear();
-    m_vLate.clear();
-    m_vBlocks.clear();
-    m_pFree = nullptr;
-    m_nFree = 0;
-}
-
-const char* CTextTable::copyText(const char* szText, std::size_t nBytes) {
-    if (nBytes == 0) return nullptr;
-    if (m_nFree < nBytes + 1) {
-        std::unique_ptr<char[]> pBlock(new char[kBlockBytes]);
-        m_vBlocks.push_back(std::move(pBlock));
-        m_pFree = m_vBlocks.back().get();
-        m_nFree = kBlockBytes;
-    }
-    char* const szCopy = m_pFree;
-    std::memcpy(szCopy, szText, nBytes);
-    szCopy[nBytes] = 0;
-    m_pFree += nBytes + 1;
-    m_nFree -= nBytes + 1;
-    return szCopy;
-}
-
-void CTextTable::store(int nID, const char* szText, std::size_t nBytes) {
-    const CEntry entry{nID, static_cast<std::uint32_t>(nBytes), copyText(szText, nBytes)};
-    if (m_vEntries.empty() || nID > m_vEntries.back().m_nID) {
-        m_vEntries.push_back(entry);
-        return;
-    }
-    const auto Iter = std::lower_bound(m_vEntries.begin(), m_vEntries.end(), entry, byId);
-    if (Iter->m_nID == nID) {
-        *Iter = entry;
-    } else {
-        m_vLate.push_back(entry);
-    }
-}
-
-void CTextTable::settle() const {
-    if (m_vLate.empty()) return;
-    // The late IDs are none of the ordered ones (an ID held there is replaced
-    // there), so each ID's last text is the last of its run once the late
-    // ones are sorted stably.
-    std::stable_sort(m_vLate.begin(), m_vLate.end(), byId);
-    std::vector<CEntry> vLate;
-    vLate.reserve(m_vLate.size());
-    for (std::size_t i = 0; i < m_vLate.size(); ++i) {
-        if (i + 1 == m_vLate.size() || m_vLate[i + 1].m_nID != m_vLate[i].m_nID) vLate.push_back(m_vLate[i]);
-    }
-    std::vector<CEntry> vEntries(m_vEntries.size() + vLate.size());
-    std::merge(m_vEntries.begin(), m_vEntries.end(), vLate.begin(), vLate.end(), vEntries.begin(), byId);
-    m_vEntries.swap(vEntries);
-    m_vLate.clear();
-}
-
-const CTextTable::CEntry* CTextTable::find(int nID) const {
-    settle();
-    const CEntry key{nID, 0, nullptr};
-    const auto Iter = std::lower_bound(m_vEntries.begin(), m_vEntries.end(), key, byId);
-    return Iter != m_vEntries.end() && Iter->m_nID == nID ? &*Iter : nullptr;
-}
-
-std::size_t CTextTable::size() const {
-    settle();
-    return m_vEntries.size();
-}
-
-const std::vector<CTextTable::CEntry>& CTextTable::entries() const {
-    settle();
-    return m_vEntries;
-}
-
-// ---- the loader and the lookup -----------------------------------------
-
-void CXMultiLang::loadXml(const char16_t* wzPath) {
+void CXMultiLang::loadXml(const char16_t* wzPath, EParseOrder eOrder) {
     m_mapText.clear();
 
     char szPath[kPathCapacity];
-    platform::pathToNarrow(wzPath, szPath, sizeof szPath);
+    narrowPath(wzPath, szPath);
 
     CArenaLeft<TiXmlDocument> document;
     TiXmlDocument& doc = document.get();
     // Rows and columns serve only the parser's error reports, which the loader
     // never reads; without their tracking the parse takes a sixth less time.
     doc.SetTabSize(0);
-    loadDocument(doc, szPath);
+    loadDocument(doc, szPath, eOrder);
 
     CFailedCheck failed;
     if (!readDocument(doc, &failed)) reportFailedCheck(failed);
@@ -358,9 +58,7 @@ int CXMultiLang::getText(int nLabelID, char16_t* wzOut, std::size_t nCapacity) c
         if (wzOut != nullptr && nCapacity > 0) wzOut[0] = 0;
         char szMsg[kMessageCapacity];
         std::snprintf(szMsg, sizeof szMsg, kNotFoundFormat, nLabelID);
-        char16_t wzMsg[kMessageCapacity];
-        widenAscii(szMsg, wzMsg);
-        platform::debugOutput(wzMsg);
+        sendDebugLine(szMsg);
         return 0;
     }
     char16_t wzText[kTextCapacity];

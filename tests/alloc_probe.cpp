@@ -6,6 +6,7 @@
 #include "alloc_probe.h"
 
 #include "arena.hpp"
+#include "arena_faults.hpp"
 #include "entry.hpp"
 
 #include <tinyxml.h>
@@ -14,7 +15,8 @@ extern "C" {
 
 XMLTEST_PROBE_API bool xmltestProbeCall(std::size_t nFailing, xmultilang_unit* wzOut, int nLabelID,
                                         CProbeCount* pCount) {
-    xmultilang::CArena arena(nFailing);
+    const xmultilang::CArenaFaults faults{nFailing};
+    xmultilang::CArena arena(nFailing != 0 ? &faults : nullptr);
     const bool bResult = xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
     *pCount = CProbeCount{arena.allocations(), arena.liveBlocks(), arena.reservedBytes(), arena.touchedBytes()};
     return bResult;
@@ -22,14 +24,16 @@ XMLTEST_PROBE_API bool xmltestProbeCall(std::size_t nFailing, xmultilang_unit* w
 
 XMLTEST_PROBE_API bool xmltestProbeCallWithStack(std::size_t nMostStackBytes, xmultilang_unit* wzOut, int nLabelID,
                                                  bool* pbLimitReached) {
-    xmultilang::CArena arena(0, nMostStackBytes);
+    const xmultilang::CArenaFaults faults{0, nMostStackBytes};
+    xmultilang::CArena arena(&faults);
     const bool bResult = xmultilang::lookUpInArena(arena, reinterpret_cast<char16_t*>(wzOut), nLabelID);
     *pbLimitReached = arena.stackLimitReached();
     return bResult;
 }
 
 XMLTEST_PROBE_API void xmltestProbeParse(std::size_t nFailing, const char* szText, CProbeCount* pCount) {
-    xmultilang::CArena arena(nFailing);
+    const xmultilang::CArenaFaults faults{nFailing};
+    xmultilang::CArena arena(nFailing != 0 ? &faults : nullptr);
     {
         const xmultilang::CArenaScope scope(arena);
         try {

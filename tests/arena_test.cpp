@@ -5,6 +5,7 @@
 // overrun within it, a use of a released block and a use after the arena has
 // ended are still reported.
 #include "arena.hpp"
+#include "arena_faults.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,8 @@ TEST(Arena, GrowsForABlockLargerThanAChunk) {
 }
 
 TEST(Arena, TheFailingAllocationFailsAlone) {
-    CArena arena(3);
+    const xmultilang::CArenaFaults faults{3};
+    CArena arena(&faults);
     EXPECT_NE(arena.allocate(8), nullptr);
     EXPECT_NE(arena.allocate(8), nullptr);
     EXPECT_EQ(arena.allocate(8), nullptr);

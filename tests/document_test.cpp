@@ -66,7 +66,7 @@ bool expectSameDocument(const fs::path& file, const std::string& what) {
     TiXmlDocument viaLoadFile(file.string().c_str());
     viaLoadFile.LoadFile();
     TiXmlDocument viaLoader;
-    if (xmultilang::loadDocument(viaLoader, file.string().c_str()) != 0) return false;
+    if (xmultilang::loadDocument(viaLoader, file.string().c_str(), xmultilang::EParseOrder::kScanFirst) != 0) return false;
     EXPECT_EQ(dump(viaLoader), dump(viaLoadFile)) << what;
     EXPECT_EQ(viaLoader.ValueStr(), viaLoadFile.ValueStr()) << what;
     return true;

@@ -2,6 +2,7 @@
 // give the parser's depth, a file nested deeper than the limit is refused,
 // and no file crashes a thread with the 1 MiB stack of a Windows thread.
 #include "document.hpp"
+#include "nesting.hpp"
 #include "parser_text.h"
 #include "test_support.h"
 #include "xmultilang.hpp"
@@ -164,21 +165,27 @@ TEST(NestingScanTables, Utf8LengthsAreTheParsers) {
     }
 }
 
+// In either order the caller asks for: the parse first is the shared
+// library's, in a call's arena (Initial_XML below); here, with no arena to
+// bound the parse, the scan goes first all the same.
 TEST(NestingLimit, FileAtTheLimitLoadsBeyondItIsRefused) {
     xmltest::CScratchDir dir;
-    for (const std::size_t nDepth : {kMaxNestingDepth, kMaxNestingDepth + 1}) {
-        const auto file = dir.write("Initial.xml", labelsAtDepth(nDepth));
-        TiXmlDocument doc;
-        const std::size_t nLine = xmultilang::loadDocument(doc, file.string().c_str());
-        if (nDepth <= kMaxNestingDepth) {
-            EXPECT_EQ(nLine, 0u);
-            EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
-        } else {
-            // Line 1 holds the root (depth 1), line 2 the first label, line
-            // k + 1 the element at depth k.
-            EXPECT_EQ(nLine, kMaxNestingDepth + 2);
-            EXPECT_TRUE(doc.Error());
-            EXPECT_EQ(doc.FirstChild(), nullptr);
+    for (const auto eOrder : {xmultilang::EParseOrder::kScanFirst, xmultilang::EParseOrder::kParseFirst}) {
+        SCOPED_TRACE(eOrder == xmultilang::EParseOrder::kScanFirst ? "scan first" : "parse first");
+        for (const std::size_t nDepth : {kMaxNestingDepth, kMaxNestingDepth + 1}) {
+            const auto file = dir.write("Initial.xml", labelsAtDepth(nDepth));
+            TiXmlDocument doc;
+            const std::size_t nLine = xmultilang::loadDocument(doc, file.string().c_str(), eOrder);
+            if (nDepth <= kMaxNestingDepth) {
+                EXPECT_EQ(nLine, 0u);
+                EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+            } else {
+                // Line 1 holds the root (depth 1), line 2 the first label,
+                // line k + 1 the element at depth k.
+                EXPECT_EQ(nLine, kMaxNestingDepth + 2);
+                EXPECT_TRUE(doc.Error());
+                EXPECT_EQ(doc.FirstChild(), nullptr);
+            }
         }
     }
 }
@@ -246,7 +253,7 @@ TEST_P(ErrorThenDeepFiles, LoadTheLabelsBeforeTheError) {
     xmltest::CScratchDir dir;
     const auto file = dir.write("Initial.xml", GetParam().m_file);
     TiXmlDocument doc;
-    EXPECT_EQ(xmultilang::loadDocument(doc, file.string().c_str()), 0u);
+    EXPECT_EQ(xmultilang::loadDocument(doc, file.string().c_str(), xmultilang::EParseOrder::kScanFirst), 0u);
     EXPECT_TRUE(doc.Error());
 
     const XMultiLangInitialXmlFn pfn = xmltest::libraryEntry();
