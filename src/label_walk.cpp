@@ -1,6 +1,7 @@
-// The loader's reading of a parsed label file (label_walk.hpp): the root and
-// its structural checks, the walk over the label elements, the label ID of
-// one element and its text.
+// The loader's reading of a parsed label file (label_walk.hpp): the root,
+// the walk over the label elements, the label ID of one element and its
+// text. The structural checks that find the first label element stand beside
+// the loader, in xmultilang.cpp, whose name and lines their report gives.
 #include "label_walk.hpp"
 
 #include "debug_line.h"
@@ -16,23 +17,6 @@
 namespace xmultilang {
 
 namespace {
-
-// The source file an assertion report names: xmultilang.cpp, the table's
-// and its loader's, as the documentation and every stored report give it,
-// though the checks stand here. The line is that of the check itself.
-constexpr const char kCheckFile[] = "xmultilang.cpp";
-
-// A check of the document's structure: on failure records what failed and
-// ends firstLabelElement.
-#define XMULTILANG_CHECK(expr)                   \
-    do {                                         \
-        if (!(expr)) {                           \
-            pFailed->m_szExpression = #expr;     \
-            pFailed->m_szFile = kCheckFile;      \
-            pFailed->m_nLine = __LINE__;         \
-            return nullptr;                      \
-        }                                        \
-    } while (0)
 
 // The label attributes by name: an open-addressing hash table built from
 // kLabelAttributes at compile time. The hash looks at the length and a few
@@ -87,16 +71,6 @@ constexpr CNameTable kLabelAttributeNames;
 }  // namespace
 
 const TiXmlNode* rootNode(const TiXmlDocument& doc) { return doc.FirstChild(kRootName); }
-
-const TiXmlElement* firstLabelElement(const TiXmlDocument& doc, CFailedCheck* pFailed) {
-    const TiXmlNode* node = rootNode(doc);
-    XMULTILANG_CHECK(node);
-    const TiXmlElement* ePosElement = node->ToElement();
-    XMULTILANG_CHECK(ePosElement);
-    node = ePosElement->FirstChildElement(kFirstLabelName);
-    XMULTILANG_CHECK(node);
-    return node->ToElement();
-}
 
 const TiXmlElement* nextLabelElement(const TiXmlElement& ePosElement) {
     return ePosElement.NextSiblingElement();

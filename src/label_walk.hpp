@@ -30,7 +30,8 @@ const TiXmlNode* rootNode(const TiXmlDocument& doc);
 
 // The first label element: the first "Lang" child element of the first
 // top-level node valued "SingleLang", which must be an element. Null when a
-// check fails; *pFailed then names it.
+// check fails; *pFailed then names it (the checks are the loader's, in
+// xmultilang.cpp).
 const TiXmlElement* firstLabelElement(const TiXmlDocument& doc, CFailedCheck* pFailed);
 
 // The label element after ePosElement: its next sibling element, any name.

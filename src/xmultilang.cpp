@@ -15,6 +15,32 @@
 
 namespace xmultilang {
 
+// A check of the document's structure: on failure records what failed (the
+// expression, this file and its line, as an assertion report gives them)
+// and ends firstLabelElement.
+#define XMULTILANG_CHECK(expr)                    \
+    do {                                          \
+        if (!(expr)) {                            \
+            pFailed->m_szExpression = #expr;      \
+            pFailed->m_szFile = "xmultilang.cpp"; \
+            pFailed->m_nLine = __LINE__;          \
+            return nullptr;                       \
+        }                                         \
+    } while (0)
+
+// The loader's structural checks stand here, beside the loader, so that the
+// report names the file and line of the check that failed (label_walk.hpp
+// declares it with the rest of the walk).
+const TiXmlElement* firstLabelElement(const TiXmlDocument& doc, CFailedCheck* pFailed) {
+    const TiXmlNode* node = rootNode(doc);
+    XMULTILANG_CHECK(node);
+    const TiXmlElement* ePosElement = node->ToElement();
+    XMULTILANG_CHECK(ePosElement);
+    node = ePosElement->FirstChildElement(kFirstLabelName);
+    XMULTILANG_CHECK(node);
+    return node->ToElement();
+}
+
 void CXMultiLang::loadXml(const char16_t* wzPath, EParseOrder eOrder) {
     m_mapText.clear();
 
