@@ -12,8 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace labeltool {
 
@@ -40,14 +39,18 @@ constexpr std::int64_t kUnitsPerPixel = 65536;
 
 bool readWhole(const std::string& path, std::string* pBytes, std::string* pError) {
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *pError = path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be opened");
+    std::FILE* pFile = std::fopen(path.c_str(), "rb");
+    if (pFile == nullptr) {
+        *pError = path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
         return false;
     }
-    pBytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *pError = path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be read");
+    char buffer[65536];
+    std::size_t nRead = 0;
+    while ((nRead = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) pBytes->append(buffer, nRead);
+    const int nError = std::ferror(pFile) ? errno : 0;
+    std::fclose(pFile);
+    if (nError != 0 || pBytes->empty()) {
+        *pError = path + ": " + (nError != 0 ? std::strerror(nError) : "the file is empty");
         return false;
     }
     return true;
