@@ -1,6 +1,7 @@
 // CTextMeasure with FreeType and HarfBuzz.
 #include "text_measure.hpp"
 
+#include "document.hpp"
 #include "utf8_text.hpp"
 
 #include <ft2build.h>
@@ -8,11 +9,9 @@
 #include <hb-ot.h>
 #include <hb.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
-#include <cstdio>
 
 namespace labeltool {
 
@@ -36,25 +35,6 @@ std::string freeTypeReason(FT_Error nError) {
 }
 
 constexpr std::int64_t kUnitsPerPixel = 65536;
-
-bool readWhole(const std::string& path, std::string* pBytes, std::string* pError) {
-    errno = 0;
-    std::FILE* pFile = std::fopen(path.c_str(), "rb");
-    if (pFile == nullptr) {
-        *pError = path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
-    }
-    char buffer[65536];
-    std::size_t nRead = 0;
-    while ((nRead = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) pBytes->append(buffer, nRead);
-    const int nError = std::ferror(pFile) ? errno : 0;
-    std::fclose(pFile);
-    if (nError != 0 || pBytes->empty()) {
-        *pError = path + ": " + (nError != 0 ? std::strerror(nError) : "the file is empty");
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -94,7 +74,15 @@ bool CTextMeasure::open(const std::string& path, double dPixels, std::string* pE
         return false;
     }
     auto pFont = std::make_unique<CFont>();
-    if (!readWhole(path, &pFont->m_bytes, pError)) return false;
+    // Read as the library reads a label file (a UTF-8 name on every platform).
+    if (const int nError = xmultilang::readFileBytes(path.c_str(), pFont->m_bytes)) {
+        *pError = path + ": " + std::strerror(nError);
+        return false;
+    }
+    if (pFont->m_bytes.empty()) {
+        *pError = path + ": the file is empty";
+        return false;
+    }
     if (FT_Error nError = FT_Init_FreeType(&pFont->m_library)) {
         *pError = "FreeType: " + freeTypeReason(nError);
         return false;
