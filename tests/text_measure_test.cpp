@@ -2,6 +2,7 @@
 // own advances read through FreeType, shaping that changes them (kerning,
 // Arabic joining, Devanagari conjuncts, emoji sequences), characters the font
 // lacks, and the reasons it gives when a font cannot be opened.
+#include "document.hpp"
 #include "test_support.h"
 #include "text_measure.hpp"
 
@@ -26,12 +27,12 @@ struct CFont {
     const char* m_szPath;
     const char* m_szPackage;
 };
-const CFont kDejaVuSans{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
-const CFont kNotoArabic{"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", "fonts-noto-core"};
-const CFont kNotoThai{"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", "fonts-noto-core"};
-const CFont kNotoDevanagari{"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf", "fonts-noto-core"};
-const CFont kDroidFallback{"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", "fonts-droid-fallback"};
-const CFont kNotoEmoji{"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "fonts-noto-color-emoji"};
+const CFont kDejaVuSans{LABELTOOL_FONTS_DIR "/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
+const CFont kNotoArabic{LABELTOOL_FONTS_DIR "/noto/NotoSansArabic-Regular.ttf", "fonts-noto-core"};
+const CFont kNotoThai{LABELTOOL_FONTS_DIR "/noto/NotoSansThai-Regular.ttf", "fonts-noto-core"};
+const CFont kNotoDevanagari{LABELTOOL_FONTS_DIR "/noto/NotoSansDevanagari-Regular.ttf", "fonts-noto-core"};
+const CFont kDroidFallback{LABELTOOL_FONTS_DIR "/droid/DroidSansFallbackFull.ttf", "fonts-droid-fallback"};
+const CFont kNotoEmoji{LABELTOOL_FONTS_DIR "/noto/NotoColorEmoji.ttf", "fonts-noto-color-emoji"};
 
 // Opens the font at dPixels, failing the test with the package to install
 // when its file is absent.
@@ -226,6 +227,9 @@ TEST(TextMeasureOpen, FailsWithTheReasonOfTheSystemOrOfFreeType) {
     const std::string empty = dir.write("empty.ttf", "").string();
     const std::string directory = dir.path().string();
     const std::string absent = (dir.path() / "absent.ttf").string();
+    // What the system says when a directory is read as a file.
+    std::string bytes;
+    const std::string directoryReason = std::strerror(xmultilang::readFileBytes(directory.c_str(), bytes));
     struct CCase {
         std::string m_path;
         double m_dPixels;
@@ -233,7 +237,7 @@ TEST(TextMeasureOpen, FailsWithTheReasonOfTheSystemOrOfFreeType) {
     };
     const std::vector<CCase> cases = {
         {absent, 16, absent + ": " + std::strerror(ENOENT)},
-        {directory, 16, directory + ": " + std::strerror(EISDIR)},
+        {directory, 16, directory + ": " + directoryReason},
         {notFont, 16, notFont + ": unknown file format"},
         {empty, 16, empty + ": the file is empty"},
         {kDejaVuSans.m_szPath, 0, "the font size must be more than 0 and at most 1000 pixels"},
