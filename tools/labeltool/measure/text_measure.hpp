@@ -4,8 +4,8 @@
 // Also which characters the font has no glyph for, which a screen draws as a
 // box.
 //
-// Builds without HarfBuzz and FreeType compile text_measure_unavailable.cpp in
-// place of text_measure.cpp: there available() is false and open() fails with
+// A build without FreeType compiles text_measure_unavailable.cpp in place of
+// text_measure.cpp: there available() is false and open() fails with
 // kMeasureUnavailable.
 #ifndef LABELTOOL_TEXT_MEASURE_HPP
 #define LABELTOOL_TEXT_MEASURE_HPP

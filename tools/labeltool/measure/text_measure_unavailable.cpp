@@ -1,4 +1,4 @@
-// CTextMeasure in a build without HarfBuzz and FreeType: it measures nothing,
+// CTextMeasure in a build without FreeType: it measures nothing,
 // and open() says so.
 #include "text_measure.hpp"
 
