@@ -1,0 +1,256 @@
+// CTextMeasure with the fonts of Debian's packages: widths against the fonts'
+// own advances read through FreeType, shaping that changes them (kerning,
+// Arabic joining, Devanagari conjuncts, emoji sequences), characters the font
+// lacks, and the reasons it gives when a font cannot be opened.
+#include "document.hpp"
+#include "test_support.h"
+#include "text_measure.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using labeltool::CTextMeasure;
+using labeltool::CTextWidth;
+
+struct CFont {
+    const char* m_szPath;
+    const char* m_szPackage;
+};
+const CFont kDejaVuSans{LABELTOOL_FONTS_DIR "/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
+const CFont kNotoArabic{LABELTOOL_FONTS_DIR "/noto/NotoSansArabic-Regular.ttf", "fonts-noto-core"};
+const CFont kNotoThai{LABELTOOL_FONTS_DIR "/noto/NotoSansThai-Regular.ttf", "fonts-noto-core"};
+const CFont kNotoDevanagari{LABELTOOL_FONTS_DIR "/noto/NotoSansDevanagari-Regular.ttf", "fonts-noto-core"};
+const CFont kDroidFallback{LABELTOOL_FONTS_DIR "/droid/DroidSansFallbackFull.ttf", "fonts-droid-fallback"};
+const CFont kNotoEmoji{LABELTOOL_FONTS_DIR "/noto/NotoColorEmoji.ttf", "fonts-noto-color-emoji"};
+
+// Opens the font at dPixels, failing the test with the package to install
+// when its file is absent.
+#define OPEN_FONT(measure, font, dPixels)                                                                   \
+    do {                                                                                                    \
+        ASSERT_TRUE(std::filesystem::exists((font).m_szPath))                                               \
+            << (font).m_szPath << " is missing: install Debian's package " << (font).m_szPackage;           \
+        std::string openError;                                                                              \
+        ASSERT_TRUE((measure).open((font).m_szPath, (dPixels), &openError)) << openError;                  \
+    } while (0)
+
+// The sum of the characters' own advances in the font (its nominal glyphs,
+// unshaped), in pixels: what a text measures when shaping changes nothing.
+double nominalWidth(const CFont& font, const std::u32string& text, double dPixels) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&library), 0);
+    EXPECT_EQ(FT_New_Face(library, font.m_szPath, 0, &face), 0) << font.m_szPath;
+    double dUnits = 0;
+    for (const char32_t c : text) {
+        const FT_UInt nGlyph = FT_Get_Char_Index(face, c);
+        EXPECT_NE(nGlyph, 0u) << "no glyph for U+" << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(FT_Load_Glyph(face, nGlyph, FT_LOAD_NO_SCALE), 0);
+        dUnits += static_cast<double>(face->glyph->advance.x);
+    }
+    const double dPixelsWide = dUnits * dPixels / face->units_per_EM;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return dPixelsWide;
+}
+
+// One HarfBuzz unit is 1/65536 px; a glyph's advance rounds to it.
+constexpr double kPerGlyph = 1.0 / 65536;
+
+// A text in a font at a size; its characters all in the BMP.
+struct CFontText {
+    const CFont* m_pFont;
+    std::u32string m_text;
+    double m_dPixels;
+    std::u16string utf16() const { return std::u16string(m_text.begin(), m_text.end()); }
+};
+
+TEST(TextMeasureWidth, UnshapedTextsMeasureTheFontsOwnAdvancesRoundedUp) {
+    const std::vector<CFontText> cases = {
+        {&kDejaVuSans, U"0123456789", 16.0},            // tabular digits: no kerning
+        {&kDejaVuSans, U"0123456789", labeltool::pixelsFromPoints(10)},   // 13.33 px
+        {&kDroidFallback, U"中文字体", 16.0},            // ideographs, one em each
+        {&kNotoThai, U"สวสด", 16.0},                    // Thai consonants alone
+    };
+    for (const CFontText& c : cases) {
+        CTextMeasure measure;
+        OPEN_FONT(measure, *c.m_pFont, c.m_dPixels);
+        const CTextWidth& width = measure.measure(c.utf16());
+        const double dExpected = nominalWidth(*c.m_pFont, c.m_text, c.m_dPixels);
+        EXPECT_NEAR(width.m_dPixels, dExpected, kPerGlyph * c.m_text.size()) << c.m_pFont->m_szPath;
+        EXPECT_EQ(width.m_nPixels, static_cast<int>(std::ceil(width.m_dPixels)));
+        EXPECT_TRUE(width.m_missing.empty());
+    }
+    CTextMeasure cjk;
+    OPEN_FONT(cjk, kDroidFallback, 16.0);
+    EXPECT_EQ(cjk.measure(u"中文字体").m_nPixels, 64);
+}
+
+TEST(TextMeasureWidth, ShapingChangesWhatTheNominalGlyphsWouldGive) {
+    // Each text is drawn with forms its characters' nominal glyphs do not
+    // have: kerned pairs, joined Arabic letters (initial, medial and final
+    // beh are narrower than the isolated one), a Devanagari conjunct.
+    const std::vector<CFontText> cases = {
+        {&kDejaVuSans, U"AVAVAV", 16.0},
+        {&kNotoArabic, U"\u0628\u0628\u0628\u0628", 16.0},
+        {&kNotoDevanagari, U"\u0915\u094D\u0937", 16.0},   // क्ष
+    };
+    for (const CFontText& c : cases) {
+        CTextMeasure measure;
+        OPEN_FONT(measure, *c.m_pFont, c.m_dPixels);
+        const double dShaped = measure.measure(c.utf16()).m_dPixels;
+        const double dNominal = nominalWidth(*c.m_pFont, c.m_text, c.m_dPixels);
+        EXPECT_LT(dShaped, dNominal - 0.5) << c.m_pFont->m_szPath;
+    }
+}
+
+TEST(TextMeasureWidth, CombiningMarksTakeNoWidthAndComposeLikeTheirPrecomposedForm) {
+    CTextMeasure latin;
+    OPEN_FONT(latin, kDejaVuSans, 16.0);
+    EXPECT_DOUBLE_EQ(latin.measure(u"e\u0301").m_dPixels, latin.measure(u"\u00E9").m_dPixels);
+    // No precomposed q with acute: the mark is placed over the q.
+    EXPECT_DOUBLE_EQ(latin.measure(u"q\u0301").m_dPixels, latin.measure(u"q").m_dPixels);
+    EXPECT_TRUE(latin.measure(u"q\u0301").m_missing.empty());
+
+    CTextMeasure thai;
+    OPEN_FONT(thai, kNotoThai, 16.0);
+    // สวัสดี: the vowel signs above the consonants add nothing to the width.
+    EXPECT_NEAR(thai.measure(u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35").m_dPixels,
+                thai.measure(u"\u0E2A\u0E27\u0E2A\u0E14").m_dPixels, 4 * kPerGlyph);
+}
+
+TEST(TextMeasureWidth, EachScriptRunIsShapedInItsOwnScriptAndDirection) {
+    // DejaVu Sans has Latin and joining Arabic: the Arabic after the Latin
+    // is joined as it is alone, not left in isolated forms.
+    CTextMeasure measure;
+    OPEN_FONT(measure, kDejaVuSans, 16.0);
+    const double dLatin = measure.measure(u"Total ").m_dPixels;
+    const double dArabic = measure.measure(u"\u0628\u0628\u0628\u0628").m_dPixels;
+    EXPECT_NEAR(measure.measure(u"Total \u0628\u0628\u0628\u0628").m_dPixels, dLatin + dArabic, 8 * kPerGlyph);
+    EXPECT_LT(dArabic, nominalWidth(kDejaVuSans, U"\u0628\u0628\u0628\u0628", 16.0) - 0.5);
+}
+
+TEST(TextMeasureWidth, AstralEmojiAndTheirSequencesAreOneGlyph) {
+    CTextMeasure measure;
+    OPEN_FONT(measure, kNotoEmoji, 16.0);
+    const CTextWidth& thumb = measure.measure(u"\U0001F44D");
+    EXPECT_GT(thumb.m_dPixels, 12.0);
+    EXPECT_TRUE(thumb.m_missing.empty());
+    // Woman, zero-width joiner, laptop: one glyph, the width of one emoji.
+    const CTextWidth& technologist = measure.measure(u"\U0001F469\u200D\U0001F4BB");
+    EXPECT_TRUE(technologist.m_missing.empty());
+    EXPECT_NEAR(technologist.m_dPixels, thumb.m_dPixels, 2 * kPerGlyph);
+    EXPECT_NEAR(measure.measure(u"\U0001F44D\U0001F44D").m_dPixels, 2 * thumb.m_dPixels, 2 * kPerGlyph);
+}
+
+TEST(TextMeasureWidth, AddingACharacterNeverNarrowsALatinText) {
+    CTextMeasure measure;
+    OPEN_FONT(measure, kDejaVuSans, 16.0);
+    for (const std::u16string text : {u"AVAVAV Wolf office", u"Kassenschublade \u00F6ffnen", u"T.Y.'W"}) {
+        double dBefore = 0;
+        for (std::size_t n = 1; n <= text.size(); ++n) {
+            const double dWidth = measure.measure(text.substr(0, n)).m_dPixels;
+            EXPECT_GT(dWidth, dBefore) << "after " << n << " characters";
+            dBefore = dWidth;
+        }
+    }
+}
+
+TEST(TextMeasureWidth, SizesScaleTheWidthAndUtf8MeasuresAsUtf16) {
+    CTextMeasure at16;
+    OPEN_FONT(at16, kDejaVuSans, 16.0);
+    CTextMeasure at32;
+    OPEN_FONT(at32, kDejaVuSans, 32.0);
+    const std::u16string text = u"Open drawer \u2014 K\u00E4stchen";
+    EXPECT_NEAR(at32.measure(text).m_dPixels, 2 * at16.measure(text).m_dPixels, 32 * kPerGlyph);
+    EXPECT_EQ(at16.measureUtf8("Open drawer \xE2\x80\x94 K\xC3\xA4stchen").m_dPixels, at16.measure(text).m_dPixels);
+    // Ill-formed UTF-8 and an unpaired surrogate count as U+FFFD.
+    EXPECT_EQ(at16.measureUtf8("a\xC3").m_dPixels, at16.measure(u"a\uFFFD").m_dPixels);
+    EXPECT_EQ(at16.measure(std::u16string(u"a") + char16_t(0xD800)).m_dPixels, at16.measure(u"a\uFFFD").m_dPixels);
+    EXPECT_EQ(labeltool::pixelsFromPoints(12), 16.0);
+    EXPECT_EQ(labeltool::pixelsFromPoints(12, 72), 12.0);
+}
+
+TEST(TextMeasureWidth, ResultsAreKeptPerTextUntilTheNextOpen) {
+    CTextMeasure measure;
+    OPEN_FONT(measure, kDejaVuSans, 16.0);
+    const CTextWidth* pFirst = &measure.measure(u"Open drawer");
+    EXPECT_EQ(&measure.measure(u"Open drawer"), pFirst);
+    EXPECT_EQ(&measure.measureUtf8("Open drawer"), pFirst);
+    const double dAt16 = pFirst->m_dPixels;
+    OPEN_FONT(measure, kDejaVuSans, 24.0);
+    EXPECT_NEAR(measure.measure(u"Open drawer").m_dPixels, dAt16 * 1.5, 11 * kPerGlyph);
+}
+
+TEST(TextMeasureMissing, CharactersWithoutAGlyphAreNamedOnceInTextOrder) {
+    CTextMeasure measure;
+    OPEN_FONT(measure, kDejaVuSans, 16.0);
+    // An astral emoji takes two UTF-16 units, so 中 is at 3.
+    const CTextWidth& width = measure.measure(u"a\U0001F9FE\u4E2D b\u4E2D\u0E2A");
+    ASSERT_EQ(width.m_missing.size(), 3u);
+    EXPECT_EQ(width.m_missing[0].m_c, U'\U0001F9FE');
+    EXPECT_EQ(width.m_missing[0].m_nOffset, 1u);
+    EXPECT_EQ(width.m_missing[1].m_c, U'\u4E2D');
+    EXPECT_EQ(width.m_missing[1].m_nOffset, 3u);
+    EXPECT_EQ(width.m_missing[2].m_c, U'\u0E2A');
+    EXPECT_FALSE(width.m_missing[1].m_bMark);
+    // A box still takes room.
+    EXPECT_GT(width.m_dPixels, measure.measure(u"a b").m_dPixels + 4);
+
+    // A mark the font lacks is told apart from the base it sits on; missing
+    // letters in a right-to-left run come in the order of the text.
+    CTextMeasure cjk;
+    OPEN_FONT(cjk, kDroidFallback, 16.0);
+    const CTextWidth& marked = cjk.measure(u"\u4E2D\u0E31");
+    ASSERT_EQ(marked.m_missing.size(), 1u);
+    EXPECT_EQ(marked.m_missing[0].m_c, U'\u0E31');
+    EXPECT_TRUE(marked.m_missing[0].m_bMark);
+    const CTextWidth& hebrew = measure.measure(u"\u05D0\u0780\u0781");   // DejaVu has Hebrew, not Thaana
+    ASSERT_EQ(hebrew.m_missing.size(), 2u);
+    EXPECT_EQ(hebrew.m_missing[0].m_c, U'\u0780');
+    EXPECT_EQ(hebrew.m_missing[1].m_c, U'\u0781');
+}
+
+TEST(TextMeasureOpen, FailsWithTheReasonOfTheSystemOrOfFreeType) {
+    xmltest::CScratchDir dir;
+    const std::string notFont = dir.write("notes.ttf", xmltest::repeat("not a font\n", 100)).string();
+    const std::string empty = dir.write("empty.ttf", "").string();
+    const std::string directory = dir.path().string();
+    const std::string absent = (dir.path() / "absent.ttf").string();
+    // What the system says when a directory is read as a file.
+    std::string bytes;
+    const std::string directoryReason = std::strerror(xmultilang::readFileBytes(directory.c_str(), bytes));
+    struct CCase {
+        std::string m_path;
+        double m_dPixels;
+        std::string m_reason;
+    };
+    const std::vector<CCase> cases = {
+        {absent, 16, absent + ": " + std::strerror(ENOENT)},
+        {directory, 16, directory + ": " + directoryReason},
+        {notFont, 16, notFont + ": unknown file format"},
+        {empty, 16, empty + ": the file is empty"},
+        {kDejaVuSans.m_szPath, 0, "the font size must be more than 0 and at most 1000 pixels"},
+        {kDejaVuSans.m_szPath, 1001, "the font size must be more than 0 and at most 1000 pixels"},
+    };
+    for (const CCase& c : cases) {
+        CTextMeasure measure;
+        std::string error;
+        EXPECT_FALSE(measure.open(c.m_path, c.m_dPixels, &error)) << c.m_path;
+        EXPECT_EQ(error, c.m_reason);
+        EXPECT_FALSE(measure.isOpen());
+        EXPECT_EQ(measure.measure(u"abc").m_nPixels, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// How wide a label text is drawn in a given font: shaped with HarfBuzz (so
+// that combining marks, right-to-left and complex scripts take the glyphs and
+// advances a screen would give them), from a font file that FreeType opens.
+// Also which characters the font has no glyph for, which a screen draws as a
+// box.
+//
+// A build without FreeType compiles text_measure_unavailable.cpp in place of
+// text_measure.cpp: there available() is false and open() fails with
+// kMeasureUnavailable.
+#ifndef LABELTOOL_TEXT_MEASURE_HPP
+#define LABELTOOL_TEXT_MEASURE_HPP
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace labeltool {
+
+// What open() says in a build that cannot measure.
+inline constexpr char kMeasureUnavailable[] = "measuring texts in a font is not available in this build";
+
+// The CSS pixel size of a font given in points at a resolution (96 dots per
+// inch is the CSS pixel; 12 pt at 96 DPI is 16 px).
+inline constexpr double kDefaultDpi = 96.0;
+inline double pixelsFromPoints(double dPoints, double dDpi = kDefaultDpi) { return dPoints * dDpi / 72.0; }
+
+// A character the font lacks, once per text, in the order of the text.
+struct CMissingGlyph {
+    char32_t m_c = 0;
+    bool m_bMark = false;          // a combining mark (shown on a dotted circle)
+    std::size_t m_nOffset = 0;     // its first place in the text, in UTF-16 units
+};
+
+struct CTextWidth {
+    // The sum of the shaped advances in pixels, unrounded (computed in 1/65536
+    // px, as a browser's shaper does).
+    double m_dPixels = 0;
+    // The same in whole pixels, rounded up: the narrowest box of whole pixels
+    // that holds the text. A browser's own measure (which keeps 1/64 px)
+    // lies within the pixel below it.
+    int m_nPixels = 0;
+    std::vector<CMissingGlyph> m_missing;
+};
+
+class CTextMeasure {
+public:
+    CTextMeasure();
+    ~CTextMeasure();
+    CTextMeasure(const CTextMeasure&) = delete;
+    CTextMeasure& operator=(const CTextMeasure&) = delete;
+
+    // Whether this build can measure at all.
+    static bool available();
+
+    // Opens face nFace of the font file at path (narrow, as the command line
+    // gives it) at dPixels CSS pixels per em. language: a BCP 47 tag for the
+    // fonts' language-specific forms; empty for none, whatever the machine's
+    // locale. False, with the system's or FreeType's reason, when the file
+    // cannot be read or is no font, or dPixels is not a size (0 < px <= 1000).
+    bool open(const std::string& path, double dPixels, std::string* pError, unsigned nFace = 0,
+              const std::string& language = std::string());
+    bool isOpen() const { return m_pFont != nullptr; }
+
+    // The text's width and missing glyphs. The text is split into runs of one
+    // script (marks and common characters such as digits and spaces going
+    // with their neighbours); each run's script, direction and language are
+    // guessed and the run is shaped on its own. An unpaired surrogate, or
+    // ill-formed UTF-8, counts as U+FFFD. Results are kept per text for the
+    // life of the object; the reference stays valid until the next open().
+    const CTextWidth& measure(const std::u16string& text);
+    const CTextWidth& measureUtf8(const std::string& text);
+
+    double pixelsPerEm() const { return m_dPixels; }
+    // The face's family name as the font gives it.
+    const std::string& familyName() const { return m_family; }
+
+private:
+    struct CFont;
+    const CTextWidth& measureCodePoints(const std::u32string& codePoints);
+
+    std::unique_ptr<CFont> m_pFont;
+    double m_dPixels = 0;
+    std::string m_family;
+    std::unordered_map<std::u32string, CTextWidth> m_cache;
+};
+
+}  // namespace labeltool
+
+#endif

@@ -1,0 +1,28 @@
+// CTextMeasure in a build without FreeType: it measures nothing,
+// and open() says so.
+#include "text_measure.hpp"
+
+namespace labeltool {
+
+struct CTextMeasure::CFont {};
+
+CTextMeasure::CTextMeasure() = default;
+CTextMeasure::~CTextMeasure() = default;
+
+bool CTextMeasure::available() { return false; }
+
+bool CTextMeasure::open(const std::string&, double, std::string* pError, unsigned, const std::string&) {
+    *pError = kMeasureUnavailable;
+    return false;
+}
+
+const CTextWidth& CTextMeasure::measure(const std::u16string&) { return measureCodePoints(std::u32string()); }
+
+const CTextWidth& CTextMeasure::measureUtf8(const std::string&) { return measureCodePoints(std::u32string()); }
+
+const CTextWidth& CTextMeasure::measureCodePoints(const std::u32string&) {
+    static const CTextWidth kNothing;
+    return kNothing;
+}
+
+}  // namespace labeltool
