@@ -20,11 +20,12 @@ export DEBIAN_FRONTEND=noninteractive
 
 native_pkgs=(
   build-essential cmake ninja-build pkg-config
-  libtinyxml-dev libicu-dev libcli11-dev nlohmann-json3-dev libexpat1-dev libgettextpo-dev gettext
+  libtinyxml-dev libicu-dev libcli11-dev nlohmann-json3-dev libexpat1-dev gettext
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev llvm dpkg-dev lintian
   python3 python3-matplotlib
   mono-mcs mono-runtime fp-compiler
+  libfreetype-dev fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji chromium
 )
 win32_pkgs=(
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
