@@ -11,8 +11,8 @@
 #
 # Apt reads only sources.list and the *.list and *.sources files of
 # sources.list.d; so does this (a *.disabled file is not read). A deb822
-# stanza counts unless it says Enabled: no; a one-line entry unless it is
-# commented out. Nothing is written when an entry exists already, so a
+# stanza counts unless it says Enabled: no (or false, off, 0, as apt reads
+# it); a one-line entry unless it is commented out. Nothing is written when an entry exists already, so a
 # second run writes nothing; a failed run leaves nothing behind.
 
 apt_derived_name=xmultilang-src
@@ -45,7 +45,7 @@ _apt_stanzas() {
         if (name == "types") {
           if (index(value, " " type " ")) matched = 1
           if (retype != "") line = "Types: deb-src"
-        } else if (name == "enabled" && tolower(value) == " no ") {
+        } else if (name == "enabled" && tolower(value) ~ /^ (no|false|off|0|disable|without) $/) {
           enabled = 0
         }
       }
