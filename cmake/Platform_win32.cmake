@@ -63,6 +63,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 # The Wine prefix in which the build's programs run (the toolchain's
 # emulator), created once by the build, quietly.
 if(CMAKE_CROSSCOMPILING AND DEFINED XMULTILANG_WINEPREFIX)
+  find_program(XMULTILANG_WINE wine REQUIRED)
   set(_stamp ${XMULTILANG_WINEPREFIX}/.xmultilang-ready)
   add_custom_command(OUTPUT ${_stamp}
     COMMAND ${CMAKE_COMMAND} "-DWINE_ENV=${XMULTILANG_WINE_ENV}" -DACTION=create

@@ -5,10 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/steps.sh
 
+step "set-up" "scripts/setup.sh said what failed, above; mend that and run it again"
 bash scripts/setup.sh all
 for preset in native win32; do
+  step "configure $preset" "CMake's message is above (build/$preset/CMakeFiles/CMakeConfigureLog.yaml" \
+    "has the detail); when a program or package is missing, run 'bash scripts/setup.sh all'"
   cmake --preset "$preset" >/dev/null
+  step "build $preset" "the compiler's or linker's message is above; rerun with 'cmake --build --preset $preset'"
   cmake --build --preset "$preset"
 done
 
@@ -17,6 +22,7 @@ host=$root/build/native/tools/xmultilang-host
 win_host=$root/build/win32/xmultilang-host.exe
 wine_run=$root/build/win32/wine-run
 for dir in examples examples/de; do
+  step "examples in $dir" "the example host or Wine failed on $dir/Initial.xml: its message is above"
   echo "== $dir/Initial.xml"
   native=$(cd "$dir" && "$host" "${ids[@]}") || true
   printf '%s\n' "$native"
@@ -26,10 +32,12 @@ for dir in examples examples/de; do
     echo "(the same ${#ids[@]} answers)"
   else
     printf '%s\n' "$windows"
-    echo "xmultilang.dll answered differently" >&2
+    echo "main.sh: step 'examples in $dir' failed: xmultilang.dll answered differently" \
+      "from the Linux library (above: the DLL's answers)" >&2
     exit 1
   fi
 done
 
+step "labeltool check" "labeltool found errors in the example label files (its report is above)"
 echo "== labeltool check"
 "$root/build/native/labeltool" check examples/Initial.xml examples/de/Initial.xml

@@ -10,27 +10,49 @@
 #   scripts/setup.sh all        the above plus the win32 cross build and Wine, and the
 #                               MSVC-style link (clang, lld-link, llvm-dlltool)
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/steps.sh"
+source "$here/apt_sources.sh"
 
 want_win32=0
 [[ "${1:-}" == "all" || "${1:-}" == "win32" ]] && want_win32=1
 
+step "root or sudo" "run it as root, or as a user who may use sudo (install sudo as root first)"
 SUDO=""
-if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+if [[ $(id -u) -ne 0 ]]; then
+  SUDO="sudo"
+  command -v sudo >/dev/null
+fi
 export DEBIAN_FRONTEND=noninteractive
+step "apt configuration" "apt-config could not tell apt's configuration folder: is this a Debian system?"
+eval "$(apt-config shell apt_dir Dir::Etc/d)"
+apt_dir=${apt_dir:-/etc/apt/}
+apt_dir=${apt_dir%/}
 
+# One group per line. Besides the compilers and libraries, every program that
+# a build, test or packaging step runs: cmake, cpack and ctest (cmake), ninja,
+# pkg-config, nm and objdump (binutils), apt-get source with dpkg-source,
+# patch and xz (dpkg-dev, patch, xz-utils), dpkg-shlibdeps (dpkg-dev) with
+# file for CPack's Debian package, lintian for its test, msgfmt, msgconv and
+# msgfilter (gettext) as the PO tests' oracle, bash for the script tests,
+# mcs, mono and fpc for the integration guide's clients, FreeType, fonts and
+# chromium for the text measure's tests, python3 for the benchmark's report.
 native_pkgs=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config binutils
+  dpkg-dev patch xz-utils file lintian
   libtinyxml-dev libicu-dev libcli11-dev nlohmann-json3-dev libexpat1-dev gettext
   googletest libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev llvm dpkg-dev lintian
+  clang libclang-rt-14-dev llvm
   python3 python3-matplotlib
   mono-mcs mono-runtime fp-compiler
   libfreetype-dev fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji chromium
 )
+# wine, wineboot and wineserver (wine, wine32), the mingw-w64 compilers,
+# objdump and windres, llvm-dlltool (llvm), clang and lld-link (lld).
 win32_pkgs=(
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 dpkg-dev xz-utils
+  wine wine32:i386
   llvm clang lld
 )
 
@@ -39,58 +61,50 @@ missing() {
   for p in "$@"; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || out+=("$p")
   done
-  printf '%s\n' "${out[@]}"
+  if [[ ${#out[@]} -gt 0 ]]; then printf '%s\n' "${out[@]}"; fi
 }
 
 updated=0
 apt_update() {
   if [[ $updated -eq 0 ]]; then
+    step "apt-get update" "apt-get could not read the archive's index: check the network (and a proxy)" \
+      "and the entries in $apt_dir/sources.list and $apt_dir/sources.list.d, then run it again"
     $SUDO apt-get update -qq >/dev/null
     updated=1
   fi
 }
 
 if [[ $want_win32 -eq 1 ]]; then
+  step "i386 architecture" "dpkg could not add the i386 architecture that Wine's 32-bit part needs"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
     updated=0
   fi
 fi
+
 # Source packages: TinyXML for the DLL and for fuzzing is compiled from Debian's
 # source. When the machine has no deb-src entry, one is made for each of its
-# own deb entries (deb822 .sources stanzas or one-line entries), with the same
-# archives, suites, components and options.
-src_dir=/etc/apt/sources.list.d
-has_deb_src() {
-  grep -Eqs '^[[:space:]]*Types:.*deb-src' "$src_dir"/*.sources ||
-    grep -Eqs '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list "$src_dir"/*.list
-}
-if ! has_deb_src; then
-  for f in "$src_dir"/*.sources; do
-    [[ -f $f && $f != "$src_dir/xmultilang-src.sources" ]] || continue
-    sed -E 's/^([[:space:]]*Types:).*/\1 deb-src/' "$f"
-    echo
-  done | $SUDO tee "$src_dir/xmultilang-src.sources" >/dev/null
-  { cat /etc/apt/sources.list "$src_dir"/*.list 2>/dev/null || true; } \
-    | sed -nE 's/^[[:space:]]*deb([[:space:]].*)/deb-src\1/p' \
-    | $SUDO tee "$src_dir/xmultilang-src.list" >/dev/null
-  [[ -s "$src_dir/xmultilang-src.sources" ]] || $SUDO rm -f "$src_dir/xmultilang-src.sources"
-  [[ -s "$src_dir/xmultilang-src.list" ]] || $SUDO rm -f "$src_dir/xmultilang-src.list"
-  if ! has_deb_src; then
-    echo "setup: the machine's apt configuration has no deb entry to derive a deb-src entry from" >&2
-    exit 1
-  fi
+# own deb entries (scripts/apt_sources.sh).
+step "deb-src entry" "give apt a deb-src entry (or the deb entry it is made from), then run it again"
+if ! apt_has_deb_src "$apt_dir"; then
+  APT_WRITE=$SUDO apt_derive_deb_src "$apt_dir"
   updated=0
 fi
 
+step "package list" "dpkg-query could not tell which packages are installed"
 pkgs=("${native_pkgs[@]}")
 [[ $want_win32 -eq 1 ]] && pkgs+=("${win32_pkgs[@]}")
 mapfile -t todo < <(missing "${pkgs[@]}")
-if [[ ${#todo[@]} -gt 0 && -n "${todo[0]}" ]]; then
+if [[ ${#todo[@]} -gt 0 ]]; then
   apt_update
+  step "apt-get install" "apt-get could not install ${todo[*]}: its message is above (the archive" \
+    "unreachable, a package unknown to it, or dpkg interrupted: then run 'dpkg --configure -a' as root)"
   $SUDO apt-get install -y -qq --no-install-recommends "${todo[@]}" >/dev/null
 fi
 # apt-get source needs a fresh index of the deb-src entries.
-if ! apt-cache showsrc tinyxml >/dev/null 2>&1 || [[ -z "$(apt-cache showsrc tinyxml 2>/dev/null)" ]]; then
+if [[ -z "$(apt-cache showsrc tinyxml 2>/dev/null)" ]]; then
   apt_update
+  step "deb-src index" "the archive's deb-src index has no tinyxml: check the deb-src entries in" \
+    "$apt_dir (and that the archive carries source packages)"
+  [[ -n "$(apt-cache showsrc tinyxml 2>/dev/null)" ]]
 fi

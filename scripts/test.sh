@@ -2,25 +2,32 @@
 # Every test: set up, then configure, build and test each preset (CMake
 # workflow presets), then fuzz for a bounded time. Every preset runs even when
 # one before it failed; the last line counts them, and the exit status is
-# non-zero when any failed.
-set -uo pipefail
+# non-zero when any failed. A failed step says its command, its line and what
+# to do; so does any other command that fails, and it ends the script.
+set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/steps.sh
 
-bash scripts/setup.sh all || exit 1
+step "set-up" "scripts/setup.sh said what failed, above; mend that and run it again"
+bash scripts/setup.sh all
+step "run"
 
 # CTest's parallel jobs follow the machine (the presets fix no number).
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 passed=0
 failed=()
-run() {   # run NAME COMMAND...: one counted step
-  local name=$1
-  shift
+run() {   # run NAME HINT COMMAND...: one counted step
+  local name=$1 hint=$2 rc=0
+  shift 2
   echo "== $name"
-  if "$@"; then
+  "$@" || rc=$?
+  if [[ $rc -eq 0 ]]; then
     passed=$((passed + 1))
   else
     echo "== $name: FAILED"
+    echo "test.sh: step '$name' failed (exit $rc) at test.sh:${BASH_LINENO[0]}: $*" >&2
+    echo "test.sh: $hint" >&2
     failed+=("$name")
   fi
 }
@@ -45,15 +52,17 @@ fuzz() {
 }
 
 for preset in native win32 asan tsan fuzz; do
-  run "preset $preset" cmake --workflow --preset "$preset"
+  hint="the failing configure, build or test output is above (CTest's own log:"
+  hint+=" build/$preset/Testing/Temporary/LastTest.log); rerun it with 'cmake --workflow --preset $preset'"
+  run "preset $preset" "$hint" cmake --workflow --preset "$preset"
 done
 if [[ " ${failed[*]} " == *" preset fuzz "* ]]; then
-  echo "== fuzzing: skipped, the fuzz preset did not build and replay"
+  echo "== fuzzing: not run, the fuzz preset did not build and replay (FAILED)"
   failed+=("fuzzing")
 else
-  run fuzzing fuzz
+  run fuzzing "mend the fault the input shows (fuzz/README.md says how to reproduce it)" fuzz
 fi
 
-[[ ${#failed[@]} -gt 0 ]] && echo "failed: ${failed[*]}"
+if [[ ${#failed[@]} -gt 0 ]]; then echo "failed: ${failed[*]}"; fi
 echo "steps: ${passed} passed, ${#failed[@]} failed"
-[[ ${#failed[@]} -eq 0 ]]
+if [[ ${#failed[@]} -gt 0 ]]; then exit 1; fi

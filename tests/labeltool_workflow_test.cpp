@@ -650,12 +650,15 @@ TEST_F(Exchange, RefusesTextsTheHostWouldCut) {
 }
 
 TEST_F(Exchange, MsgfilterTranslationComesBack) {
-    if (std::system("msgfilter --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "gettext's msgfilter is not installed";
+    const std::string msgfilter = LABELTOOL_MSGFILTER;
+    if (msgfilter.empty()) GTEST_SKIP() << "gettext's msgfilter runs on the build machine only";
+    ASSERT_EQ(msgfilter.find("NOTFOUND"), std::string::npos) << "gettext's msgfilter was not found (install gettext)";
     ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"}).m_nCode, 0);
     // The filter reads the whole msgstr before it answers, so that msgfilter
     // never writes into a closed pipe.
-    ASSERT_EQ(std::system("msgfilter --keep-header -i fr.po -o out.po sh -c "
-                          "'cat > /dev/null; printf \"%s\" \"[$MSGFILTER_MSGID] & <x>\"'"),
+    ASSERT_EQ(std::system((msgfilter + " --keep-header -i fr.po -o out.po sh -c "
+                                       "'cat > /dev/null; printf \"%s\" \"[$MSGFILTER_MSGID] & <x>\"'")
+                              .c_str()),
               0);
     const CRun imported = runTool({"import", "fr.xml", "out.po"});
     EXPECT_EQ(imported.m_nCode, 1) << "the 99-unit text grows beyond the host's limit";

@@ -9,6 +9,11 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
+require(objdump binutils pkg-config pkg-config)
+if(FROM STREQUAL "deb")
+  # CPack's Debian package: dpkg-shlibdeps finds the dependencies, file tells it the binaries.
+  require(cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file)
+endif()
 
 if(FROM STREQUAL "install")
   set(prefix ${WORK}/prefix)

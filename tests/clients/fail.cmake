@@ -1,0 +1,2 @@
+# A test that cannot run here: fails with MESSAGE, which says what is missing.
+message(FATAL_ERROR "${MESSAGE}")
