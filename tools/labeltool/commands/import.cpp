@@ -303,7 +303,7 @@ void setupImport(CLI::App& app, CCommandContext& context) {
                     "standard output (FILE cannot be - then); when the result goes to standard output the\n"
                     "report goes to standard error. An existing -o output other than the translation is\n"
                     "replaced only with --force.\nExit status: 0 on success, 1 when a text is refused or the "
-                    "check finds errors, 2 for a usage error.");
+                    "check finds errors or the result cannot be written, 2 for a usage error.");
     runWith(*pImport, context, [&context, o] {
         return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, o->m_bForce,
                          context.m_out, context.m_err);
