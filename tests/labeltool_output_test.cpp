@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -308,6 +309,18 @@ TEST(StandardInput, IsReadOnceAndTwiceIsAUsageError) {
         EXPECT_NE(run.m_err.find("standard input"), std::string::npos) << run.m_err;
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
+}
+
+TEST(StandardOutput, ThatCannotBeWrittenFailsWithoutAReport) {
+    COutputDir dir;
+    const std::vector<const char*> argv = {"labeltool", "pseudo", "en.xml", "-o", "-"};
+    std::istringstream in;
+    std::ostream broken(nullptr);   // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(labeltool::run(static_cast<int>(argv.size()), argv.data(), in, broken, err, false),
+              labeltool::kExitFailure);
+    EXPECT_EQ(err.str().rfind("labeltool: standard output: cannot be written", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().find("pseudo-translated"), std::string::npos) << err.str();
 }
 
 TEST(InitOutput, AnExistingTranslationIsPointedToMerge) {
