@@ -197,9 +197,12 @@ TEST(ExchangeRoundTrip, LeavesOddFilesByteIdentical) {
         if (++nFiles > 60) break;
         ASSERT_EQ(runTool({"pseudo", "fr.xml", "-o", "en.xml"}).m_nCode, 0) << name;
         for (const char* szFormat : {"po", "xliff"}) {
-            const CRun exported = runTool({"export", "en.xml", "fr.xml", std::string("--format=") + szFormat, "-o", "x"});
+            // One exchange file a format: export replaces no file without --force.
+            const std::string exchange = std::string("x.") + szFormat;
+            const CRun exported =
+                runTool({"export", "en.xml", "fr.xml", std::string("--format=") + szFormat, "-o", exchange});
             ASSERT_EQ(exported.m_nCode, 0) << name << exported.m_err;
-            runTool({"import", "fr.xml", "x"});
+            runTool({"import", "fr.xml", exchange});
             EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), bytes) << name << " " << szFormat;
         }
     }
@@ -719,13 +722,15 @@ TEST_F(Exchange, ReadsTheExchangeFileFromStandardInput) {
         "</body></file></xliff>\n";
     for (const auto& [szFormat, bytes] : {std::pair<const char*, std::string>{"PO", xmltest::readFile(m_dir.path() / "new.po")},
                                           std::pair<const char*, std::string>{"XLIFF", xliff}}) {
-        const CRun imported = runTool({"import", "fr.xml", "-", "-o", "out.xml"}, false, bytes);
+        // One output a format: import replaces no -o output without --force.
+        const std::string output = std::string("out-") + szFormat + ".xml";
+        const CRun imported = runTool({"import", "fr.xml", "-", "-o", output}, false, bytes);
         EXPECT_EQ(imported.m_nCode, 0) << szFormat << ": " << imported.m_err;
         EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review, 0 refused, 0 unknown IDs from " +
                                       std::string(szFormat) + " -;"),
                   std::string::npos)
             << imported.m_out;
-        EXPECT_EQ(runTool({"get", "out.xml", "5"}).m_out, "Nouveau\n") << szFormat;
+        EXPECT_EQ(runTool({"get", output, "5"}).m_out, "Nouveau\n") << szFormat;
     }
     EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
 }

@@ -54,7 +54,8 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     app.set_version_flag("--version", std::string("labeltool ") + LABELTOOL_VERSION);
     app.require_subcommand(1);
     app.fallthrough();
-    app.footer("A FILE of - is standard input. Run 'labeltool COMMAND --help' for one command.");
+    app.footer("A FILE of - is standard input, an output of - standard output. Run 'labeltool COMMAND --help'\n"
+               "for one command.");
     std::string colour = "auto";
     app.add_option("--color", colour, "terminal colours in check's text output")
         ->check(CLI::IsMember({"auto", "always", "never"}))

@@ -15,6 +15,10 @@ bool isColourTerminal(std::FILE* pStream);
 // Makes standard input deliver its bytes unchanged.
 void setBinaryInput();
 
+// Makes standard output take bytes unchanged (line ends included), for a
+// file written to it.
+void setBinaryOutput();
+
 }  // namespace labeltool
 
 #endif

@@ -1,4 +1,5 @@
-// The console on POSIX systems: isatty; standard input is bytes already.
+// The console on POSIX systems: isatty; standard input and output are bytes
+// already.
 #include "terminal.h"
 
 #include <unistd.h>
@@ -8,5 +9,7 @@ namespace labeltool {
 bool isColourTerminal(std::FILE* pStream) { return isatty(fileno(pStream)) == 1; }
 
 void setBinaryInput() {}
+
+void setBinaryOutput() {}
 
 }  // namespace labeltool

@@ -1,5 +1,6 @@
 // The console on Windows: colours need virtual terminal processing switched
-// on; standard input is switched to binary.
+// on; standard input is switched to binary, and standard output when a file
+// is written to it.
 #include "terminal.h"
 
 #include <fcntl.h>
@@ -20,5 +21,7 @@ bool isColourTerminal(std::FILE* pStream) {
 }
 
 void setBinaryInput() { _setmode(_fileno(stdin), _O_BINARY); }
+
+void setBinaryOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 }  // namespace labeltool

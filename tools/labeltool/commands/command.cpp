@@ -1,5 +1,15 @@
 #include "commands/command.hpp"
 
+#include "paths.h"
+#include "terminal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <ostream>
+#include <system_error>
+
 namespace labeltool {
 
 void addBase(CLI::App& command, std::string& base) {
@@ -11,6 +21,64 @@ void addBaseAndTranslation(CLI::App& command, std::string& base, std::string& tr
     command.add_option("TRANSLATION", translation, "its translation")->required();
 }
 
+void addForce(CLI::App& command, bool& bForce) {
+    command.add_flag("--force", bForce, "replace an existing output, a read-only one too");
+}
+
 std::string labelCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
+
+int standardInputOnce(std::ostream& err, const std::string& first, const std::string& second) {
+    if (first != "-" || second != "-") return kExitOk;
+    return fail(err, "standard input (-) can be only one of the files read", kExitUsage);
+}
+
+bool sameFile(const std::string& first, const std::string& second) {
+    if (first == second) return true;
+    if (first == "-" || second == "-") return false;
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(widePath(first)), std::filesystem::path(widePath(second)),
+                                       error);
+}
+
+bool outputExists(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file(widePath(path));
+    return path != "-" && std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
+CWriteOptions outputOptions(bool bInPlace, bool bForce) {
+    CWriteOptions options;
+    options.m_bReplaceExisting = bInPlace || bForce;
+    options.m_bForce = bForce;
+    return options;
+}
+
+std::ostream& reportStream(std::ostream& out, std::ostream& err, const std::string& output) {
+    return output == "-" ? err : out;
+}
+
+int writeOutput(std::ostream& out, std::ostream& err, const std::string& path, const std::string& bytes,
+                const CWriteOptions& options) {
+    if (path == "-") {
+        // The real standard output carries the bytes as they are (on
+        // Windows it translates line ends unless switched to binary).
+        if (&out == &std::cout) {
+            std::cout.flush();
+            setBinaryOutput();
+        }
+        errno = 0;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (out) return kExitOk;
+        const int nError = errno;
+        return fail(err, std::string("standard output: cannot be written") +
+                             (nError != 0 ? std::string(" (") + std::strerror(nError) + ")" : std::string()));
+    }
+    std::string error;
+    std::string warning;
+    if (!writeFileAtomically(path, bytes, options, &error, &warning)) return fail(err, error);
+    if (!warning.empty()) err << "labeltool: " << warning << "\n";
+    return kExitOk;
+}
 
 }  // namespace labeltool

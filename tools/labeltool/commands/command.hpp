@@ -7,6 +7,7 @@
 #define LABELTOOL_COMMANDS_COMMAND_HPP
 
 #include "exit_status.hpp"
+#include "file_write.hpp"
 #include "inputs.hpp"
 
 #include <CLI/CLI.hpp>
@@ -55,6 +56,41 @@ void addBaseAndTranslation(CLI::App& command, std::string& base, std::string& tr
 
 // "1 label", "2 labels"
 std::string labelCount(std::size_t n);
+
+// ---- the files a command writes -------------------------------------------------
+// Every command that writes a file writes it through writeOutput, and never
+// says it has written it before writeOutput has returned kExitOk.
+
+// The --force flag of a command that writes.
+void addForce(CLI::App& command, bool& bForce);
+
+// Standard input is read once: two files read that are both "-" are a usage
+// error (kExitUsage after the message), kExitOk otherwise.
+int standardInputOnce(std::ostream& err, const std::string& first, const std::string& second);
+
+// Whether two file arguments name the same file ("-" only itself).
+bool sameFile(const std::string& first, const std::string& second);
+
+// Whether anything (a dangling symbolic link too) stands at path.
+bool outputExists(const std::string& path);
+
+// How an output is written. bInPlace: the output is the file the command
+// read and changes (merge's and import's translation), which it replaces.
+// Any other output that exists already is refused unless bForce; with
+// bForce a read-only target is replaced too.
+CWriteOptions outputOptions(bool bInPlace, bool bForce);
+
+// Where a command's report goes: to err when its output is standard output,
+// so that what standard output carries is the file alone.
+std::ostream& reportStream(std::ostream& out, std::ostream& err, const std::string& output);
+
+// Writes bytes as the whole of the file at path: "-" is standard output
+// (out, byte for byte), any other path goes through writeFileAtomically
+// with options. kExitOk when written, with any warning of the write on err
+// as "labeltool: WARNING"; kExitFailure when not, after the write's message
+// ("PATH: what (the system's reason)") on err, the target left as it was.
+int writeOutput(std::ostream& out, std::ostream& err, const std::string& path, const std::string& bytes,
+                const CWriteOptions& options);
 
 }  // namespace labeltool
 

@@ -24,6 +24,7 @@ struct COptions {
     std::string m_translation;
     std::string m_format;
     std::string m_output;
+    bool m_bForce = false;
 };
 
 // One label of the export: the base's text and the translation's record.
@@ -118,26 +119,25 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
 }
 
 int runExport(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& format,
-              const std::string& output, std::ostream& out, std::ostream& err) {
+              const std::string& output, bool bForce, std::ostream& out, std::ostream& err) {
     CLabelFile baseFile;
     CLabelFile file;
     std::string error;
+    if (const int nCode = standardInputOnce(err, base, translation)) return nCode;
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
     const std::vector<CExported> all = exported(baseFile, file);
-    if (format == "po") {
-        if (!writePoFile(output, poMessages(base, translation, all), &error)) return fail(err, error);
-    } else if (!writeFileBytes(output, xliffText(base, translation, all), &error)) {
-        return fail(err, error);
-    }
+    const std::string bytes =
+        format == "po" ? poText(poMessages(base, translation, all)) : xliffText(base, translation, all);
+    if (const int nCode = writeOutput(out, err, output, bytes, outputOptions(false, bForce))) return nCode;
     std::size_t nDone = 0;
     std::size_t nReview = 0;
     for (const CExported& e : all) {
         nDone += e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
         nReview += e.m_eState == EUnitState::kNeedsReview;
     }
-    out << output << ": " << all.size() << " labels of " << translation << ", " << nDone << " translated, "
-        << nReview << " needing review, " << all.size() - nDone - nReview << " untranslated\n";
+    reportStream(out, err, output) << output << ": " << all.size() << " labels of " << translation << ", " << nDone
+                                   << " translated, " << nReview << " needing review, " << all.size() - nDone - nReview << " untranslated\n";
     return kExitOk;
 }
 
@@ -148,11 +148,13 @@ void setupExport(CLI::App& app, CCommandContext& context) {
     CLI::App* pExport = app.add_subcommand("export", "Write a translation as PO or XLIFF 1.2 for translation tools.");
     addBaseAndTranslation(*pExport, o->m_base, o->m_translation);
     pExport->add_option("--format", o->m_format, "po or xliff")->required()->check(CLI::IsMember({"po", "xliff"}));
-    pExport->add_option("-o,--output", o->m_output, "the PO or XLIFF file")->required();
-    pExport->footer("Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+    pExport->add_option("-o,--output", o->m_output, "the PO or XLIFF file (- for standard output)")->required();
+    addForce(*pExport, o->m_bForce);
+    pExport->footer("An existing output is replaced only with --force; with -o - the file goes to standard\n"
+                    "output and the report to standard error.\nExit status: 0 on success, 1 on failure, 2 for a usage error.");
     runWith(*pExport, context, [&context, o] {
-        return runExport(context.m_inputs, o->m_base, o->m_translation, o->m_format, o->m_output, context.m_out,
-                         context.m_err);
+        return runExport(context.m_inputs, o->m_base, o->m_translation, o->m_format, o->m_output, o->m_bForce,
+                         context.m_out, context.m_err);
     });
 }
 

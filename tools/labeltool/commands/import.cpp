@@ -28,6 +28,7 @@ struct COptions {
     std::string m_translation;
     std::string m_input;
     std::string m_output;
+    bool m_bForce = false;
 };
 
 // One unit of an exchange file, as read.
@@ -183,9 +184,10 @@ bool agrees(const CLabel& label, const CUnit& unit) {
 }
 
 int runImport(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
-              std::ostream& out, std::ostream& err) {
+              bool bForce, std::ostream& out, std::ostream& err) {
     CLabelFile file;
     std::string error;
+    if (const int nCode = standardInputOnce(err, translation, input)) return nCode;
     if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
     const CInput& exchange = inputs.get(input);
     if (!exchange.readable()) return failUnreadable(err, exchange);
@@ -260,21 +262,27 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     }
     for (const std::string& problem : problems) err << "labeltool: " << input << ": " << problem << "\n";
 
+    // In place (a translation read from standard input goes to standard
+    // output), and only when something changed.
     const std::string target = output.empty() ? translation : output;
-    if (!output.empty() || editor.changed()) {
-        if (!writeFileBytes(target, editor.result(), &error)) return fail(err, error);
+    const bool bInPlace = output.empty() || sameFile(output, translation);
+    const std::string result = editor.result();
+    if (target == "-" || !bInPlace || editor.changed()) {
+        if (const int nCode = writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))) return nCode;
     }
+    std::ostream& report = reportStream(out, err, target);
     // The result as the library will read it.
-    const CCheckResult check = checkLabelFile(target);
+    const CCheckResult check = checkLabelBytes(result);
     std::size_t nErrors = 0;
     for (const CFinding& f : check.m_findings) {
-        out << target << ":" << f.m_nLine << ":" << f.m_nColumn << ": "
-            << (f.m_eSeverity == ESeverity::kError ? "error: " : "warning: ") << f.m_message << "\n";
+        report << target << ":" << f.m_nLine << ":" << f.m_nColumn << ": "
+               << (f.m_eSeverity == ESeverity::kError ? "error: " : "warning: ") << f.m_message << "\n";
         nErrors += f.m_eSeverity == ESeverity::kError;
     }
-    out << target << ": " << nTaken << (nTaken == 1 ? " text taken, " : " texts taken, ") << nReview << " marked for review";
-    if (nAdded > 0) out << " (" << nAdded << " of them added as new labels)";
-    out << ", " << nRefused << " refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
+    report << target << ": " << nTaken << (nTaken == 1 ? " text taken, " : " texts taken, ") << nReview
+           << " marked for review";
+    if (nAdded > 0) report << " (" << nAdded << " of them added as new labels)";
+    report << ", " << nRefused << " refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
         << nErrors << (nErrors == 1 ? " error, " : " errors, ") << check.m_findings.size() - nErrors
         << (check.m_findings.size() - nErrors == 1 ? " warning" : " warnings") << "\n";
     return nRefused > 0 || nErrors > 0 ? kExitFailure : kExitOk;
@@ -288,12 +296,17 @@ void setupImport(CLI::App& app, CCommandContext& context) {
         "import", "Take the texts of a PO or XLIFF file (told apart by content) into a translation, in place.");
     pImport->add_option("TRANSLATION", o->m_translation, "the translation")->required();
     pImport->add_option("FILE", o->m_input, "the PO or XLIFF file")->required();
-    pImport->add_option("-o,--output", o->m_output, "write the result here instead");
+    pImport->add_option("-o,--output", o->m_output, "write the result here instead (- for standard output)");
+    addForce(*pImport, o->m_bForce);
     pImport->footer("Texts longer than the host's 99 UTF-16 units are refused; the result is checked as\n"
-                    "'labeltool check' does.\nExit status: 0 on success, 1 when a text is refused or the "
-                    "check finds errors, 2 for a usage error.");
+                    "'labeltool check' does. A TRANSLATION of - is read from standard input and written to\n"
+                    "standard output (FILE cannot be - then); when the result goes to standard output the\n"
+                    "report goes to standard error. An existing -o output other than the translation is\n"
+                    "replaced only with --force.\nExit status: 0 on success, 1 when a text is refused or the "
+                    "check finds errors or the result cannot be written, 2 for a usage error.");
     runWith(*pImport, context, [&context, o] {
-        return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, context.m_out, context.m_err);
+        return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, o->m_bForce,
+                         context.m_out, context.m_err);
     });
 }
 

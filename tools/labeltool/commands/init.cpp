@@ -5,7 +5,6 @@
 #include "label_file.hpp"
 #include "unicode.hpp"
 
-#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,21 +24,21 @@ int runInit(CInputs& inputs, const std::string& base, const std::string& output,
     CLabelFile file;
     std::string error;
     if (!file.read(inputs, base, &error)) return readFailure(err, file, error);
-    if (!bForce) {
-        if (std::FILE* pFile = std::fopen(output.c_str(), "rb")) {
-            std::fclose(pFile);
-            return fail(err, output + ": exists already; 'labeltool merge " + base + " " + output +
-                                 "' brings it up to date (--force replaces it)");
-        }
-    }
     CLabelEditor editor(file);
     for (const CLabel& label : file.labels()) {
         editor.setAttribute(label, kSourceAttribute, label.m_text);
         editor.setAttribute(label, kStateAttribute, utf16Text(kStateNew));
         if (!label.m_previous.empty()) editor.removeAttribute(label, kPreviousAttribute);
     }
-    if (!writeFileBytes(output, editor.result(), &error)) return fail(err, error);
-    out << output << ": " << labelCount(file.labels().size()) << " from " << base << ", all marked new\n";
+    if (const int nCode = writeOutput(out, err, output, editor.result(), outputOptions(false, bForce))) {
+        // Most likely a translation begun before.
+        if (!bForce && outputExists(output)) {
+            err << "labeltool: 'labeltool merge " << base << " " << output << "' brings it up to date\n";
+        }
+        return nCode;
+    }
+    reportStream(out, err, output) << output << ": " << labelCount(file.labels().size()) << " from " << base
+                                   << ", all marked new\n";
     return kExitOk;
 }
 
@@ -49,10 +48,12 @@ void setupInit(CLI::App& app, CCommandContext& context) {
     const auto o = std::make_shared<COptions>();
     CLI::App* pInit = app.add_subcommand("init", "Start a translation: a copy of BASE whose every label is marked new.");
     addBase(*pInit, o->m_base);
-    pInit->add_option("-o,--output", o->m_output, "the new translation")->required();
-    pInit->add_flag("--force", o->m_bForce, "replace the output when it exists");
+    pInit->add_option("-o,--output", o->m_output, "the new translation (- for standard output)")->required();
+    addForce(*pInit, o->m_bForce);
     pInit->footer("Each label records the base text it was made from (x-source) and its state (x-state);\n"
-                  "the library reads neither.\nExit status: 0 on success, 1 on failure, 2 for a usage error.");
+                  "the library reads neither. An existing output is replaced only with --force; with -o -\n"
+                  "the translation goes to standard output and the report to standard error.\n"
+                  "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
     runWith(*pInit, context, [&context, o] {
         return runInit(context.m_inputs, o->m_base, o->m_output, o->m_bForce, context.m_out, context.m_err);
     });

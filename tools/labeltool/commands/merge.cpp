@@ -19,23 +19,15 @@ struct COptions {
     std::string m_translation;
     std::string m_output;
     bool m_bRemove = false;
+    bool m_bForce = false;
 };
 
-// Writes a command's result to output, or in place of path when output is
-// empty; in place only when something changed.
-int writeResult(const std::string& path, const std::string& output, const CLabelEditor& editor,
-                std::ostream& err) {
-    if (output.empty() && !editor.changed()) return kExitOk;
-    std::string error;
-    if (!writeFileBytes(output.empty() ? path : output, editor.result(), &error)) return fail(err, error);
-    return kExitOk;
-}
-
 int runMerge(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& output, bool bRemove,
-             std::ostream& out, std::ostream& err) {
+             bool bForce, std::ostream& out, std::ostream& err) {
     CLabelFile baseFile;
     CLabelFile file;
     std::string error;
+    if (const int nCode = standardInputOnce(err, base, translation)) return nCode;
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
     CLabelEditor editor(file);
@@ -90,15 +82,24 @@ int runMerge(CInputs& inputs, const std::string& base, const std::string& transl
         lines << "new\t" << label.m_nID << "\t" << escapedText(label.m_text) << "\n";
         ++nNew;
     }
-    out << lines.str();
+    // In place (a translation read from standard input goes to standard
+    // output), and only when something changed; the report once written.
     const std::string target = output.empty() ? translation : output;
-    out << target << ": " << nNew << " new, " << nReview << " needing review";
-    if (nFollowed > 0) out << ", " << nFollowed << " untranslated following the base";
-    if (nRecorded > 0) out << ", " << nRecorded << " recorded against the base";
-    out << ", " << nGone << " gone from the base";
-    if (nGone > 0) out << (bRemove ? " (removed)" : " (kept; --remove deletes them)");
-    out << "\n";
-    return writeResult(translation, output, editor, err);
+    const bool bInPlace = output.empty() || sameFile(output, translation);
+    if (target == "-" || !bInPlace || editor.changed()) {
+        if (const int nCode = writeOutput(out, err, target, editor.result(), outputOptions(bInPlace, bForce))) {
+            return nCode;
+        }
+    }
+    std::ostream& report = reportStream(out, err, target);
+    report << lines.str();
+    report << target << ": " << nNew << " new, " << nReview << " needing review";
+    if (nFollowed > 0) report << ", " << nFollowed << " untranslated following the base";
+    if (nRecorded > 0) report << ", " << nRecorded << " recorded against the base";
+    report << ", " << nGone << " gone from the base";
+    if (nGone > 0) report << (bRemove ? " (removed)" : " (kept; --remove deletes them)");
+    report << "\n";
+    return kExitOk;
 }
 
 }  // namespace
@@ -109,14 +110,18 @@ void setupMerge(CLI::App& app, CCommandContext& context) {
         "merge", "Bring a translation up to date with its base, in place: add the base's new labels, mark "
                  "labels whose base text changed as needing review, report labels gone from the base.");
     addBaseAndTranslation(*pMerge, o->m_base, o->m_translation);
-    pMerge->add_option("-o,--output", o->m_output, "write the result here instead");
+    pMerge->add_option("-o,--output", o->m_output, "write the result here instead (- for standard output)");
     pMerge->add_flag("--remove", o->m_bRemove, "delete the labels gone from the base");
+    addForce(*pMerge, o->m_bForce);
     pMerge->footer("Output: new|needs-review|gone|removed<TAB>ID<TAB>text, then a summary. Only the changed\n"
-                   "labels' bytes change; layout, comments and line ends are kept.\n"
+                   "labels' bytes change; layout, comments and line ends are kept. A TRANSLATION of - is\n"
+                   "read from standard input and written to standard output; when the result goes to\n"
+                   "standard output the report goes to standard error. An existing -o output other than\n"
+                   "the translation is replaced only with --force.\n"
                    "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
     runWith(*pMerge, context, [&context, o] {
-        return runMerge(context.m_inputs, o->m_base, o->m_translation, o->m_output, o->m_bRemove, context.m_out,
-                        context.m_err);
+        return runMerge(context.m_inputs, o->m_base, o->m_translation, o->m_output, o->m_bRemove, o->m_bForce,
+                        context.m_out, context.m_err);
     });
 }
 

@@ -17,10 +17,11 @@ struct COptions {
     std::string m_base;
     std::string m_output;
     double m_fRatio = 1.3;
+    bool m_bForce = false;
 };
 
-int runPseudo(CInputs& inputs, const std::string& base, const std::string& output, unsigned nRatioPercent, std::ostream& out,
-              std::ostream& err) {
+int runPseudo(CInputs& inputs, const std::string& base, const std::string& output, unsigned nRatioPercent, bool bForce,
+              std::ostream& out, std::ostream& err) {
     CLabelFile file;
     std::string error;
     if (!file.read(inputs, base, &error)) return readFailure(err, file, error);
@@ -28,8 +29,9 @@ int runPseudo(CInputs& inputs, const std::string& base, const std::string& outpu
     for (const CLabel& label : file.labels()) {
         if (!label.m_text.empty()) editor.setText(label, pseudoText(label.m_text, nRatioPercent));
     }
-    if (!writeFileBytes(output, editor.result(), &error)) return fail(err, error);
-    out << output << ": " << labelCount(file.labels().size()) << " pseudo-translated from " << base << "\n";
+    if (const int nCode = writeOutput(out, err, output, editor.result(), outputOptions(false, bForce))) return nCode;
+    reportStream(out, err, output) << output << ": " << labelCount(file.labels().size()) << " pseudo-translated from "
+                                   << base << "\n";
     return kExitOk;
 }
 
@@ -40,14 +42,16 @@ void setupPseudo(CLI::App& app, CCommandContext& context) {
     CLI::App* pPseudo = app.add_subcommand(
         "pseudo", "Pseudo-translate a base for testing the host's screens: accented letters, brackets, growth.");
     addBase(*pPseudo, o->m_base);
-    pPseudo->add_option("-o,--output", o->m_output, "the pseudo-translation")->required();
+    pPseudo->add_option("-o,--output", o->m_output, "the pseudo-translation (- for standard output)")->required();
     pPseudo->add_option("--ratio", o->m_fRatio, "length against the base's (default 1.3)")
         ->check(CLI::Range(1.0, 3.0));
-    pPseudo->footer("Texts never grow beyond the host's 99 UTF-16 units.\n"
+    addForce(*pPseudo, o->m_bForce);
+    pPseudo->footer("Texts never grow beyond the host's 99 UTF-16 units. An existing output is replaced only\n"
+                    "with --force; with -o - the file goes to standard output and the report to standard error.\n"
                     "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
     runWith(*pPseudo, context, [&context, o] {
         return runPseudo(context.m_inputs, o->m_base, o->m_output, static_cast<unsigned>(o->m_fRatio * 100 + 0.5),
-                         context.m_out, context.m_err);
+                         o->m_bForce, context.m_out, context.m_err);
     });
 }
 
