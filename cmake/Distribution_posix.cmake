@@ -7,7 +7,8 @@
 #                LIBDIR/libxmultilang.so, LIBDIR/pkgconfig/xmultilang.pc,
 #                LIBDIR/cmake/xmultilang/ (find_package, giving
 #                xmultilang::xmultilang)
-#   labeltool    labeltool: bin/labeltool
+#   labeltool    labeltool: bin/labeltool, share/man/man1/labeltool.1.gz,
+#                share/bash-completion/completions/labeltool
 # and for each, share/doc/PACKAGE/: copyright (machine-readable),
 # changelog.gz; NOTICES where the package holds binaries; README.md, docs/
 # and examples/ in the development package; share/lintian/overrides/PACKAGE where
@@ -38,6 +39,10 @@ install(FILES ${XMULTILANG_INCLUDE_DIR}/xmultilang.h
 set(_components library development)
 if(TARGET labeltool)
   install(TARGETS labeltool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT labeltool)
+  # Its manual page and bash completion, as the build wrote them (tools/labeltool).
+  install(FILES ${PROJECT_BINARY_DIR}/labeltool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT labeltool)
+  install(FILES ${PROJECT_BINARY_DIR}/labeltool.bash-completion RENAME labeltool
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT labeltool)
   list(APPEND _components labeltool)
 endif()
 

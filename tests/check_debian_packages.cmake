@@ -1,9 +1,7 @@
 # Builds the Debian packages of the native build and runs lintian on each
 # (the debug packages too): fails on any error or warning. Tags kept on
 # purpose are overridden inside the packages, with their reasons
-# (cmake/package/debian/overrides/). One tag is tolerated for as long as its
-# cause is not there yet: no-manual-page for labeltool while the package has
-# no labeltool(1).
+# (cmake/package/debian/overrides/).
 #   cmake -DBUILD_DIR=build/native -DWORK=scratch -P check_debian_packages.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -26,10 +24,6 @@ foreach(package IN LISTS packages)
     RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE errors)
   string(REGEX MATCHALL "(^|\n)[EW]: [^\n]+" tags "${report}")
   list(TRANSFORM tags STRIP)
-  execute_process(COMMAND dpkg-deb -c ${package} OUTPUT_VARIABLE contents)
-  if(NOT contents MATCHES "/usr/share/man/man1/labeltool\\.1")
-    list(REMOVE_ITEM tags "W: labeltool: no-manual-page [usr/bin/labeltool]")
-  endif()
   if(NOT rc EQUAL 0 AND NOT tags)
     list(APPEND failures "${name}: lintian failed (${rc}): ${errors}")
   endif()

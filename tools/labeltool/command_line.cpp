@@ -1,9 +1,11 @@
 // labeltool's command line: the options of the tool as a whole, its ten
-// commands (each in a file of its own under commands/), and the answer to a
-// command that is not one of them.
+// commands (each in a file of its own under commands/), the answer to a
+// command that is not one of them, and the manual page and bash completion
+// written from them (manual.hpp).
 #include "labeltool.hpp"
 
 #include "commands/command.hpp"
+#include "manual.hpp"
 #include "spelling.hpp"
 
 #include <CLI/CLI.hpp>
@@ -68,6 +70,16 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
         setup(app, context);
     }
 
+    // The build's own requests, which --help does not list: the manual page
+    // and the bash completion, written from the commands as set up here.
+    if (argc == 2 && argv[1] == std::string("--manual-page")) {
+        writeManualPage(app, LABELTOOL_VERSION, out);
+        return kExitOk;
+    }
+    if (argc == 2 && argv[1] == std::string("--bash-completion")) {
+        writeBashCompletion(app, out);
+        return kExitOk;
+    }
     if (const int nCode = unknownCommand(app, argc, argv, err)) return nCode;
     try {
         // The command that was given runs once the whole line is parsed.
