@@ -1,6 +1,7 @@
 #include "inputs.hpp"
 
 #include "document.hpp"
+#include "paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,16 @@
 #include <iterator>
 
 namespace labeltool {
+
+int readFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    errno = 0;
+    std::FILE* pFile = openFile(path);
+    if (pFile == nullptr) return errno != 0 ? errno : ENOENT;
+    const int nError = xmultilang::readStreamBytes(pFile, bytes);
+    std::fclose(pFile);
+    return nError;
+}
 
 std::string CInput::failure() const { return std::string("cannot be read: ") + std::strerror(m_nError); }
 
@@ -20,7 +31,7 @@ const CInput& CInputs::get(const std::string& name) {
         input.m_bytes.assign(std::istreambuf_iterator<char>(m_in), std::istreambuf_iterator<char>());
         if (m_in.bad()) input.m_nError = EIO;
     } else {
-        input.m_nError = xmultilang::readFileBytes(name.c_str(), input.m_bytes);
+        input.m_nError = readFileBytes(name, input.m_bytes);
     }
     return input;
 }

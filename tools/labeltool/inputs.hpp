@@ -22,6 +22,10 @@ struct CInput {
     std::string failure() const;
 };
 
+// Reads the file at a UTF-8 path (paths.h) into bytes; 0, or the errno
+// value of the failure.
+int readFileBytes(const std::string& path, std::string& bytes);
+
 class CInputs {
 public:
     explicit CInputs(std::istream& in) : m_in(in) {}

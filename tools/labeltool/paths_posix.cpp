@@ -1,10 +1,14 @@
-// Paths on POSIX systems: arguments are UTF-8.
+// Paths and arguments on POSIX systems: both are bytes, UTF-8 by convention.
 #include "paths.h"
 
 #include "unicode.hpp"
 
 namespace labeltool {
 
-std::u16string widePath(const std::string& szArgument) { return utf16Text(szArgument); }
+std::vector<std::string> commandLineArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+std::u16string widePath(const std::string& path) { return utf16Text(path); }
+
+std::FILE* openFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 
 }  // namespace labeltool

@@ -5,6 +5,7 @@
 #define LABELTOOL_TERMINAL_H
 
 #include <cstdio>
+#include <iosfwd>
 
 namespace labeltool {
 
@@ -18,6 +19,12 @@ void setBinaryInput();
 // Makes standard output take bytes unchanged (line ends included), for a
 // file written to it.
 void setBinaryOutput();
+
+// Makes out and err, the streams of standard output and standard error,
+// show their UTF-8 as the characters it encodes: on a console (Windows)
+// through the console's UTF-16 output; piped or redirected they stay
+// UTF-8 bytes.
+void showUtf8(std::ostream& out, std::ostream& err);
 
 }  // namespace labeltool
 

@@ -1,5 +1,5 @@
 // The console on POSIX systems: isatty; standard input and output are bytes
-// already.
+// already, and terminals show UTF-8 as it is.
 #include "terminal.h"
 
 #include <unistd.h>
@@ -11,5 +11,7 @@ bool isColourTerminal(std::FILE* pStream) { return isatty(fileno(pStream)) == 1;
 void setBinaryInput() {}
 
 void setBinaryOutput() {}
+
+void showUtf8(std::ostream&, std::ostream&) {}
 
 }  // namespace labeltool

@@ -548,7 +548,7 @@ CCheckResult checkInput(const CInput& input) {
 CCheckResult checkLabelFile(const std::string& szPath) {
     CInput input;
     input.m_name = szPath;
-    input.m_nError = xmultilang::readFileBytes(szPath.c_str(), input.m_bytes);
+    input.m_nError = readFileBytes(szPath, input.m_bytes);
     return checkInput(input);
 }
 

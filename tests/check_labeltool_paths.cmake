@@ -1,0 +1,70 @@
+# labeltool with file names of any characters, as the built program takes
+# them on its command line (natively, or labeltool.exe under Wine): in the
+# folders "中文 dir" and "Łódź" and at a path of 250 characters (beyond
+# MAX_PATH once absolute), check, list, init -o and merge each read and
+# write their files, and name them in their output in UTF-8, as the label
+# texts are.
+#   cmake -DLABELTOOL=labeltool [-DEMULATOR="env|A=B|wine"] -DEXAMPLES=examples
+#         -DWORK=scratch -P check_labeltool_paths.cmake
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# 250 characters: nine folders of 18 (Polish, Chinese and Greek letters
+# and spaces), one of 73, separators, and a name of 5. (CMake counts bytes, not
+# characters.)
+set(long "")
+foreach(i RANGE 1 9)
+  string(APPEND long "Łódź 中文 αβγ ${i} żółw/")
+endforeach()
+string(REPEAT "ż" 73 tail)
+set(long "${long}${tail}/ñ.xml")
+
+set(failures "")
+function(labeltool expected_exit)
+  execute_process(COMMAND ${EMULATOR} ${LABELTOOL} ${ARGN} WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "${expected_exit}")
+    list(APPEND failures "labeltool ${ARGN}: exit ${rc} (expected ${expected_exit}): ${out}${err}")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+function(expect_output text)
+  string(FIND "${out}" "${text}" at)
+  if(at LESS 0)
+    list(APPEND failures "output lacks '${text}': ${out}")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+foreach(base IN ITEMS "中文 dir/Initial.xml" "Łódź/Initial.xml" "${long}")
+  get_filename_component(dir "${base}" DIRECTORY)
+  file(MAKE_DIRECTORY "${WORK}/${dir}")
+  file(COPY_FILE ${EXAMPLES}/de/Initial.xml "${WORK}/${base}")
+  set(translation "${dir}/Übersetzung 中文.xml")
+
+  labeltool(0 check "${base}")
+  expect_output("${base}: 71 labels, 0 errors, 0 warnings")
+  labeltool(0 list "${base}")
+  expect_output("10\tGeräteanschluss\n")
+  labeltool(0 init "${base}" -o "${translation}")
+  expect_output("${translation}: ")
+  if(NOT EXISTS "${WORK}/${translation}")
+    list(APPEND failures "init -o did not write ${translation}")
+  endif()
+  labeltool(1 init "${base}" -o "${translation}")
+  file(APPEND "${WORK}/${base}" " ")
+  labeltool(0 merge "${base}" "${translation}")
+  labeltool(0 check "${translation}")
+  expect_output("${translation}: 71 labels, 0 errors")
+  labeltool(3 check "${dir}/nicht da ä.xml")
+  expect_output("${dir}/nicht da ä.xml")
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "labeltool with these names:\n  ${text}")
+endif()
+file(REMOVE_RECURSE ${WORK})

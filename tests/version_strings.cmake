@@ -1,0 +1,26 @@
+# The strings of a Windows binary's version resource as the resource
+# compiler writes them: UTF-16LE, each key followed by its value.
+# version_strings_missing(BYTES_VAR OUT_VAR KEY=VALUE...) sets OUT_VAR to a
+# failure for each pair that the file's bytes (read as HEX into BYTES_VAR)
+# lack.
+function(version_strings_missing bytes_var out_var)
+  set(missing "")
+  foreach(pair IN LISTS ARGN)
+    string(FIND "${pair}" "=" at)
+    string(SUBSTRING "${pair}" 0 ${at} key)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${pair}" ${at} -1 value)
+    set(hex "")
+    foreach(text IN ITEMS "${key}" "${value}")
+      string(HEX "${text}" ascii)
+      string(REGEX REPLACE "(..)" "\\100" wide "${ascii}")
+      list(APPEND hex "${wide}")
+    endforeach()
+    list(GET hex 0 key_hex)
+    list(GET hex 1 value_hex)
+    if(NOT ${bytes_var} MATCHES "${key_hex}0000(0000)*${value_hex}0000")
+      list(APPEND missing "version information lacks ${key} \"${value}\"")
+    endif()
+  endforeach()
+  set(${out_var} "${missing}" PARENT_SCOPE)
+endfunction()
