@@ -2,8 +2,8 @@
 #   bin/xmultilang.dll, bin/labeltool.exe,
 #   lib/xmultilang.lib, lib/libxmultilang.dll.a, lib/xmultilang.def,
 #   include/xmultilang.h, LICENSE, NOTICES, README.md, docs/, examples/
-# and beside the zip, not in it, the DLL's debug file xmultilang.dll.debug
-# (docs/windows.md).
+# and beside the zip, not in it, the debug files xmultilang.dll.debug and
+# labeltool.exe.debug (docs/windows.md).
 include(${CMAKE_CURRENT_LIST_DIR}/LinkMaps.cmake)
 install(TARGETS xmultilang
   RUNTIME DESTINATION bin COMPONENT library
@@ -24,6 +24,9 @@ set(CPACK_PACKAGE_FILE_NAME xmultilang-${PROJECT_VERSION}-win32)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_XMULTILANG_DLL_DEBUG_FILE ${XMULTILANG_DLL_DEBUG_FILE})
+set(CPACK_XMULTILANG_DEBUG_FILES ${XMULTILANG_DLL_DEBUG_FILE})
+if(TARGET labeltool)
+  list(APPEND CPACK_XMULTILANG_DEBUG_FILES ${PROJECT_BINARY_DIR}/labeltool.exe.debug)
+endif()
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package/win32/debug_file_beside.cmake)
 include(CPack)

@@ -48,13 +48,19 @@ target_link_options(xmultilang PRIVATE "LINKER:--no-seh")
 target_compile_options(xmultilang_objects PRIVATE -g -fno-omit-frame-pointer)
 target_compile_options(xmultilang_allocator PRIVATE -g -fno-omit-frame-pointer)
 target_compile_options(xmultilang_tinyxml PRIVATE -g -fno-omit-frame-pointer)
+# A shipped binary (the DLL, labeltool.exe) stripped after its link, its
+# debug information in DEBUG_FILE, which it names by a GNU debug link.
+function(xmultilang_split_debug_information target debug_file)
+  get_filename_component(_name ${debug_file} NAME)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
+    COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${debug_file} $<TARGET_FILE:${target}>
+    COMMENT "Debug information of $<TARGET_FILE_NAME:${target}> into ${_name}"
+    VERBATIM)
+endfunction()
 set(XMULTILANG_DLL_DEBUG_FILE ${PROJECT_BINARY_DIR}/xmultilang.dll.debug)
-add_custom_command(TARGET xmultilang POST_BUILD
-  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:xmultilang> ${XMULTILANG_DLL_DEBUG_FILE}
-  COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:xmultilang>
-  COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${XMULTILANG_DLL_DEBUG_FILE} $<TARGET_FILE:xmultilang>
-  COMMENT "Debug information of xmultilang.dll into xmultilang.dll.debug"
-  VERBATIM)
+xmultilang_split_debug_information(xmultilang ${XMULTILANG_DLL_DEBUG_FILE})
 
 # Programs next to the DLL, as a Windows host would have it: the loader finds
 # xmultilang.dll in the program's own folder.

@@ -55,22 +55,13 @@ endif()
 
 # The version strings, UTF-16LE in the resource section.
 file(READ ${DLL} bytes HEX)
-include(${CMAKE_CURRENT_LIST_DIR}/version_strings.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/windows_binary.cmake)
 version_strings_missing(bytes missing
   "CompanyName=xmultilang" "LegalCopyright=Copyright (c) 2026 the xmultilang developers")
 list(APPEND failures ${missing})
 
-execute_process(COMMAND ${OBJDUMP} -h ${DLL} OUTPUT_VARIABLE sections)
-string(HEX "xmultilang.dll.debug" link)
-get_filename_component(dir ${DLL} DIRECTORY)
-if(NOT sections MATCHES " \\.gnu_debuglink " OR NOT bytes MATCHES "${link}00")
-  list(APPEND failures "no GNU debug link to xmultilang.dll.debug")
-else()
-  execute_process(COMMAND ${OBJDUMP} -h ${dir}/xmultilang.dll.debug OUTPUT_VARIABLE sections)
-  if(NOT sections MATCHES "\\.debug_info")
-    list(APPEND failures "${dir}/xmultilang.dll.debug holds no .debug_info")
-  endif()
-endif()
+debug_link_missing(${OBJDUMP} ${DLL} bytes missing)
+list(APPEND failures ${missing})
 
 if(failures)
   list(JOIN failures "\n  " text)

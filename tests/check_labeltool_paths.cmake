@@ -1,9 +1,9 @@
 # labeltool with file names of any characters, as the built program takes
 # them on its command line (natively, or labeltool.exe under Wine): in the
 # folders "中文 dir" and "Łódź" and at a path of 250 characters (beyond
-# MAX_PATH once absolute), check, list, init -o and merge each read and
-# write their files, and name them in their output in UTF-8, as the label
-# texts are.
+# MAX_PATH once absolute), check, list, init -o, merge, export -o and
+# import each read and write their files, and name them in their output in
+# UTF-8, as the label texts are.
 #   cmake -DLABELTOOL=labeltool [-DEMULATOR="env|A=B|wine"] -DEXAMPLES=examples
 #         -DWORK=scratch -P check_labeltool_paths.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -57,6 +57,8 @@ foreach(base IN ITEMS "中文 dir/Initial.xml" "Łódź/Initial.xml" "${long}")
   labeltool(1 init "${base}" -o "${translation}")
   file(APPEND "${WORK}/${base}" " ")
   labeltool(0 merge "${base}" "${translation}")
+  labeltool(0 export --format po "${base}" "${translation}" -o "${dir}/Übersetzung ä.po")
+  labeltool(0 import "${translation}" "${dir}/Übersetzung ä.po")
   labeltool(0 check "${translation}")
   expect_output("${translation}: 71 labels, 0 errors")
   labeltool(3 check "${dir}/nicht da ä.xml")

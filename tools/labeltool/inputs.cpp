@@ -4,6 +4,7 @@
 #include "paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <istream>
 #include <iterator>
