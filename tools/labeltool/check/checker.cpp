@@ -140,9 +140,8 @@ void CChecker::checkEncoding(const TiXmlDocument& doc) {
         return s;
     }();
     const bool bDeclaresUtf8 = lower.empty() || lower.rfind("utf-8", 0) == 0 || lower.rfind("utf8", 0) == 0;
-    const bool bBom = m_bytes.rfind("\xEF\xBB\xBF", 0) == 0;
     // The parser counts columns in UTF-8 characters once it reads UTF-8.
-    m_source.setUtf8(bBom || (pDeclaration != nullptr && bDeclaresUtf8));
+    m_source.setUtf8(parsesAsUtf8(doc, m_bytes));
 
     const CUtf8Survey survey = surveyUtf8(m_source.text(), m_source.length());
     m_bValidUtf8 = survey.m_nInvalid == 0;
