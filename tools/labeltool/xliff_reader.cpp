@@ -59,11 +59,12 @@ public:
             m_error = "encoding \"" + m_unknownEncoding +
                       "\" is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are); save the file as UTF-8";
         }
-        const std::string reason = eError == XML_ERROR_ABORTED || !m_error.empty()
-                                       ? m_error
-                                       : std::string("not well-formed XML: ") + XML_ErrorString(eError);
-        *pError = std::to_string(XML_GetCurrentLineNumber(m_parser)) + ":" +
-                  std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1) + ": " + reason;
+        const bool bStopped = eError == XML_ERROR_ABORTED && !m_error.empty();
+        const std::string reason = bStopped || eError == XML_ERROR_UNKNOWN_ENCODING ? m_error
+                                   : std::string("not well-formed XML: ") + XML_ErrorString(eError);
+        const XML_Size nLine = bStopped ? m_nStopLine : XML_GetCurrentLineNumber(m_parser);
+        const XML_Size nColumn = bStopped ? m_nStopColumn : XML_GetCurrentColumnNumber(m_parser);
+        *pError = std::to_string(nLine) + ":" + std::to_string(nColumn + 1) + ": " + reason;
         return false;
     }
 
@@ -83,8 +84,13 @@ private:
         return XML_STATUS_ERROR;
     }
 
+    // Stops the parse at the event being handled, which is where the
+    // message is given.
     void stop(std::string message) {
-        if (m_error.empty()) m_error = std::move(message);
+        if (!m_error.empty()) return;
+        m_error = std::move(message);
+        m_nStopLine = XML_GetCurrentLineNumber(m_parser);
+        m_nStopColumn = XML_GetCurrentColumnNumber(m_parser);
         XML_StopParser(m_parser, XML_FALSE);
     }
 
@@ -209,6 +215,8 @@ private:
     bool m_bSourceSeen = false;   // the unit's first source has begun
     bool m_bSawRoot = false;
     std::string m_error;
+    XML_Size m_nStopLine = 0;
+    XML_Size m_nStopColumn = 0;
     std::string m_unknownEncoding;
 };
 

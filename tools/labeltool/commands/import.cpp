@@ -160,6 +160,16 @@ bool agrees(const CLabel& label, const CUnit& unit) {
     }
 }
 
+// Whether bytes begin as XML does (markup after white space, in UTF-8 or
+// UTF-16), where a PO file begins with a comment or a keyword.
+bool startsAsXml(const std::string& bytes) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return true;
+    if (bytes.compare(0, 2, std::string("<\0", 2)) == 0 || bytes.compare(0, 2, std::string("\0<", 2)) == 0) return true;
+    std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    nStart = bytes.find_first_not_of(" \t\r\n", nStart);
+    return nStart != std::string::npos && bytes[nStart] == '<';
+}
+
 int runImport(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
               std::ostream& out, std::ostream& err) {
     CLabelFile file;
@@ -168,9 +178,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CInput& exchange = inputs.get(input);
     if (!exchange.readable()) return failUnreadable(err, exchange);
     const std::string& bytes = exchange.m_bytes;
-    std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    nStart = bytes.find_first_not_of(" \t\r\n", nStart);
-    const bool bXliff = nStart != std::string::npos && bytes[nStart] == '<';
+    const bool bXliff = startsAsXml(bytes);
 
     std::vector<CUnit> units;
     CProblems problems;
