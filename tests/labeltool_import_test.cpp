@@ -274,3 +274,63 @@ TEST(ImportSource, IsNeverTakenFromTheExchangeFile) {
               translation("<Lang id=\"1\" x-source=\"\xC3\x96" "ffnen\">Open</Lang>",
                           "<Lang id=\"2\" x-state=\"translated\">Fermer</Lang>"));
 }
+
+// ---- edits land where the library reads -----------------------------------------
+
+struct PlacementCase {
+    const char* m_szName;
+    std::string m_file;   // label 1 read as "A"
+    int m_nLine;          // the line named when refused; 0: edited
+};
+
+const std::vector<PlacementCase> kPlacementCases = {
+    // A label inside what the parser takes for a processing instruction's
+    // end, and one inside a declaration's attribute value, where the
+    // scanner finds it.
+    {"LangInsideDeclarationValue",
+     "<SingleLang><?pi ><Lang id=\"1\">A</Lang>?><?xml version=\"?><Lang id='2'>B</Lang>\" ?></SingleLang>", 1},
+    {"LangInsideDeclarationValueLater",
+     "<SingleLang>\n<Lang id=\"3\">C</Lang>\n<?pi ><Lang id=\"1\">A</Lang>?><?xml version=\"?><Lang id='2'>B</Lang>\" "
+     "?>\n</SingleLang>",
+     3},
+    {"UnquotedValue", "<SingleLang>\n\n<Lang id=1>A</Lang>\n</SingleLang>", 3},
+    {"CommentAndCdataAndPi",
+     "<SingleLang>\n<!-- <Lang id=\"1\">X</Lang> --><?pi <x> ?>\n<Lang id=\"1\" x-note='a>b'>A</Lang><![CDATA[<Lang "
+     "id=\"2\">]]>\n</SingleLang>",
+     0},
+    {"OneLine", "<SingleLang><Lang id=\"3\">C</Lang><Lang id=\"1\">A</Lang></SingleLang>", 0},
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class EditPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(EditPlacement, LandsOnTheLabelTheLibraryReadsOrRefuses) {
+    const PlacementCase& c = GetParam();
+    xmltest::CScratchDir dir;
+    dir.write("fr.xml", c.m_file);
+    dir.write("en.xml", "<SingleLang><Lang id=\"1\">One</Lang><Lang id=\"3\">Three</Lang></SingleLang>");
+    ASSERT_EQ(runTool({"get", "fr.xml", "1"}).m_out, "A\n");
+    const std::string others = runTool({"list", "fr.xml"}).m_out;
+    dir.write("x.po", "msgctxt \"1\"\nmsgid \"A\"\nmsgstr \"Z\"\n");
+    const CRun imported = runTool({"import", "fr.xml", "x.po"});
+    const CRun merged = runTool({"merge", "en.xml", "fr.xml", "-o", "merged.xml"});
+    if (c.m_nLine != 0) {
+        const std::string message = "fr.xml: line " + std::to_string(c.m_nLine) + ": labeltool cannot place";
+        for (const CRun* pRun : {&imported, &merged}) {
+            EXPECT_EQ(pRun->m_nCode, 1);
+            EXPECT_NE(pRun->m_err.find(message), std::string::npos) << pRun->m_err;
+        }
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), c.m_file);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "merged.xml"));
+        return;
+    }
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_EQ(merged.m_nCode, 0) << merged.m_err;
+    std::string expected = others;
+    expected.replace(expected.find("1\tA\n"), 4, "1\tZ\n");
+    EXPECT_EQ(runTool({"list", "fr.xml"}).m_out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labeltool, EditPlacement, ::testing::ValuesIn(kPlacementCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
