@@ -558,7 +558,13 @@ bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError) cons
                 return refuse(label.m_nLine, label.m_nID);
             }
         }
-        return refuse(0, 0);
+        for (const auto& entry : m_texts) {
+            if (after.find(entry.first) == nullptr) {
+                *pError = path + ": label ID " + std::to_string(entry.first) + " would not be read where labeltool "
+                          "adds it; left unchanged";
+                return false;
+            }
+        }
     }
     return true;
 }
