@@ -172,6 +172,28 @@ const CheckCase kCheckCases[] = {
        "element <b> is nested inside label ID 1 (line 3) and is not read: its text is lost"},
       {5, 1, E, R::kTextRunLost,
        "only the first run of text of label ID 1 counts (line 3): this text is lost"}}},
+    // What the parser passes over before a text.
+    {"LeadingBomDropped", labelDocument("<Lang id=\"1\">\xEF\xBB\xBFOpen</Lang>"),
+     {{3, 14, E, R::kLeadingZeroWidth,
+       "the text of label ID 1 begins with U+FEFF, which the parser passes over as white space: the host gets \"Open\" without it; write it as &#xFEFF; to keep it"}}},
+    {"LeadingFffeAfterSpaceDropped", labelDocument("<Lang id=\"1\" x-note='a>b'> \xEF\xBF\xBEx</Lang>"),
+     {{3, 28, E, R::kLeadingZeroWidth,
+       "the text of label ID 1 begins with U+FFFE, which the parser passes over as white space: the host gets \"x\" without it"}}},
+    {"BomAloneLeavesAnEmptyText", labelDocument("<Lang id=\"1\">\xEF\xBF\xBF</Lang>"),
+     {{3, 1, W, R::kEmptyText, "label ID 1 has an empty text: the host gets an empty text"},
+      {3, 14, E, R::kLeadingZeroWidth,
+       "the text of label ID 1 begins with U+FFFF, which the parser passes over as white space: the host gets \"\" without it"}}},
+    {"BomAsReferenceIsKept", labelDocument("<Lang id=\"1\">&#xFEFF;Open</Lang>"), {}},
+    {"BomInsideTextIsKept", labelDocument("<Lang id=\"1\">Op\xEF\xBB\xBF" "en</Lang>"), {}},
+    {"BomInLegacyTextIsKept", "<SingleLang>\n<Lang id=\"1\">\xEF\xBB\xBFOpen</Lang></SingleLang>", {}},
+    {"WhiteSpaceReferencesDropped", labelDocument("<Lang id=\"1\"> &#9;&#10; </Lang>"),
+     {{3, 15, E, R::kWhiteSpaceReferences,
+       "the text of label ID 1, \"&#9;&#10; \", is white space alone, which the parser drops: the host gets an empty text \"\"; write it in a CDATA section (<![CDATA[...]]>) to keep it"}}},
+    {"WhiteSpaceReferenceBeforeComment", labelDocument("<Lang id=\"1\">&#32;<!-- c --></Lang>"),
+     {{3, 14, E, R::kWhiteSpaceReferences,
+       "the text of label ID 1, \"&#32;\", is white space alone, which the parser drops: the host gets an empty text \"\"; write it in a CDATA section (<![CDATA[...]]>) to keep it"}}},
+    {"WhiteSpaceReferenceWithTextIsKept", labelDocument("<Lang id=\"1\">&#9;x</Lang>"), {}},
+    {"WhiteSpaceInCdataIsKept", labelDocument("<Lang id=\"1\"><![CDATA[\t]]></Lang>"), {}},
     {"Text99UnitsIsSilent", labelDocument("<Lang id=\"1\">" + repeat("x", 99) + "</Lang>"), {}},
     {"Text100UnitsIsCut", labelDocument("<Lang id=\"1\">" + repeat("x", 100) + "</Lang>"),
      {{3, 14, E, R::kTextCut,
@@ -295,6 +317,27 @@ TEST_P(CheckCases, FindEachFlawAtItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(Check, CheckCases, ::testing::ValuesIn(kCheckCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
+
+// The two texts the parser alters before the host sees them are named with
+// the text the host gets, as the library loads it.
+TEST(Check, AlteredTextsGiveWhatTheHostGets) {
+    for (const std::string body : {"<Lang id=\"1\">\xEF\xBB\xBF Open</Lang>", "<Lang id=\"1\">&#9;&#10;</Lang>",
+                                   "<Lang id=\"1\">\xEF\xBB\xBF&#9;</Lang>"}) {
+        xmltest::CScratchDir dir;
+        const std::string path = dir.write("Initial.xml", labelDocument(body)).string();
+        xmultilang::CXMultiLang table;
+        table.loadXml(labeltool::utf16Text(path).c_str());
+        std::size_t nNamed = 0;
+        for (const CFinding& f : labeltool::checkLabelFile(path).m_findings) {
+            if (f.m_eRule != R::kLeadingZeroWidth && f.m_eRule != R::kWhiteSpaceReferences) continue;
+            ++nNamed;
+            ASSERT_TRUE(f.m_host.has_value()) << body;
+            EXPECT_EQ(*f.m_host, table.texts().at(1)) << body;
+            EXPECT_EQ(f.m_nLabelId, 1);
+        }
+        EXPECT_GE(nNamed, 1u) << body;
+    }
+}
 
 TEST(Check, ColumnsPointAtTheAttribute) {
     xmltest::CScratchDir dir;

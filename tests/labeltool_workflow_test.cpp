@@ -630,8 +630,9 @@ TEST_F(Exchange, AddsLabelsTheTranslationLacks) {
               std::string::npos)
         << imported.m_out;
     std::string expected = kExchangeTranslation;
+    // Its base text is recorded by merge, from the base.
     expected.replace(nLine, line.size(),
-                     "  <Lang IO_Type=\"5\" x-source=\"New one\" x-state=\"translated\">Nouveau &amp; &lt;un&gt;</Lang>\r\n");
+                     "  <Lang IO_Type=\"5\" x-state=\"translated\">Nouveau &amp; &lt;un&gt;</Lang>\r\n");
     EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), expected);
 }
 
@@ -648,7 +649,12 @@ TEST_F(Exchange, RefusesTextsTheHostWouldCut) {
     EXPECT_NE(imported.m_err.find("label ID 4: the text has 100 UTF-16 units and the host shows at most 99"),
               std::string::npos)
         << imported.m_err;
-    EXPECT_EQ(runTool({"get", "fr.xml", "4"}).m_out, repeat("b", 99) + "\n");
+    EXPECT_NE(imported.m_err.find("fr.xml: not written: 1 unit of fr.po refused"), std::string::npos) << imported.m_err;
+    // All or nothing: the 99-unit text that fits is not taken either.
+    EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
+    messages[3].m_str = repeat("c", 98);
+    ASSERT_TRUE(labeltool::writePoFile("fr.po", messages, &error)) << error;
+    EXPECT_EQ(runTool({"import", "fr.xml", "fr.po"}).m_nCode, 0);
     EXPECT_EQ(runTool({"get", "fr.xml", "1"}).m_out, repeat(kSmile, 49) + "d\n");
 }
 
@@ -665,8 +671,13 @@ TEST_F(Exchange, MsgfilterTranslationComesBack) {
               0);
     const CRun imported = runTool({"import", "fr.xml", "out.po"});
     EXPECT_EQ(imported.m_nCode, 1) << "the 99-unit text grows beyond the host's limit";
-    EXPECT_EQ(list(), "1\t[Open & close] & <x>\n2\t[<Back] & <x>\n3\t[Smile " + kSmile + "] & <x>\n4\t" +
-                          repeat("b", 99) + "\n5\t[New one] & <x>\n6\t[Changed now] & <x>\n7\t[OK] & <x>\n");
+    EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
+    ASSERT_EQ(std::system("msgfilter --keep-header -i fr.po -o out.po sh -c "
+                          "'cat > /dev/null; printf \"%s\" \"[$MSGFILTER_MSGCTXT] & <x>\"'"),
+              0);
+    EXPECT_EQ(runTool({"import", "fr.xml", "out.po"}).m_nCode, 0);
+    EXPECT_EQ(list(), "1\t[1] & <x>\n2\t[2] & <x>\n3\t[3] & <x>\n4\t[4] & <x>\n5\t[5] & <x>\n6\t[6] & <x>\n"
+                      "7\t[7] & <x>\n");
 }
 
 TEST_F(Exchange, TranslatedXliffComesBackExactly) {

@@ -3,6 +3,7 @@
 #include "label_file.hpp"
 
 #include "exit_status.hpp"
+#include "check/source_text.hpp"
 #include "paths.h"
 #include "unicode.hpp"
 
@@ -101,6 +102,9 @@ public:
         }
     }
 
+    // Where the scan stopped.
+    std::size_t position() const { return m_p; }
+
 private:
     bool at(const char* sz) const { return m_s.compare(m_p, std::strlen(sz), sz) == 0; }
 
@@ -135,6 +139,7 @@ private:
             }
             CAttributeSpan attribute;
             attribute.m_nBegin = pElement->m_nAttributesEnd;
+            attribute.m_nNameBegin = m_p;
             if (!readName(&attribute.m_name)) return false;
             while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
             if (m_p >= m_s.size() || m_s[m_p] != '=') return false;
@@ -182,6 +187,13 @@ std::u16string attributeText(const TiXmlElement& e, const char* szName, bool* pb
 
 // The parser's white space (IsWhiteSpace in the C locale).
 bool isParserSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A text as the loader stores it once written as labelContent writes it:
+// each unpaired surrogate U+FFFD, through the loader's own conversion.
+std::u16string storedText(const std::u16string& text) {
+    char16_t wzBuffer[xmultilang::kTextCapacity];
+    return std::u16string(wzBuffer, xmultilang::convertLabelText(utf8Text(text).c_str(), wzBuffer));
+}
 
 void appendReference(std::string& out, char32_t c) {
     out += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
@@ -246,6 +258,21 @@ std::string attributeValue(const std::u16string& text) {
     return out;
 }
 
+// Byte offsets of the file as the parser's offsets in its text, whose line
+// ends are normalised (each CR LF one LF).
+class CNormalised {
+public:
+    explicit CNormalised(const std::string& s) {
+        for (std::size_t i = s.find("\r\n"); i != std::string::npos; i = s.find("\r\n", i + 2)) m_pairs.push_back(i);
+    }
+    std::size_t of(std::size_t nRaw) const {
+        return nRaw - static_cast<std::size_t>(std::lower_bound(m_pairs.begin(), m_pairs.end(), nRaw) - m_pairs.begin());
+    }
+
+private:
+    std::vector<std::size_t> m_pairs;   // the CR of each CR LF
+};
+
 bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate) {
     // Read once, then parsed from those bytes through the library's guarded
     // reading, whatever the path's length.
@@ -256,7 +283,14 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
         m_bytes.clear();
         return false;
     }
-    m_bytes = input.m_bytes;
+    return parse(path, input.m_bytes, pError, bLocate);
+}
+
+bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate) {
+    m_path = path;
+    m_bytes = bytes;
+    m_labels.clear();
+    m_byID.clear();
     TiXmlDocument doc;
     doc.SetTabSize(1);
     xmultilang::parseDocument(doc, m_bytes.data(), m_bytes.size());
@@ -272,27 +306,62 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
         return false;
     }
 
-    // The scanner's elements must be the parser's, one for one.
+    // The scanner's elements must be the parser's, one for one, each at the
+    // byte where the parser reads it, and so must their attributes.
     CElementSpan root;
     m_elements.clear();
     const CLines lines(m_bytes);
     const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
     std::map<const TiXmlElement*, std::size_t> index;
-    bool bMatch = !bLocate || (CScanner(m_bytes).scan(&root, &m_elements, &m_nRootContentEnd) &&
-                               lines.lineOf(root.m_nBegin) == pRoot->Row());
+    CSource source(m_bytes);
+    source.setUtf8(parsesAsUtf8(doc, m_bytes));
+    const CNormalised normalised(m_bytes);
+    const auto placed = [&](std::size_t nRaw, const TiXmlBase& node) {
+        int nLine = 0;
+        int nColumn = 0;
+        source.positionOf(normalised.of(nRaw), &nLine, &nColumn);
+        return nLine == node.Row() && nColumn == node.Column();
+    };
+    const auto sameAttributes = [&](const CElementSpan& span, const TiXmlElement& element) {
+        std::size_t i = 0;
+        for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next(), ++i) {
+            if (i >= span.m_attributes.size() || span.m_attributes[i].m_name != a->Name() ||
+                !placed(span.m_attributes[i].m_nNameBegin, *a)) {
+                return false;
+            }
+        }
+        return i == span.m_attributes.size();
+    };
+    int nMismatch = 0;   // the line where the two readings part; 0 while they agree
+    if (bLocate) {
+        CScanner scanner(m_bytes);
+        if (!scanner.scan(&root, &m_elements, &m_nRootContentEnd)) {
+            nMismatch = lines.lineOf(std::min(scanner.position(), m_bytes.size()));
+        } else if (!placed(root.m_nBegin, *pRoot) || !sameAttributes(root, *pRoot)) {
+            nMismatch = pRoot->Row();
+        }
+    }
     const TiXmlElement* e = pRoot->FirstChildElement();
-    for (std::size_t i = 0; bLocate && bMatch && e != nullptr; e = e->NextSiblingElement(), ++i) {
+    for (std::size_t i = 0; bLocate && nMismatch == 0 && e != nullptr; e = e->NextSiblingElement(), ++i) {
         if (i >= m_elements.size()) {
-            bMatch = false;
+            nMismatch = e->Row();
             break;
         }
-        m_elements[i].m_nLine = lines.lineOf(m_elements[i].m_nBegin);
-        bMatch = m_elements[i].m_name == e->Value() && m_elements[i].m_nLine == e->Row();
+        const CElementSpan& span = m_elements[i];
+        m_elements[i].m_nLine = lines.lineOf(span.m_nBegin);
+        if (span.m_name != e->Value() || !placed(span.m_nBegin, *e) || !sameAttributes(span, *e)) {
+            nMismatch = std::min(e->Row(), span.m_nLine);
+        }
         index[e] = i;
     }
-    if (!bMatch || (bLocate && index.size() != m_elements.size())) {
-        *pError = path + ": its layout is beyond what labeltool edits in place (DOCTYPE with an internal "
-                         "subset, unquoted attribute values, or similar); write it plainly";
+    if (bLocate && nMismatch == 0 && index.size() != m_elements.size()) {
+        nMismatch = lines.lineOf(m_elements[index.size()].m_nBegin);
+    }
+    if (nMismatch != 0) {
+        *pError = path + ": line " + std::to_string(nMismatch) + ": labeltool cannot place the elements here exactly where the library reads them (markup inside "
+                  "a processing instruction, a declaration or an attribute value, a DOCTYPE with an internal "
+                  "subset, unquoted attribute values, or similar), so it does not edit the file in place; write "
+                  "that part plainly";
         return false;
     }
 
@@ -363,6 +432,7 @@ const CAttributeSpan* CLabelEditor::attribute(const CLabel& label, const char* s
 }
 
 void CLabelEditor::setText(const CLabel& label, const std::u16string& text) {
+    m_texts[label.m_nID] = text;
     const CElementSpan& e = element(label);
     if (e.m_bSelfClosing) {
         add(e.m_nAttributesEnd, e.m_nEnd, ">" + labelContent(text) + "</" + e.m_name + ">");
@@ -390,6 +460,8 @@ void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, co
                           xmultilang::kLabelAttributes[nAttribute] + "=\"" + std::to_string(nID) + "\"";
     for (const auto& [name, value] : attributes) element += " " + name + "=\"" + attributeValue(value) + "\"";
     element += ">" + labelContent(text) + "</" + xmultilang::kFirstLabelName + ">";
+    m_texts[nID] = text;
+    m_removed.erase(nID);
     if (pAfter != nullptr) {
         const CElementSpan& anchor = m_file.elements()[pAfter->m_nElement];
         add(anchor.m_nEnd, anchor.m_nEnd, m_file.lineEnd() + m_file.indentOf(anchor) + element);
@@ -400,6 +472,8 @@ void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, co
 }
 
 void CLabelEditor::removeLabel(const CLabel& label) {
+    m_removed.insert(label.m_nID);
+    m_texts.erase(label.m_nID);
     for (const std::size_t nElement : label.m_shadowed) removeElement(m_file.elements()[nElement]);
     removeElement(element(label));
 }
@@ -420,7 +494,7 @@ void CLabelEditor::removeElement(const CElementSpan& e) {
     }
 }
 
-std::string CLabelEditor::result() const {
+std::string CLabelEditor::applied() const {
     std::vector<CEdit> edits = m_edits;
     std::sort(edits.begin(), edits.end(), [](const CEdit& a, const CEdit& b) {
         if (a.m_nBegin != b.m_nBegin) return a.m_nBegin < b.m_nBegin;
@@ -438,6 +512,65 @@ std::string CLabelEditor::result() const {
     }
     out.append(s, nDone, std::string::npos);
     return out;
+}
+
+bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError) const {
+    *pBytes = applied();
+    if (m_edits.empty()) return true;
+    const std::string& path = m_file.path();
+    CLabelFile after;
+    std::string error;
+    if (!after.parse(path, *pBytes, &error)) {
+        // A file left with no labels at all is what removing them all gives.
+        CLabelFile texts;
+        const bool bEmptied = m_file.labels().size() == m_removed.size() && m_texts.empty() &&
+                              (!texts.parse(path, *pBytes, &error, false) || texts.labels().empty());
+        if (bEmptied) return true;
+        *pError = path + ": labeltool's edits would leave a file it cannot read back as it wrote it; left "
+                         "unchanged";
+        return false;
+    }
+    // Each label as the edits leave it, and every other one as it was.
+    std::size_t nExpected = m_file.labels().size() - m_removed.size();
+    for (const auto& entry : m_texts) nExpected += m_file.find(entry.first) == nullptr;
+    const auto refuse = [&](int nLine, int nID) {
+        *pError = path + ": line " + std::to_string(nLine) + ": an edit would change what the library reads for "
+                  "label ID " + std::to_string(nID) + " otherwise than labeltool meant; left unchanged (write that "
+                  "part of the file plainly)";
+        return false;
+    };
+    for (const CLabel& label : after.labels()) {
+        const CLabel* pBefore = m_file.find(label.m_nID);
+        const auto it = m_texts.find(label.m_nID);
+        if (m_removed.count(label.m_nID) != 0) return refuse(pBefore->m_nLine, label.m_nID);
+        if (it == m_texts.end()) {
+            if (pBefore == nullptr || pBefore->m_text != label.m_text) return refuse(label.m_nLine, label.m_nID);
+        } else if (storedText(it->second) != label.m_text) {
+            return refuse(pBefore != nullptr ? pBefore->m_nLine : label.m_nLine, label.m_nID);
+        }
+    }
+    if (after.labels().size() != nExpected) {
+        for (const CLabel& label : m_file.labels()) {
+            if (m_removed.count(label.m_nID) == 0 && after.find(label.m_nID) == nullptr) {
+                return refuse(label.m_nLine, label.m_nID);
+            }
+        }
+        for (const auto& entry : m_texts) {
+            if (after.find(entry.first) == nullptr) {
+                *pError = path + ": label ID " + std::to_string(entry.first) + " would not be read where labeltool "
+                          "adds it; left unchanged";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string CLabelEditor::result() const {
+    std::string bytes;
+    std::string error;
+    if (!verifiedResult(&bytes, &error)) throw CEditRefused(error);
+    return bytes;
 }
 
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string* pError) {

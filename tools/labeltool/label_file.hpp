@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <iosfwd>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ inline constexpr char kStateFinal[] = "final";
 struct CAttributeSpan {
     std::string m_name;
     std::size_t m_nBegin = 0;        // just after what precedes it in the tag
+    std::size_t m_nNameBegin = 0;
     std::size_t m_nValueBegin = 0;
     std::size_t m_nValueEnd = 0;
 };
@@ -75,6 +78,7 @@ public:
     // opposed to read but not taken as a label file).
     bool unreadable() const { return m_bUnreadable; }
 
+    const std::string& path() const { return m_path; }
     const std::string& bytes() const { return m_bytes; }
     const std::vector<CElementSpan>& elements() const { return m_elements; }
     // Each label ID once, at the element that defines it (the last that
@@ -88,9 +92,11 @@ public:
     std::string indentOf(const CElementSpan& element) const;
     std::size_t rootContentEnd() const { return m_nRootContentEnd; }
 
-private:
-    bool locate(std::string* pError);
+    // The same for bytes already read; path names them in messages.
+    bool parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate = true);
 
+private:
+    std::string m_path;
     std::string m_bytes;
     bool m_bUnreadable = false;
     std::vector<CElementSpan> m_elements;
@@ -121,6 +127,12 @@ public:
     void removeLabel(const CLabel& label);
 
     bool changed() const { return !m_edits.empty(); }
+    // The edited bytes, read back with the library's loader: false, with a
+    // message naming the line, when the library would read another text
+    // for any label than the edits gave it, or when the result is one
+    // labeltool could not place again.
+    bool verifiedResult(std::string* pBytes, std::string* pError) const;
+    // The same, throwing CEditRefused where verifiedResult returns false.
     std::string result() const;
 
 private:
@@ -135,9 +147,18 @@ private:
     const CAttributeSpan* attribute(const CLabel& label, const char* szName) const;
     void removeElement(const CElementSpan& element);
 
+    std::string applied() const;
+
     const CLabelFile& m_file;
     std::vector<CEdit> m_edits;
-    std::map<std::size_t, std::string> m_newContent;   // element index: its replaced text
+    std::map<int, std::u16string> m_texts;   // label ID: the text an edit gives it
+    std::set<int> m_removed;                 // label IDs removed
+};
+
+// An edit whose result the library would read otherwise than the edits say.
+class CEditRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // A text as label element content that the loader reads back exactly:

@@ -8,6 +8,7 @@
 #include "check/check.hpp"
 
 #include "check/label_nodes.hpp"
+#include "check/leading_text.hpp"
 #include "check/message_text.hpp"
 #include "check/references.hpp"
 #include "check/source_text.hpp"
@@ -140,9 +141,8 @@ void CChecker::checkEncoding(const TiXmlDocument& doc) {
         return s;
     }();
     const bool bDeclaresUtf8 = lower.empty() || lower.rfind("utf-8", 0) == 0 || lower.rfind("utf8", 0) == 0;
-    const bool bBom = m_bytes.rfind("\xEF\xBB\xBF", 0) == 0;
     // The parser counts columns in UTF-8 characters once it reads UTF-8.
-    m_source.setUtf8(bBom || (pDeclaration != nullptr && bDeclaresUtf8));
+    m_source.setUtf8(parsesAsUtf8(doc, m_bytes));
 
     const CUtf8Survey survey = surveyUtf8(m_source.text(), m_source.length());
     m_bValidUtf8 = survey.m_nInvalid == 0;
@@ -416,10 +416,36 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     const std::string nested = "is nested inside " + label + " (" + lineText(e.Row()) + ")";
     const TiXmlNode* pFirst = e.FirstChild();
     const char* szText = e.GetText();
+    const std::u16string host = szText != nullptr ? hostText(storedText(e)) : std::u16string();
+
+    // What the parser passes over before the text: a character written
+    // there as itself that the host never gets, and a text of white space
+    // references that the parser reads and drops.
+    const CLeadingRun run = leadingRun(m_source, e);
+    if (run.m_bFound && run.m_cZeroWidth != 0) {
+        about(addAt(run.m_nZeroWidth, E, ERule::kLeadingZeroWidth,
+                    "the text of " + label + " begins with " + hexCode(run.m_cZeroWidth) +
+                        ", which the parser passes over as white space: the host gets " + quoted(host) +
+                        " without it" + (run.m_cZeroWidth == 0xFEFF ? "; write it as &#xFEFF; to keep it" : "")),
+              nID, &host);
+    }
+    const bool bDropped = run.m_bFound && szText == nullptr && run.m_nTextBegin < m_source.length() &&
+                          m_source.text()[run.m_nTextBegin] != '<';
+    if (bDropped) {
+        const char* szRun = m_source.text() + run.m_nTextBegin;
+        const std::string written(szRun, std::strcspn(szRun, "<"));
+        about(addAt(run.m_nTextBegin, E, ERule::kWhiteSpaceReferences,
+                    "the text of " + label + ", " + quoted(written.c_str()) +
+                        ", is white space alone, which the parser drops: the host gets an empty text \"\"; write "
+                        "it in a CDATA section (<![CDATA[...]]>) to keep it"),
+              nID, &host);
+    }
 
     if (szText == nullptr) {
         const std::u16string empty;
-        if (pFirst == nullptr) {
+        if (bDropped) {
+            // Told above.
+        } else if (pFirst == nullptr) {
             about(add(e, W, ERule::kEmptyText, label + " has an empty text: the host gets an empty text"), nID,
                   &empty);
         } else if (holdsText(e)) {
@@ -440,8 +466,8 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     const TiXmlText& text = *pFirst->ToText();
     // The loader's conversion decides; the whole text's length explains.
     const std::u16string stored = storedText(e);
-    // What the host is handed: at most 99 units, a surrogate pair kept whole.
-    const std::u16string host = hostText(stored);
+    // What the host is handed (host above): at most 99 units, a surrogate
+    // pair kept whole.
     const std::u16string full = utf16Text(szText);
     if (stored.empty() && !full.empty()) {
         about(add(text, E, ERule::kTextTooLong,

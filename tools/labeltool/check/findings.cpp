@@ -41,6 +41,10 @@ constexpr CRuleInfo kRules[kRuleCount] = {
     {"forbidden-character", "A reference to a character that XML does not allow."},
     {"less-than-in-text", "A '<' inside a text starts markup: the text is cut there."},
     {"not-well-formed", "The library loads the file, but conforming XML parsers refuse it."},
+    {"leading-zero-width", "A text that begins with U+FEFF, U+FFFE or U+FFFF written as itself: the host gets it "
+                           "without."},
+    {"white-space-references", "A text of white space written as references (&#9;, &#10;): the parser drops it, "
+                               "and the host gets an empty text."},
 };
 
 }  // namespace

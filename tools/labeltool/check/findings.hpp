@@ -54,8 +54,10 @@ enum class ERule {
     kForbiddenCharacter,
     kLessThanInText,
     kNotWellFormed,
+    kLeadingZeroWidth,
+    kWhiteSpaceReferences,
 };
-inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kNotWellFormed) + 1;
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kWhiteSpaceReferences) + 1;
 
 struct CRuleInfo {
     const char* m_szName;      // stable, lower case with hyphens

@@ -5,6 +5,8 @@
 #include "document.hpp"
 #include "utf8_sequence.h"
 
+#include <tinyxml.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -54,6 +56,19 @@ std::size_t CSource::step(std::size_t i, int* pnCol) const {
     }
     ++*pnCol;
     return i + utf8Length(u[0]);
+}
+
+bool parsesAsUtf8(const TiXmlDocument& doc, const std::string& bytes) {
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return true;
+    const TiXmlNode* pRoot = doc.FirstChildElement();
+    for (const TiXmlNode* p = doc.FirstChild(); p != nullptr && p != pRoot; p = p->NextSibling()) {
+        if (const TiXmlDeclaration* pDeclaration = p->ToDeclaration()) {
+            std::string lower = pDeclaration->Encoding();
+            for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            return lower.empty() || lower.rfind("utf-8", 0) == 0 || lower.rfind("utf8", 0) == 0;
+        }
+    }
+    return false;
 }
 
 CFinding& addAt(CFindings& findings, const CSource& source, std::size_t nOffset, ESeverity eSeverity, ERule eRule,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TiXmlDocument;
+
 namespace labeltool {
 
 // The text the parser is given, with the parser's way of counting lines and
@@ -42,6 +44,11 @@ private:
     std::vector<std::size_t> m_lineStarts;
     bool m_bUtf8 = false;
 };
+
+// Whether the parser read the document's elements as UTF-8: a UTF-8
+// byte-order mark, or an XML declaration before the root that names UTF-8
+// or no encoding.
+bool parsesAsUtf8(const TiXmlDocument& doc, const std::string& bytes);
 
 // A finding at byte nOffset of the source.
 CFinding& addAt(CFindings& findings, const CSource& source, std::size_t nOffset, ESeverity eSeverity, ERule eRule,

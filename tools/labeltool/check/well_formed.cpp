@@ -9,10 +9,7 @@
 
 namespace labeltool {
 
-CWellFormedness wellFormedness(const std::string& bytes) {
-    CWellFormedness verdict;
-    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
-    if (parser == nullptr) return verdict;
+bool parseAllBytes(XML_ParserStruct* pParser, const std::string& bytes) {
     // One call per chunk that fits an int; the last one says it is the end.
     const char* p = bytes.data();
     std::size_t nLeft = bytes.size();
@@ -20,10 +17,17 @@ CWellFormedness wellFormedness(const std::string& bytes) {
     do {
         const int nChunk = nLeft > static_cast<std::size_t>(INT_MAX / 2) ? INT_MAX / 2 : static_cast<int>(nLeft);
         nLeft -= static_cast<std::size_t>(nChunk);
-        status = XML_Parse(parser.get(), p, nChunk, nLeft == 0);
+        status = XML_Parse(pParser, p, nChunk, nLeft == 0);
         p += nChunk;
     } while (status == XML_STATUS_OK && nLeft > 0);
-    if (status == XML_STATUS_OK) return verdict;
+    return status == XML_STATUS_OK;
+}
+
+CWellFormedness wellFormedness(const std::string& bytes) {
+    CWellFormedness verdict;
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+    if (parser == nullptr) return verdict;
+    if (parseAllBytes(parser.get(), bytes)) return verdict;
     verdict.m_bWellFormed = false;
     verdict.m_nLine = static_cast<int>(XML_GetCurrentLineNumber(parser.get()));
     verdict.m_nColumn = static_cast<int>(XML_GetCurrentColumnNumber(parser.get())) + 1;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct XML_ParserStruct;
+
 namespace labeltool {
 
 struct CWellFormedness {
@@ -16,6 +18,10 @@ struct CWellFormedness {
 
 // The verdict on a file's bytes.
 CWellFormedness wellFormedness(const std::string& bytes);
+
+// Gives Expat's parser all of bytes, in chunks that fit its int lengths, the
+// last marked final. False when it stopped at an error (or was stopped).
+bool parseAllBytes(XML_ParserStruct* pParser, const std::string& bytes);
 
 }  // namespace labeltool
 

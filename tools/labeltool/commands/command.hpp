@@ -9,6 +9,7 @@
 #include "exit_status.hpp"
 #include "file_write.hpp"
 #include "inputs.hpp"
+#include "label_file.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -43,10 +44,17 @@ void setupExport(CLI::App& app, CCommandContext& context);
 void setupImport(CLI::App& app, CCommandContext& context);
 void setupPseudo(CLI::App& app, CCommandContext& context);
 
-// Runs run() as the command's callback, keeping the exit code it returns.
+// Runs run() as the command's callback, keeping the exit code it returns;
+// an edit the library would read otherwise than meant fails the command.
 template <class FRun>
 void runWith(CLI::App& command, CCommandContext& context, FRun run) {
-    command.callback([&context, run] { context.m_nExit = run(); });
+    command.callback([&context, run] {
+        try {
+            context.m_nExit = run();
+        } catch (const CEditRefused& e) {
+            context.m_nExit = fail(context.m_err, e.what());
+        }
+    });
 }
 
 // The BASE argument.

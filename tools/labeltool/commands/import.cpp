@@ -4,15 +4,15 @@
 #include "commands/command.hpp"
 
 #include "check/check.hpp"
+#include "check/message_text.hpp"
 #include "exchange_format.hpp"
 #include "label_file.hpp"
 #include "po.hpp"
+#include "xliff_reader.hpp"
 #include "unicode.hpp"
 
 #include "label_format.h"
 #include "label_walk.hpp"
-
-#include <tinyxml.h>
 
 #include <map>
 #include <memory>
@@ -35,9 +35,17 @@ struct COptions {
 struct CUnit {
     int m_nID = 0;
     int m_nAttribute = -1;   // index into kLabelAttributes; -1 when the file does not say
+    bool m_bHasSource = false;
     std::u16string m_source;
     std::u16string m_text;
     EUnitState m_eState = EUnitState::kUntranslated;
+};
+
+// What reading an exchange file finds wrong: a refused unit stops the whole
+// import; a note is told and the import goes on.
+struct CProblems {
+    std::vector<std::string> m_refused;
+    std::vector<std::string> m_notes;
 };
 
 // A label ID written as labeltool writes it: a plain decimal within range.
@@ -48,82 +56,52 @@ bool classifyId(const char* szValue, int* pnID) {
 
 // ---- XLIFF 1.2 ----------------------------------------------------------------
 
-EUnitState unitState(const char* szState, const std::u16string& text) {
-    if (text.empty()) return EUnitState::kUntranslated;
-    const std::string state = szState ? szState : "";
-    if (state == "needs-translation") return EUnitState::kUntranslated;
+// The states that say a target is not translated yet, whatever it holds.
+bool untranslatedState(const std::string& state) { return state == "needs-translation" || state == "new"; }
+
+EUnitState unitState(const std::string& state, const std::u16string& text) {
+    if (text.empty() || untranslatedState(state)) return EUnitState::kUntranslated;
     if (state.compare(0, 6, "needs-") == 0) return EUnitState::kNeedsReview;
     if (state == "final") return EUnitState::kFinal;
     return EUnitState::kTranslated;
 }
 
-// The parser keeps white space as written while the object lives (labeltool
-// is single-threaded; the setting is the parser's own global).
-struct CKeepWhiteSpace {
-    const bool m_bWas = TiXmlBase::IsWhiteSpaceCondensed();
-    CKeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(false); }
-    ~CKeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(m_bWas); }
-};
-
-std::u16string elementText(const TiXmlElement* e) {
-    const char* sz = e ? e->GetText() : nullptr;
-    return sz ? utf16Text(sz) : std::u16string();
-}
-
-// A target's text: its text and CDATA nodes together, comments passed over;
-// false when it holds anything else (inline markup).
-bool targetText(const TiXmlElement* pTarget, std::u16string* pText) {
-    std::string text;
-    for (const TiXmlNode* p = pTarget ? pTarget->FirstChild() : nullptr; p != nullptr; p = p->NextSibling()) {
-        if (p->ToComment() != nullptr) continue;
-        if (p->ToText() == nullptr) return false;
-        text += p->Value();
-    }
-    *pText = utf16Text(text);
-    return true;
-}
-
-void collectUnits(const TiXmlElement& parent, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems) {
-    for (const TiXmlElement* e = parent.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
-        if (std::string(e->Value()) != "trans-unit") {
-            collectUnits(*e, pUnits, pProblems);
-            continue;
-        }
+bool readXliff(const std::string& bytes, std::vector<CUnit>* pUnits, CProblems* pProblems, std::string* pError) {
+    std::vector<CXliffUnit> read;
+    if (!readXliffUnits(bytes, &read, pError)) return false;
+    for (const CXliffUnit& u : read) {
+        // Not for translation: not imported.
+        if (!u.m_bTranslate) continue;
+        const std::string line = "line " + std::to_string(u.m_nLine) + ": ";
         CUnit unit;
-        const char* szID = e->Attribute("id");
-        int nID = 0;
-        if (szID == nullptr || classifyId(szID, &nID) == false) {
-            pProblems->push_back("line " + std::to_string(e->Row()) + ": trans-unit id is not a label ID");
+        if (!u.m_bHasId || !classifyId(u.m_id.c_str(), &unit.m_nID)) {
+            pProblems->m_refused.push_back(line + "trans-unit id " + (u.m_bHasId ? "\"" + u.m_id + "\"" : "(none)") +
+                                           " is not a label ID; not taken");
             continue;
         }
-        unit.m_nID = nID;
-        if (const char* szName = e->Attribute("resname")) unit.m_nAttribute = xmultilang::labelAttributeIndex(szName);
-        unit.m_source = elementText(e->FirstChildElement("source"));
-        const TiXmlElement* pTarget = e->FirstChildElement("target");
-        if (!targetText(pTarget, &unit.m_text)) {
-            pProblems->push_back("line " + std::to_string(pTarget->Row()) + ": label ID " + szID +
-                                 ": inline markup in a target is not a label text; not taken");
+        const std::string label = "label ID " + u.m_id + ": ";
+        if (u.m_nTargets > 1) {
+            pProblems->m_refused.push_back(line + label + "the trans-unit has " + std::to_string(u.m_nTargets) +
+                                           " targets, and one label has one text; not taken");
             continue;
         }
-        unit.m_eState = unitState(pTarget ? pTarget->Attribute("state") : nullptr, unit.m_text);
+        if (u.m_bMarkup) {
+            pProblems->m_refused.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
+                                           "inline markup in a target is not a label text; not taken");
+            continue;
+        }
+        if (u.m_bHasResname) unit.m_nAttribute = xmultilang::labelAttributeIndex(u.m_resname.c_str());
+        unit.m_bHasSource = u.m_bHasSource;
+        unit.m_source = utf16Text(u.m_source);
+        unit.m_text = utf16Text(u.m_target);
+        unit.m_eState = unitState(u.m_state, unit.m_text);
+        if (!unit.m_text.empty() && untranslatedState(u.m_state)) {
+            pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
+                                         "the target has a text, but its state \"" + u.m_state +
+                                         "\" says it is not translated; not taken");
+        }
         pUnits->push_back(unit);
     }
-}
-
-bool readXliff(const std::string& bytes, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems,
-               std::string* pError) {
-    TiXmlDocument doc;
-    doc.SetTabSize(1);
-    {
-        const CKeepWhiteSpace keep;
-        doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    }
-    const TiXmlElement* pRoot = doc.RootElement();
-    if (doc.Error() || pRoot == nullptr || std::string(pRoot->Value()) != "xliff") {
-        *pError = doc.Error() ? std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc() : "not an XLIFF file";
-        return false;
-    }
-    collectUnits(*pRoot, pUnits, pProblems);
     return true;
 }
 
@@ -139,14 +117,13 @@ bool readPoMessages(const CInput& input, std::vector<CPoMessage>* pMessages, std
     return false;
 }
 
-bool readPo(const CInput& input, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems,
-            std::string* pError) {
+bool readPo(const CInput& input, std::vector<CUnit>* pUnits, CProblems* pProblems, std::string* pError) {
     std::vector<CPoMessage> messages;
     if (!readPoMessages(input, &messages, pError)) return false;
     for (const CPoMessage& m : messages) {
         CUnit unit;
         if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
-            pProblems->push_back("msgctxt \"" + m.m_context + "\" is not a label ID");
+            pProblems->m_refused.push_back("msgctxt \"" + m.m_context + "\" is not a label ID; not taken");
             continue;
         }
         for (const std::string& comment : m.m_comments) {
@@ -154,6 +131,7 @@ bool readPo(const CInput& input, std::vector<CUnit>* pUnits, std::vector<std::st
                 unit.m_nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
             }
         }
+        unit.m_bHasSource = true;
         unit.m_source = utf16Text(m.m_id);
         unit.m_text = utf16Text(m.m_str);
         unit.m_eState = m.m_str.empty()     ? EUnitState::kUntranslated
@@ -183,6 +161,16 @@ bool agrees(const CLabel& label, const CUnit& unit) {
     }
 }
 
+// Whether bytes begin as XML does (markup after white space, in UTF-8 or
+// UTF-16), where a PO file begins with a comment or a keyword.
+bool startsAsXml(const std::string& bytes) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return true;
+    if (bytes.compare(0, 2, std::string("<\0", 2)) == 0 || bytes.compare(0, 2, std::string("\0<", 2)) == 0) return true;
+    std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    nStart = bytes.find_first_not_of(" \t\r\n", nStart);
+    return nStart != std::string::npos && bytes[nStart] == '<';
+}
+
 int runImport(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
               bool bForce, std::ostream& out, std::ostream& err) {
     CLabelFile file;
@@ -192,12 +180,10 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CInput& exchange = inputs.get(input);
     if (!exchange.readable()) return failUnreadable(err, exchange);
     const std::string& bytes = exchange.m_bytes;
-    std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    nStart = bytes.find_first_not_of(" \t\r\n", nStart);
-    const bool bXliff = nStart != std::string::npos && bytes[nStart] == '<';
+    const bool bXliff = startsAsXml(bytes);
 
     std::vector<CUnit> units;
-    std::vector<std::string> problems;
+    CProblems problems;
     const bool bRead = bXliff ? readXliff(bytes, &units, &problems, &error) : readPo(exchange, &units, &problems, &error);
     if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
 
@@ -209,8 +195,8 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         if (seen.insert({unit.m_nID, distinct.size()}).second) {
             distinct.push_back(unit);
         } else {
-            problems.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first "
-                               "text is taken");
+            problems.m_notes.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its "
+                                       "first text is taken");
         }
     }
     units.swap(distinct);
@@ -218,7 +204,6 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     CLabelEditor editor(file);
     std::size_t nTaken = 0;
     std::size_t nReview = 0;
-    std::size_t nRefused = 0;
     std::size_t nUnknown = 0;
     // A label the translation lacks goes in after the label that precedes
     // it in the exchange file, with the attribute name the file gives.
@@ -228,45 +213,60 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         const CLabel* pLabel = file.find(unit.m_nID);
         if (pLabel != nullptr) pAnchor = pLabel;
         if (unit.m_eState == EUnitState::kUntranslated) continue;
+        const std::string label = "label ID " + std::to_string(unit.m_nID);
         if (unit.m_text.size() > kHostUnits) {
-            problems.push_back("label ID " + std::to_string(unit.m_nID) + ": the text has " +
-                               std::to_string(unit.m_text.size()) + " UTF-16 units and the host shows at most " +
-                               std::to_string(kHostUnits) + "; not taken: " + escapedText(unit.m_text));
-            ++nRefused;
+            problems.m_refused.push_back(label + ": the text has " + std::to_string(unit.m_text.size()) +
+                                         " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
+                                         "; not taken: " + escapedText(unit.m_text));
             continue;
         }
         if (pLabel == nullptr) {
             if (unit.m_nAttribute < 0) {
-                problems.push_back("label ID " + std::to_string(unit.m_nID) + " is not in " + translation +
-                                   " and the file names no label attribute for it; not taken ('labeltool merge' "
-                                   "adds the base's labels)");
+                problems.m_notes.push_back(label + " is not in " + translation +
+                                           " and the file names no label attribute for it; not taken ('labeltool "
+                                           "merge' adds the base's labels)");
                 ++nUnknown;
                 continue;
             }
-            std::vector<std::pair<std::string, std::u16string>> attributes;
-            if (!unit.m_source.empty()) attributes.emplace_back(kSourceAttribute, unit.m_source);
-            attributes.emplace_back(kStateAttribute, utf16Text(stateName(unit.m_eState)));
-            editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text, attributes);
+            // The base text it was made from is recorded by merge, from the
+            // base itself, never from an exchange file.
+            editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
+                               {{kStateAttribute, utf16Text(stateName(unit.m_eState))}});
             ++nAdded;
             ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
             continue;
         }
         if (agrees(*pLabel, unit)) continue;
+        // A text made for another source than the one the translation
+        // records: taking it would mark it done against a base text nobody
+        // translated.
+        if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
+            problems.m_refused.push_back(label + ": the unit's source " + quoted(unit.m_source) +
+                                         " is not the source " + translation + " records, " +
+                                         quoted(pLabel->m_source) + "; not taken (when the base has changed, "
+                                         "'labeltool merge' it first and export again)");
+            continue;
+        }
         if (pLabel->m_text != unit.m_text) editor.setText(*pLabel, unit.m_text);
         const std::string state = stateName(unit.m_eState);
         if (state != pLabel->m_state) editor.setAttribute(*pLabel, kStateAttribute, utf16Text(state));
-        if (!unit.m_source.empty() && (!pLabel->m_bHasSource || pLabel->m_source != unit.m_source)) {
-            editor.setAttribute(*pLabel, kSourceAttribute, unit.m_source);
-        }
         ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
     }
-    for (const std::string& problem : problems) err << "labeltool: " << input << ": " << problem << "\n";
+    for (const std::string& problem : problems.m_refused) err << "labeltool: " << input << ": " << problem << "\n";
+    for (const std::string& problem : problems.m_notes) err << "labeltool: " << input << ": " << problem << "\n";
+    // All or nothing: a translation is never left half imported.
+    if (!problems.m_refused.empty()) {
+        const std::size_t n = problems.m_refused.size();
+        return fail(err, (output.empty() ? translation : output) + ": not written: " + std::to_string(n) +
+                             (n == 1 ? " unit" : " units") + " of " + input + " refused");
+    }
 
     // In place (a translation read from standard input goes to standard
     // output), and only when something changed.
+    std::string result;
+    if (!editor.verifiedResult(&result, &error)) return fail(err, error);
     const std::string target = output.empty() ? translation : output;
     const bool bInPlace = output.empty() || sameFile(output, translation);
-    const std::string result = editor.result();
     if (target == "-" || !bInPlace || editor.changed()) {
         if (const int nCode = writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))) return nCode;
     }
@@ -282,10 +282,10 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     report << target << ": " << nTaken << (nTaken == 1 ? " text taken, " : " texts taken, ") << nReview
            << " marked for review";
     if (nAdded > 0) report << " (" << nAdded << " of them added as new labels)";
-    report << ", " << nRefused << " refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
+    report << ", 0 refused, " << nUnknown << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input << "; check: "
         << nErrors << (nErrors == 1 ? " error, " : " errors, ") << check.m_findings.size() - nErrors
         << (check.m_findings.size() - nErrors == 1 ? " warning" : " warnings") << "\n";
-    return nRefused > 0 || nErrors > 0 ? kExitFailure : kExitOk;
+    return nErrors > 0 ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -298,12 +298,14 @@ void setupImport(CLI::App& app, CCommandContext& context) {
     pImport->add_option("FILE", o->m_input, "the PO or XLIFF file")->required();
     pImport->add_option("-o,--output", o->m_output, "write the result here instead (- for standard output)");
     addForce(*pImport, o->m_bForce);
-    pImport->footer("Texts longer than the host's 99 UTF-16 units are refused; the result is checked as\n"
-                    "'labeltool check' does. A TRANSLATION of - is read from standard input and written to\n"
-                    "standard output (FILE cannot be - then); when the result goes to standard output the\n"
-                    "report goes to standard error. An existing -o output other than the translation is\n"
-                    "replaced only with --force.\nExit status: 0 on success, 1 when a text is refused or the "
-                    "check finds errors or the result cannot be written, 2 for a usage error.");
+    pImport->footer("A unit is refused when its text is longer than the host's 99 UTF-16 units, its source is\n"
+                    "not the one the translation records, or it is not one plain text; when any is refused,\n"
+                    "nothing is written. XLIFF is read as version 1.2. The result is checked as 'labeltool\n"
+                    "check' does. A TRANSLATION of - is read from standard input and written to standard\n"
+                    "output (FILE cannot be - then); when the result goes to standard output the report goes\n"
+                    "to standard error. An existing -o output other than the translation is replaced only\n"
+                    "with --force.\nExit status: 0 on success, 1 when a unit is refused, the check finds "
+                    "errors or the result cannot be written, 2 for a usage error.");
     runWith(*pImport, context, [&context, o] {
         return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, o->m_bForce,
                          context.m_out, context.m_err);

@@ -1,0 +1,336 @@
+// labeltool import: XLIFF read by a conforming parser, in its declared
+// encoding, at any depth; a translation imported all or nothing, its
+// recorded sources never rewritten; and edits that land exactly where the
+// library reads, or none at all.
+#include "label_file.hpp"
+#include "labeltool.hpp"
+#include "labeltool_run.h"
+#include "po.hpp"
+#include "test_support.h"
+#include "xliff_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using xmltest::CRun;
+using xmltest::repeat;
+using xmltest::runTool;
+
+const std::string kTranslation =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SingleLang>\n"
+    "  <Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">Ouvrir</Lang>\n"
+    "  <Lang id=\"2\" x-source=\"Close\" x-state=\"new\">Close</Lang>\n"
+    "</SingleLang>\n";
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const std::string kOpen = "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file><body>\n";
+const std::string kClose = "</body></file></xliff>\n";
+
+// A unit for label 2 ("Close") with the given target.
+std::string unit2(const std::string& target, const std::string& attributes = "") {
+    return "<trans-unit id=\"2\"" + attributes + "><source>Close</source>" + target + "</trans-unit>\n";
+}
+
+std::string xliff(const std::string& units) { return kHead + kOpen + units + kClose; }
+
+// UTF-16LE of an ASCII-only text.
+std::string utf16le(const std::string& ascii) {
+    std::string out("\xFF\xFE", 2);
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+struct XliffCase {
+    const char* m_szName;
+    std::string m_xliff;
+    int m_nExit;
+    std::string m_message;   // in the error output; empty: the output holds none
+    std::string m_label2;    // the text of label 2 afterwards
+};
+
+const std::string kFermer = "<target state=\"translated\">Fermer</target>";
+
+// The same table on every platform: the verdicts are Expat's and labeltool's.
+const std::vector<XliffCase> kXliffCases = {
+    {"Plain", xliff(unit2(kFermer)), 0, "", "Fermer"},
+    {"UndefinedEntity", xliff(unit2("<target>Fer&nbsp;mer</target>")), 1, "xf:3:53: not well-formed XML: undefined entity",
+     "Close"},
+    {"NullReference", xliff(unit2("<target>Fer&#0;mer</target>")), 1,
+     "xf:3:53: not well-formed XML: reference to invalid character number", "Close"},
+    {"MismatchedTag", xliff(unit2("<target>Fermer</targets>")), 1, "xf:3:58: not well-formed XML: mismatched tag",
+     "Close"},
+    {"Truncated", kHead + kOpen + unit2(kFermer), 1, "xf:4:1: not well-formed XML: no element found", "Close"},
+    {"ControlCharacter", xliff(unit2("<target>Fer\x01mer</target>")), 1,
+     "xf:3:53: not well-formed XML: not well-formed (invalid token)", "Close"},
+    {"Version20",
+     kHead + "<xliff version=\"2.0\" xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" srcLang=\"en\"><file id=\"f\">"
+             "<unit id=\"2\"><segment><source>Close</source><target>Fermer</target></segment></unit></file></xliff>\n",
+     1, "xf:2:1: XLIFF version \"2.0\" is not read: labeltool reads XLIFF 1.2", "Close"},
+    {"Version11", kHead + "<xliff version=\"1.1\"><file><body>" + unit2(kFermer) + kClose, 1,
+     "XLIFF version \"1.1\" is not read: labeltool reads XLIFF 1.2", "Close"},
+    {"NoVersion", kHead + "<xliff><file><body>" + unit2(kFermer) + kClose, 1,
+     "<xliff> names no version: labeltool reads XLIFF 1.2", "Close"},
+    {"OtherNamespace", kHead + "<xliff version=\"1.2\" xmlns=\"urn:other\"><file><body>" + unit2(kFermer) + kClose, 1,
+     "<xliff> is not in XLIFF 1.2's namespace", "Close"},
+    {"NotXliff", kHead + "<SingleLang><Lang id=\"2\">Fermer</Lang></SingleLang>\n", 1,
+     "not an XLIFF file: the root element is <SingleLang>", "Close"},
+    {"Doctype", kHead + "<!DOCTYPE xliff [<!ENTITY f \"Fermer\">]>\n" + kOpen + unit2("<target>&f;</target>") + kClose,
+     1, "a DOCTYPE declaration is not read in XLIFF 1.2", "Close"},
+    {"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + kOpen + unit2(kFermer) + kClose, 1,
+     "encoding \"windows-1252\" is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are)", "Close"},
+    {"Latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + kOpen +
+                   unit2("<target state=\"translated\">Schlie\xDF" "en \xD6" "ffnen</target>") + kClose,
+     0, "", "Schlie\xC3\x9F" "en \xC3\x96" "ffnen"},
+    {"UsAscii", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n" + kOpen + unit2(kFermer) + kClose, 0, "", "Fermer"},
+    {"UsAsciiHighByte", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n" + kOpen + unit2("<target>\xD6</target>") +
+                            kClose,
+     1, "not well-formed XML", "Close"},
+    {"Utf8Invalid", xliff(unit2("<target>Ferm\xC3(r</target>")), 1, "not well-formed XML", "Close"},
+    {"TranslateNo", xliff(unit2(kFermer, " translate=\"no\"")), 0, "", "Close"},
+    {"TranslateNoOnGroup", xliff("<group translate=\"no\">" + unit2(kFermer) + "</group>"), 0, "", "Close"},
+    {"TranslateYesInsideNo", xliff("<group translate=\"no\">" + unit2(kFermer, " translate=\"yes\"") + "</group>"), 0,
+     "", "Fermer"},
+    {"FilledNeedsTranslation", xliff(unit2("<target state=\"needs-translation\">Fermer</target>")), 0,
+     "xf: line 3: label ID 2: the target has a text, but its state \"needs-translation\" says it is not translated; "
+     "not taken",
+     "Close"},
+    {"FilledNew", xliff(unit2("<target state=\"new\">Fermer</target>")), 0, "its state \"new\" says it is not translated",
+     "Close"},
+    {"TwoTargets", xliff(unit2(kFermer + "<target>Clore</target>")), 1,
+     "xf: line 3: label ID 2: the trans-unit has 2 targets, and one label has one text; not taken", "Close"},
+    {"AltTransTargetNotCounted",
+     xliff(unit2(kFermer + "<alt-trans><source>Close</source><target>Clore</target></alt-trans>")), 0, "", "Fermer"},
+    {"InlineMarkup", xliff(unit2("<target>Fer<g id=\"1\">mer</g></target>")), 1,
+     "label ID 2: inline markup in a target is not a label text; not taken", "Close"},
+    {"CdataAndComment", xliff(unit2("<target state=\"translated\">Fer<!-- c --><![CDATA[m<er]]></target>")), 0, "",
+     "Ferm<er"},
+    {"NotALabelId", xliff("<trans-unit id=\"two\"><source>Close</source>" + kFermer + "</trans-unit>\n"), 1,
+     "xf: line 3: trans-unit id \"two\" is not a label ID; not taken", "Close"},
+    {"ForeignElementPassedOver", xliff(unit2(kFermer + "<x:note xmlns:x=\"urn:x\">aside</x:note>")), 0, "", "Fermer"},
+    {"Utf16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kOpen + unit2(kFermer) + kClose), 0, "",
+     "Fermer"},
+};
+
+void PrintTo(const XliffCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class XliffReading : public ::testing::TestWithParam<XliffCase> {};
+
+TEST_P(XliffReading, GivesItsVerdict) {
+    const XliffCase& c = GetParam();
+    xmltest::CScratchDir dir;
+    dir.write("fr.xml", kTranslation);
+    dir.write("xf", c.m_xliff);
+    const CRun imported = runTool({"import", "fr.xml", "xf"});
+    EXPECT_EQ(imported.m_nCode, c.m_nExit) << imported.m_out << imported.m_err;
+    if (c.m_message.empty()) {
+        EXPECT_EQ(imported.m_err, "");
+    } else {
+        EXPECT_NE(imported.m_err.find(c.m_message), std::string::npos) << imported.m_err;
+    }
+    EXPECT_EQ(runTool({"get", "fr.xml", "2"}).m_out, c.m_label2 + "\n");
+    if (c.m_nExit != 0) EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), kTranslation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labeltool, XliffReading, ::testing::ValuesIn(kXliffCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
+// Groups nested n deep around one unit.
+std::string nested(std::size_t n) {
+    return kHead + kOpen + repeat("<group>", n) + unit2(kFermer) + repeat("</group>", n) + kClose;
+}
+
+// Any depth is read without recursion: deep groups and deep inline markup,
+// on a thread with a 1 MiB stack.
+TEST(XliffDepth, AnyDepthReadsOnAOneMebibyteStack) {
+    for (const std::size_t n : {std::size_t{20000}, std::size_t{1000000}}) {
+        std::vector<labeltool::CXliffUnit> units;
+        std::string error;
+        bool bRead = false;
+        const std::string groups = nested(n);
+        xmltest::runOnThreadWithStack([&] { bRead = labeltool::readXliffUnits(groups, &units, &error); }, 1 << 20);
+        ASSERT_TRUE(bRead) << n << ": " << error;
+        ASSERT_EQ(units.size(), 1u) << n;
+        EXPECT_EQ(units[0].m_target, "Fermer");
+
+        units.clear();
+        const std::string markup = xliff(unit2("<target>" + repeat("<g>", n) + "x" + repeat("</g>", n) + "</target>"));
+        xmltest::runOnThreadWithStack([&] { bRead = labeltool::readXliffUnits(markup, &units, &error); }, 1 << 20);
+        ASSERT_TRUE(bRead) << n << ": " << error;
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_TRUE(units[0].m_bMarkup);
+
+        // Not closed: refused, with where Expat stopped.
+        units.clear();
+        const std::string open = kHead + kOpen + repeat("<group>", n);
+        xmltest::runOnThreadWithStack([&] { bRead = labeltool::readXliffUnits(open, &units, &error); }, 1 << 20);
+        EXPECT_FALSE(bRead);
+        EXPECT_NE(error.find("no element found"), std::string::npos) << error;
+    }
+    xmltest::CScratchDir dir;
+    dir.write("fr.xml", kTranslation);
+    dir.write("deep.xlf", nested(20000));
+    CRun imported;
+    xmltest::runOnThreadWithStack([&] { imported = runTool({"import", "fr.xml", "deep.xlf"}); }, 1 << 20);
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_EQ(runTool({"get", "fr.xml", "2"}).m_out, "Fermer\n");
+}
+
+}  // namespace
+
+// ---- all or nothing, and the recorded source ---------------------------------
+
+struct ImportCase {
+    const char* m_szName;
+    std::string m_xliff;                 // units for labels 1 and 2
+    int m_nExit;
+    std::vector<std::string> m_messages;   // each in the error output
+    std::string m_after;                 // the translation afterwards; empty: unchanged
+};
+
+std::string unit(int nID, const std::string& source, const std::string& target,
+                 const std::string& state = "translated") {
+    return "<trans-unit id=\"" + std::to_string(nID) + "\"><source>" + source + "</source><target state=\"" + state +
+           "\">" + target + "</target></trans-unit>\n";
+}
+
+std::string translation(const std::string& label1, const std::string& label2) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SingleLang>\n  " + label1 + "\n  " + label2 + "\n</SingleLang>\n";
+}
+
+const std::vector<ImportCase> kImportCases = {
+    {"BothTaken", xliff(unit(1, "Open", "Ouvrez") + unit(2, "Close", "Fermer")), 0, {},
+     translation("<Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">Ouvrez</Lang>",
+                 "<Lang id=\"2\" x-source=\"Close\" x-state=\"translated\">Fermer</Lang>")},
+    {"OneTooLongNothingWritten", xliff(unit(1, "Open", "Ouvrez") + unit(2, "Close", repeat("f", 100))), 1,
+     {"label ID 2: the text has 100 UTF-16 units", "fr.xml: not written: 1 unit of xf refused"}, ""},
+    {"EveryRefusedUnitNamed",
+     xliff(unit(1, "Open", repeat("o", 100)) + unit(2, "Close", "Fer<g>mer</g>") + unit(3, "Three", "Trois")), 1,
+     {"label ID 1: the text has 100 UTF-16 units", "label ID 2: inline markup",
+      "fr.xml: not written: 2 units of xf refused"},
+     ""},
+    {"SourceDisagreesRefused", xliff(unit(1, "Opem", "Ouvrez") + unit(2, "Close", "Fermer")), 1,
+     {"label ID 1: the unit's source \"Opem\" is not the source fr.xml records, \"Open\"; not taken"}, ""},
+    {"SourceDisagreesUnchangedTextPasses", xliff(unit(1, "Opem", "Ouvrir") + unit(2, "Close", "Fermer")), 0, {},
+     translation("<Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">Ouvrir</Lang>",
+                 "<Lang id=\"2\" x-source=\"Close\" x-state=\"translated\">Fermer</Lang>")},
+};
+
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class ImportAllOrNothing : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportAllOrNothing, WritesEveryUnitOrNone) {
+    const ImportCase& c = GetParam();
+    const std::string before = translation("<Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">Ouvrir</Lang>",
+                                           "<Lang id=\"2\" x-source=\"Close\" x-state=\"new\">Close</Lang>");
+    xmltest::CScratchDir dir;
+    dir.write("fr.xml", before);
+    dir.write("xf", c.m_xliff);
+    const CRun imported = runTool({"import", "fr.xml", "xf"});
+    EXPECT_EQ(imported.m_nCode, c.m_nExit) << imported.m_err;
+    for (const std::string& message : c.m_messages) {
+        EXPECT_NE(imported.m_err.find(message), std::string::npos) << message << "\n" << imported.m_err;
+    }
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), c.m_after.empty() ? before : c.m_after);
+    // Refused with -o: nothing written there either.
+    if (c.m_nExit != 0) {
+        EXPECT_EQ(runTool({"import", "fr.xml", "xf", "-o", "out.xml"}).m_nCode, 1);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.xml"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Labeltool, ImportAllOrNothing, ::testing::ValuesIn(kImportCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
+// The base text a label was made from is the base's: a PO msgid that a tool
+// altered is refused, and a label without a record does not get the
+// exchange file's.
+TEST(ImportSource, IsNeverTakenFromTheExchangeFile) {
+    xmltest::CScratchDir dir;
+    const std::string before = translation("<Lang id=\"1\" x-source=\"\xC3\x96" "ffnen\">Open</Lang>",
+                                           "<Lang id=\"2\">Close</Lang>");
+    dir.write("fr.xml", before);
+    std::string error;
+    ASSERT_TRUE(labeltool::writePoFile("mangled.po", {{"1", "?ffnen", "Ouvrir", "", {}, "", 0, false}}, &error));
+    const CRun mangled = runTool({"import", "fr.xml", "mangled.po"});
+    EXPECT_EQ(mangled.m_nCode, 1);
+    EXPECT_NE(mangled.m_err.find("label ID 1: the unit's source \"?ffnen\" is not the source fr.xml records, "
+                                 "\"\xC3\x96" "ffnen\""),
+              std::string::npos)
+        << mangled.m_err;
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), before);
+
+    ASSERT_TRUE(labeltool::writePoFile("two.po", {{"2", "Shut", "Fermer", "", {}, "", 0, false}}, &error));
+    EXPECT_EQ(runTool({"import", "fr.xml", "two.po"}).m_nCode, 0);
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"),
+              translation("<Lang id=\"1\" x-source=\"\xC3\x96" "ffnen\">Open</Lang>",
+                          "<Lang id=\"2\" x-state=\"translated\">Fermer</Lang>"));
+}
+
+// ---- edits land where the library reads -----------------------------------------
+
+struct PlacementCase {
+    const char* m_szName;
+    std::string m_file;   // label 1 read as "A"
+    int m_nLine;          // the line named when refused; 0: edited
+};
+
+const std::vector<PlacementCase> kPlacementCases = {
+    // A label inside what the parser takes for a processing instruction's
+    // end, and one inside a declaration's attribute value, where the
+    // scanner finds it.
+    {"LangInsideDeclarationValue",
+     "<SingleLang><?pi ><Lang id=\"1\">A</Lang>?><?xml version=\"?><Lang id='2'>B</Lang>\" ?></SingleLang>", 1},
+    {"LangInsideDeclarationValueLater",
+     "<SingleLang>\n<Lang id=\"3\">C</Lang>\n<?pi ><Lang id=\"1\">A</Lang>?><?xml version=\"?><Lang id='2'>B</Lang>\" "
+     "?>\n</SingleLang>",
+     3},
+    {"UnquotedValue", "<SingleLang>\n\n<Lang id=1>A</Lang>\n</SingleLang>", 3},
+    {"CommentAndCdataAndPi",
+     "<SingleLang>\n<!-- <Lang id=\"1\">X</Lang> --><?pi <x> ?>\n<Lang id=\"1\" x-note='a>b'>A</Lang><![CDATA[<Lang "
+     "id=\"2\">]]>\n</SingleLang>",
+     0},
+    {"OneLine", "<SingleLang><Lang id=\"3\">C</Lang><Lang id=\"1\">A</Lang></SingleLang>", 0},
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class EditPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(EditPlacement, LandsOnTheLabelTheLibraryReadsOrRefuses) {
+    const PlacementCase& c = GetParam();
+    xmltest::CScratchDir dir;
+    dir.write("fr.xml", c.m_file);
+    dir.write("en.xml", "<SingleLang><Lang id=\"1\">One</Lang><Lang id=\"3\">Three</Lang></SingleLang>");
+    ASSERT_EQ(runTool({"get", "fr.xml", "1"}).m_out, "A\n");
+    const std::string others = runTool({"list", "fr.xml"}).m_out;
+    dir.write("x.po", "msgctxt \"1\"\nmsgid \"A\"\nmsgstr \"Z\"\n");
+    const CRun imported = runTool({"import", "fr.xml", "x.po"});
+    const CRun merged = runTool({"merge", "en.xml", "fr.xml", "-o", "merged.xml"});
+    if (c.m_nLine != 0) {
+        const std::string message = "fr.xml: line " + std::to_string(c.m_nLine) + ": labeltool cannot place";
+        for (const CRun* pRun : {&imported, &merged}) {
+            EXPECT_EQ(pRun->m_nCode, 1);
+            EXPECT_NE(pRun->m_err.find(message), std::string::npos) << pRun->m_err;
+        }
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), c.m_file);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "merged.xml"));
+        return;
+    }
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_EQ(merged.m_nCode, 0) << merged.m_err;
+    std::string expected = others;
+    expected.replace(expected.find("1\tA\n"), 4, "1\tZ\n");
+    EXPECT_EQ(runTool({"list", "fr.xml"}).m_out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labeltool, EditPlacement, ::testing::ValuesIn(kPlacementCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
