@@ -668,13 +668,13 @@ TEST_F(Exchange, TranslatedXliffComesBackExactly) {
     ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
     std::string xliff = xmltest::readFile(m_dir.path() / "fr.xlf");
     const std::string unit =
-        "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\">\n"
+        "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\" xml:space=\"preserve\">\n"
         "        <source>New one</source>\n"
         "        <target state=\"needs-translation\"></target>\n";
     const std::size_t nUnit = xliff.find(unit);
     ASSERT_NE(nUnit, std::string::npos) << xliff;
     xliff.replace(nUnit, unit.size(),
-                  "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\">\n"
+                  "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\" xml:space=\"preserve\">\n"
                   "        <source>New one</source>\n"
                   "        <target state=\"translated\">Nouveau &amp; &lt;un&gt;  "
                   "<![CDATA[" + kSmile + "]]></target>\n");
@@ -685,6 +685,56 @@ TEST_F(Exchange, TranslatedXliffComesBackExactly) {
     EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
     EXPECT_EQ(runTool({"get", "out.xml", "5"}).m_out, "Nouveau & <un>  " + kSmile + "\n");
     EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
+}
+
+// Each state as XLIFF 1.2 tools read it: approved only when done, the base
+// text a label needing review was made from as an alternative, white space
+// kept.
+TEST_F(Exchange, XliffUnitsSayTheirStateAsTranslationToolsReadIt) {
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
+    const std::string xliff = xmltest::readFile(m_dir.path() / "fr.xlf");
+    struct {
+        int nID;
+        bool bApproved;
+        const char* szState;
+        const char* szAlternative;
+    } const cases[] = {
+        {1, true, "translated", nullptr},
+        {5, false, "needs-translation", nullptr},
+        {6, false, "needs-review-translation", "<alt-trans><source>Changed</source><target>Chang\xC3\xA9</target></alt-trans>"},
+        {7, true, "final", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::size_t nBegin = xliff.find("<trans-unit id=\"" + std::to_string(c.nID) + "\"");
+        ASSERT_NE(nBegin, std::string::npos) << c.nID;
+        const std::string unit = xliff.substr(nBegin, xliff.find("</trans-unit>", nBegin) - nBegin);
+        const std::string start = unit.substr(0, unit.find('>'));
+        EXPECT_NE(start.find("xml:space=\"preserve\""), std::string::npos) << unit;
+        EXPECT_EQ(start.find("approved=\"yes\"") != std::string::npos, c.bApproved) << unit;
+        EXPECT_NE(unit.find(std::string("<target state=\"") + c.szState + "\">"), std::string::npos) << unit;
+        EXPECT_EQ(unit.find("<alt-trans>") != std::string::npos, c.szAlternative != nullptr) << unit;
+        if (c.szAlternative) EXPECT_NE(unit.find(c.szAlternative), std::string::npos) << unit;
+        EXPECT_NE(unit.find("at most 99 UTF-16 units reach the host</note>"), std::string::npos) << unit;
+    }
+}
+
+// A PO file converted to XLIFF keeps each label ID as the unit's location and
+// numbers the units itself; its header is no label.
+TEST_F(Exchange, XliffFromPoIsKeyedByItsLocation) {
+    const std::string xliff =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.1\"><file><body>\n"
+        "<trans-unit id=\"1\" restype=\"x-gettext-domain-header\"><source>MIME-Version: 1.0</source>"
+        "<target>MIME-Version: 1.0</target></trans-unit>\n"
+        "<trans-unit id=\"2\" approved=\"yes\"><source>New one</source><target state=\"translated\">Nouveau</target>"
+        "<context-group name=\"po-reference\" purpose=\"location\"><context context-type=\"sourcefile\">5</context>"
+        "</context-group></trans-unit>\n</body></file></xliff>\n";
+    m_dir.write("po.xlf", xliff);
+    const CRun imported = runTool({"import", "fr.xml", "po.xlf", "-o", "out.xml"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("1 text taken"), std::string::npos) << imported.m_out;
+    EXPECT_EQ(runTool({"get", "out.xml", "5"}).m_out, "Nouveau\n");
+    EXPECT_EQ(runTool({"get", "out.xml", "1"}).m_out, "Ouvrir & fermer\n");
+    EXPECT_EQ(runTool({"get", "out.xml", "2"}).m_out, "<Retour\n");
 }
 
 TEST_F(Exchange, ReportsIdsTheTranslationLacks) {

@@ -75,24 +75,39 @@ const char* xliffState(EUnitState e) {
     }
 }
 
+// Each unit keeps its white space as written (the host shows it so), says
+// whether its translation is done (approved), carries the base text a label
+// needing review was translated from as an alternative, and states the
+// host's limit. XLIFF 1.2 has no size unit for UTF-16 units: maxwidth in
+// characters is what translation tools enforce, and the note and import hold
+// the stricter count, in which a character beyond U+FFFF counts 2.
+std::string xliffUnit(const std::string& base, const std::string& translation, const CExported& e) {
+    const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
+    const bool bDone = e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
+    std::string out = "      <trans-unit id=\"" + std::to_string(e.m_pBase->m_nID) + "\" resname=\"" +
+                      attributeName(e) + "\" maxwidth=\"" + std::to_string(kHostUnits) +
+                      "\" size-unit=\"char\" xml:space=\"preserve\"" + (bDone ? " approved=\"yes\"" : "") + ">\n";
+    out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
+    out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
+           "</target>\n";
+    if (!e.m_previous.empty()) {
+        out += "        <alt-trans><source>" + labelContent(e.m_previous) + "</source><target>" +
+               labelContent(e.m_text) + "</target></alt-trans>\n";
+    }
+    out += "        <note from=\"developer\">" + kAttributeComment + attributeName(e) + "; " +
+           attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " + std::to_string(label.m_nLine) +
+           "; " + kLimitComment + "</note>\n";
+    out += "      </trans-unit>\n";
+    return out;
+}
+
 std::string xliffText(const std::string& base, const std::string& translation, const std::vector<CExported>& all) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
                       "  <file original=\"" + attributeValue(utf16Text(translation)) +
                       "\" source-language=\"und\" datatype=\"xml\">\n"
                       "    <body>\n";
-    for (const CExported& e : all) {
-        const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
-        out += "      <trans-unit id=\"" + std::to_string(e.m_pBase->m_nID) + "\" resname=\"" + attributeName(e) +
-               "\" maxwidth=\"" + std::to_string(kHostUnits) + "\" size-unit=\"char\">\n";
-        out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
-        out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
-               "</target>\n";
-        out += "        <note from=\"labeltool\">label attribute " + std::string(attributeName(e)) + "; " +
-               attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " +
-               std::to_string(label.m_nLine) + "; " + kLimitComment + "</note>\n";
-        out += "      </trans-unit>\n";
-    }
+    for (const CExported& e : all) out += xliffUnit(base, translation, e);
     out += "    </body>\n  </file>\n</xliff>\n";
     return out;
 }

@@ -82,14 +82,33 @@ bool targetText(const TiXmlElement* pTarget, std::u16string* pText) {
     return true;
 }
 
+// The label ID a PO-to-XLIFF conversion keeps as the unit's location (its
+// trans-unit ids are then a count of its own); null when there is none.
+const char* poReference(const TiXmlElement& unit) {
+    for (const TiXmlElement* g = unit.FirstChildElement("context-group"); g; g = g->NextSiblingElement("context-group")) {
+        const char* szName = g->Attribute("name");
+        if (szName == nullptr || std::string(szName) != "po-reference") continue;
+        for (const TiXmlElement* c = g->FirstChildElement("context"); c; c = c->NextSiblingElement("context")) {
+            const char* szType = c->Attribute("context-type");
+            if (szType && std::string(szType) == "sourcefile" && c->GetText()) return c->GetText();
+        }
+    }
+    return nullptr;
+}
+
 void collectUnits(const TiXmlElement& parent, std::vector<CUnit>* pUnits, std::vector<std::string>* pProblems) {
     for (const TiXmlElement* e = parent.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
         if (std::string(e->Value()) != "trans-unit") {
             collectUnits(*e, pUnits, pProblems);
             continue;
         }
+        // A PO header carried over by a PO-to-XLIFF conversion is no label.
+        if (const char* szType = e->Attribute("restype"); szType && std::string(szType) == "x-gettext-domain-header") {
+            continue;
+        }
         CUnit unit;
-        const char* szID = e->Attribute("id");
+        const char* szID = poReference(*e);
+        if (szID == nullptr) szID = e->Attribute("id");
         int nID = 0;
         if (szID == nullptr || classifyId(szID, &nID) == false) {
             pProblems->push_back("line " + std::to_string(e->Row()) + ": trans-unit id is not a label ID");
