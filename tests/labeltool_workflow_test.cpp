@@ -511,6 +511,41 @@ TEST_F(Stats, MinPercentIsAGate) {
     EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "--min-percent=101"}).m_nCode, 2);
 }
 
+// ---- a translation edited by hand after init -------------------------------------
+
+// init marks every label new; a translator who then edits the file's texts
+// has translated them, and every command counts them so.
+TEST(HandEdited, CountsAsTranslatedEverywhere) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", labels({"<Lang id=\"1\">Open</Lang>", "<Lang id=\"2\">Close</Lang>"}));
+    ASSERT_EQ(runTool({"init", "en.xml", "-o", "fr.xml"}).m_nCode, 0);
+    std::string translation = xmltest::readFile(dir.path() / "fr.xml");
+    translation.replace(translation.find(">Open<"), 6, ">Ouvrir<");
+    dir.write("fr.xml", translation);
+
+    const std::string csv = runTool({"stats", "en.xml", "fr.xml", "--format=csv"}).m_out;
+    EXPECT_NE(csv.find("\nfr.xml,2,1,1,0,0,0,50.0"), std::string::npos) << csv;
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml"}).m_out.find("\t1\t"), std::string::npos);
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"}).m_nCode, 0);
+    std::vector<labeltool::CPoMessage> messages;
+    std::string error;
+    ASSERT_TRUE(labeltool::readPoFile("fr.po", &messages, &error)) << error;
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].m_str, "Ouvrir");
+    EXPECT_FALSE(messages[0].m_bFuzzy);
+    EXPECT_EQ(messages[1].m_str, "");
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
+    EXPECT_NE(xmltest::readFile(dir.path() / "fr.xlf").find("approved=\"yes\">\n        <source>Open</source>\n"
+                                                            "        <target state=\"translated\">Ouvrir</target>"),
+              std::string::npos);
+    // Taking the unchanged export back changes nothing.
+    for (const char* szFile : {"fr.po", "fr.xlf"}) {
+        const CRun imported = runTool({"import", "fr.xml", szFile});
+        EXPECT_NE(imported.m_out.find("0 texts taken, 0 marked for review"), std::string::npos) << imported.m_out;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), translation) << szFile;
+    }
+}
+
 // ---- export and import ----------------------------------------------------------------
 
 const std::string kExchangeBase =

@@ -197,7 +197,9 @@ bool agrees(const CLabel& label, const CUnit& unit) {
     switch (unit.m_eState) {
         case EUnitState::kNeedsReview: return label.m_state == kStateNeedsReview;
         case EUnitState::kFinal: return label.m_state == kStateFinal;
-        default: return label.m_state.empty() || label.m_state == kStateTranslated || label.m_state == kStateFinal;
+        default:
+            return label.m_state.empty() || label.m_state == kStateTranslated || label.m_state == kStateFinal ||
+                   (label.m_state == kStateNew && label.m_bHasSource && label.m_text != label.m_source);
     }
 }
 

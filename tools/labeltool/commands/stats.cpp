@@ -139,8 +139,8 @@ void setupStats(CLI::App& app, CCommandContext& context) {
         ->check(CLI::IsMember({"table", "csv", "json"}));
     pStats->add_option("--min-percent", o->m_fMinPercent, "fail when a translation has less")
         ->check(CLI::Range(0.0, 100.0));
-    pStats->footer("new counts labels marked new and unmarked texts identical to the base; the percentage\n"
-                   "is rounded down.\nExit status: 0, or 1 when a file gives no labels or is below "
+    pStats->footer("new counts labels marked new whose text is still the base's, and unmarked texts identical\n"
+                   "to the base; a text edited after init counts as translated. The percentage is rounded down.\nExit status: 0, or 1 when a file gives no labels or is below "
                    "--min-percent; 2 for a usage error.");
     runWith(*pStats, context, [&context, o] {
         return runStats(context.m_inputs, o->m_base, o->m_files, o->m_format, o->m_fMinPercent, context.m_out,
