@@ -273,7 +273,8 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
     }
 
     // The scanner's elements must be the parser's, one for one.
-    CElementSpan root;
+    CElementSpan& root = m_root;
+    root = CElementSpan();
     m_elements.clear();
     const CLines lines(m_bytes);
     const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
@@ -294,6 +295,11 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
         *pError = path + ": its layout is beyond what labeltool edits in place (DOCTYPE with an internal "
                          "subset, unquoted attribute values, or similar); write it plainly";
         return false;
+    }
+
+    m_rootAttributes.clear();
+    for (const TiXmlAttribute* a = pRoot->FirstAttribute(); a != nullptr; a = a->Next()) {
+        m_rootAttributes[a->Name()] = a->Value();
     }
 
     std::vector<CLabel> all;
@@ -344,6 +350,11 @@ const CLabel* CLabelFile::find(int nID) const {
     return it == m_byID.end() ? nullptr : &m_labels[it->second];
 }
 
+std::string CLabelFile::rootAttribute(const char* szName) const {
+    const auto it = m_rootAttributes.find(szName);
+    return it == m_rootAttributes.end() ? std::string() : it->second;
+}
+
 std::string CLabelFile::indentOf(const CElementSpan& element) const {
     std::size_t nStart = element.m_nBegin;
     while (nStart > 0 && (m_bytes[nStart - 1] == ' ' || m_bytes[nStart - 1] == '\t')) --nStart;
@@ -372,12 +383,18 @@ void CLabelEditor::setText(const CLabel& label, const std::u16string& text) {
 }
 
 void CLabelEditor::setAttribute(const CLabel& label, const char* szName, const std::u16string& value) {
-    if (const CAttributeSpan* a = attribute(label, szName)) {
-        add(a->m_nValueBegin, a->m_nValueEnd, attributeValue(value));
-    } else {
-        add(element(label).m_nAttributesEnd, element(label).m_nAttributesEnd,
-            std::string(" ") + szName + "=\"" + attributeValue(value) + "\"");
+    setElementAttribute(element(label), szName, value);
+}
+
+void CLabelEditor::setRootAttribute(const char* szName, const std::u16string& value) {
+    setElementAttribute(m_file.root(), szName, value);
+}
+
+void CLabelEditor::setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value) {
+    for (const CAttributeSpan& a : e.m_attributes) {
+        if (a.m_name == szName) return add(a.m_nValueBegin, a.m_nValueEnd, attributeValue(value));
     }
+    add(e.m_nAttributesEnd, e.m_nAttributesEnd, std::string(" ") + szName + "=\"" + attributeValue(value) + "\"");
 }
 
 void CLabelEditor::removeAttribute(const CLabel& label, const char* szName) {

@@ -87,6 +87,10 @@ public:
     // next to it.
     std::string indentOf(const CElementSpan& element) const;
     std::size_t rootContentEnd() const { return m_nRootContentEnd; }
+    // The root element (located only when read for editing).
+    const CElementSpan& root() const { return m_root; }
+    // A root attribute's value as UTF-8; empty when absent.
+    std::string rootAttribute(const char* szName) const;
 
 private:
     bool locate(std::string* pError);
@@ -98,6 +102,8 @@ private:
     std::map<int, std::size_t> m_byID;
     std::string m_lineEnd = "\n";
     std::size_t m_nRootContentEnd = 0;
+    CElementSpan m_root;
+    std::map<std::string, std::string> m_rootAttributes;
 };
 
 // A set of edits to one label file, applied at once. Each edit replaces the
@@ -111,6 +117,8 @@ public:
     // Sets an attribute of the label's element, adding it after the others.
     void setAttribute(const CLabel& label, const char* szName, const std::u16string& value);
     void removeAttribute(const CLabel& label, const char* szName);
+    // Sets an attribute of the root element, adding it after the others.
+    void setRootAttribute(const char* szName, const std::u16string& value);
     // A new label element after the element of pAfter (before the first
     // label when null), on a line of its own indented like its neighbour.
     // attributes: name and value pairs after the label attribute.
@@ -133,6 +141,7 @@ private:
     void add(std::size_t nBegin, std::size_t nEnd, std::string bytes);
     const CElementSpan& element(const CLabel& label) const { return m_file.elements()[label.m_nElement]; }
     const CAttributeSpan* attribute(const CLabel& label, const char* szName) const;
+    void setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value);
     void removeElement(const CElementSpan& element);
 
     const CLabelFile& m_file;

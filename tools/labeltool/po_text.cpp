@@ -62,11 +62,11 @@ void appendString(std::string& out, const std::string& prefix, const char* szKey
 
 }  // namespace
 
-std::string poText(const std::vector<CPoMessage>& messages) {
+std::string poText(const std::vector<CPoMessage>& messages, const std::string& header) {
     std::string out = "msgid \"\"\nmsgstr \"\"\n";
-    const std::string header = kPoHeader;
     for (std::size_t nBegin = 0; nBegin < header.size();) {
-        const std::size_t nNext = header.find('\n', nBegin) + 1;
+        const std::size_t nBreak = header.find('\n', nBegin);
+        const std::size_t nNext = nBreak == std::string::npos ? header.size() : nBreak + 1;
         out += quoted(header.substr(nBegin, nNext - nBegin)) + "\n";
         nBegin = nNext;
     }

@@ -10,6 +10,7 @@
 
 #include "label_format.h"
 
+#include <ctime>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,6 +25,7 @@ struct COptions {
     std::string m_translation;
     std::string m_format;
     std::string m_output;
+    CLanguages m_languages;
 };
 
 // One label of the export: the base's text and the translation's record.
@@ -101,11 +103,17 @@ std::string xliffUnit(const std::string& base, const std::string& translation, c
     return out;
 }
 
-std::string xliffText(const std::string& base, const std::string& translation, const std::vector<CExported>& all) {
+// The file element names the languages; a source language not known is
+// "und" (undetermined), as the attribute is required.
+std::string xliffText(const std::string& base, const std::string& translation, const CLanguages& languages,
+                      const std::vector<CExported>& all) {
+    const std::string source = languages.m_sourceLanguage.empty() ? "und" : languages.m_sourceLanguage;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
-                      "  <file original=\"" + attributeValue(utf16Text(translation)) +
-                      "\" source-language=\"und\" datatype=\"xml\">\n"
+                      "  <file original=\"" + attributeValue(utf16Text(translation)) + "\" source-language=\"" +
+                      source + "\"" +
+                      (languages.m_language.empty() ? "" : " target-language=\"" + languages.m_language + "\"") +
+                      " datatype=\"xml\">\n"
                       "    <body>\n";
     for (const CExported& e : all) out += xliffUnit(base, translation, e);
     out += "    </body>\n  </file>\n</xliff>\n";
@@ -113,6 +121,22 @@ std::string xliffText(const std::string& base, const std::string& translation, c
 }
 
 // ---- PO -----------------------------------------------------------------------
+
+// The header's fields as translation tools and gettext's checks expect them:
+// the base as the project, the time of the export as the revision, the
+// translator left for the tools to fill in, one form per message (labels
+// have no plurals), and Language when it is known.
+std::string poHeader(const std::string& base, const CLanguages& languages) {
+    const std::time_t now = std::time(nullptr);
+    char szDate[32] = "";
+    if (const std::tm* pTime = std::gmtime(&now)) std::strftime(szDate, sizeof szDate, "%Y-%m-%d %H:%M+0000", pTime);
+    std::string header = "Project-Id-Version: " + base + "\nPO-Revision-Date: " + szDate +
+                         "\nLast-Translator: \nLanguage-Team: \n";
+    if (!languages.m_language.empty()) header += "Language: " + languages.m_language + "\n";
+    header += std::string(kPoHeader) + "Plural-Forms: nplurals=1; plural=0;\n";
+    if (!languages.m_sourceLanguage.empty()) header += "X-Source-Language: " + languages.m_sourceLanguage + "\n";
+    return header;
+}
 
 std::vector<CPoMessage> poMessages(const std::string& base, const std::string& translation,
                                    const std::vector<CExported>& all) {
@@ -132,17 +156,22 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
     return messages;
 }
 
-int runExport(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& format,
-              const std::string& output, std::ostream& out, std::ostream& err) {
+int runExport(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream& err) {
+    const std::string& base = o.m_base;
+    const std::string& translation = o.m_translation;
+    const std::string& output = o.m_output;
     CLabelFile baseFile;
     CLabelFile file;
     std::string error;
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
     const std::vector<CExported> all = exported(baseFile, file);
-    if (format == "po") {
-        if (!writePoFile(output, poMessages(base, translation, all), &error)) return fail(err, error);
-    } else if (!writeFileBytes(output, xliffText(base, translation, all), &error)) {
+    const CLanguages languages = languagesOf(file, o.m_languages);
+    if (o.m_format == "po") {
+        if (!writePoFile(output, poMessages(base, translation, all), &error, poHeader(base, languages))) {
+            return fail(err, error);
+        }
+    } else if (!writeFileBytes(output, xliffText(base, translation, languages, all), &error)) {
         return fail(err, error);
     }
     std::size_t nDone = 0;
@@ -164,10 +193,12 @@ void setupExport(CLI::App& app, CCommandContext& context) {
     addBaseAndTranslation(*pExport, o->m_base, o->m_translation);
     pExport->add_option("--format", o->m_format, "po or xliff")->required()->check(CLI::IsMember({"po", "xliff"}));
     pExport->add_option("-o,--output", o->m_output, "the PO or XLIFF file")->required();
-    pExport->footer("Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+    addLanguages(*pExport, o->m_languages);
+    pExport->footer("The languages are those given, else those the translation records (init and merge\n"
+                    "record them); they go to the PO header and the XLIFF file element.\n"
+                    "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
     runWith(*pExport, context, [&context, o] {
-        return runExport(context.m_inputs, o->m_base, o->m_translation, o->m_format, o->m_output, context.m_out,
-                         context.m_err);
+        return runExport(context.m_inputs, *o, context.m_out, context.m_err);
     });
 }
 

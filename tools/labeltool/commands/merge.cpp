@@ -19,6 +19,7 @@ struct COptions {
     std::string m_translation;
     std::string m_output;
     bool m_bRemove = false;
+    CLanguages m_languages;
 };
 
 // Writes a command's result to output, or in place of path when output is
@@ -32,13 +33,14 @@ int writeResult(const std::string& path, const std::string& output, const CLabel
 }
 
 int runMerge(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& output, bool bRemove,
-             std::ostream& out, std::ostream& err) {
+             const CLanguages& languages, std::ostream& out, std::ostream& err) {
     CLabelFile baseFile;
     CLabelFile file;
     std::string error;
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
     CLabelEditor editor(file);
+    recordLanguages(file, languages, editor);
 
     std::size_t nNew = 0;
     std::size_t nReview = 0;
@@ -111,11 +113,12 @@ void setupMerge(CLI::App& app, CCommandContext& context) {
     addBaseAndTranslation(*pMerge, o->m_base, o->m_translation);
     pMerge->add_option("-o,--output", o->m_output, "write the result here instead");
     pMerge->add_flag("--remove", o->m_bRemove, "delete the labels gone from the base");
+    addLanguages(*pMerge, o->m_languages);
     pMerge->footer("Output: new|needs-review|gone|removed<TAB>ID<TAB>text, then a summary. Only the changed\n"
                    "labels' bytes change; layout, comments and line ends are kept.\n"
                    "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
     runWith(*pMerge, context, [&context, o] {
-        return runMerge(context.m_inputs, o->m_base, o->m_translation, o->m_output, o->m_bRemove, context.m_out,
+        return runMerge(context.m_inputs, o->m_base, o->m_translation, o->m_output, o->m_bRemove, o->m_languages, context.m_out,
                         context.m_err);
     });
 }
