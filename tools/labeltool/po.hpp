@@ -20,6 +20,7 @@ struct CPoMessage {
     std::string m_file;                     // #: reference, with m_nLine
     std::size_t m_nLine = 0;
     bool m_bFuzzy = false;
+    bool m_bCFormat = false;                // #, c-format: written only
 };
 
 // The header's msgstr that every catalogue written carries.

@@ -41,6 +41,7 @@ constexpr CRuleInfo kRules[kRuleCount] = {
     {"forbidden-character", "A reference to a character that XML does not allow."},
     {"less-than-in-text", "A '<' inside a text starts markup: the text is cut there."},
     {"not-well-formed", "The library loads the file, but conforming XML parsers refuse it."},
+    {"placeholder-mismatch", "A translation's placeholders differ from those of the base text it was made from."},
 };
 
 }  // namespace

@@ -54,8 +54,9 @@ enum class ERule {
     kForbiddenCharacter,
     kLessThanInText,
     kNotWellFormed,
+    kPlaceholderMismatch,
 };
-inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kNotWellFormed) + 1;
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kPlaceholderMismatch) + 1;
 
 struct CRuleInfo {
     const char* m_szName;      // stable, lower case with hyphens
