@@ -119,8 +119,9 @@ public:
     void removeAttribute(const CLabel& label, const char* szName);
     // Sets an attribute of the root element, adding it after the others.
     void setRootAttribute(const char* szName, const std::u16string& value);
-    // A new label element after the element of pAfter (before the first
-    // label when null), on a line of its own indented like its neighbour.
+    // A new label element after the element of pAfter and the comments on
+    // its line (before the first label when null), on a line of its own
+    // indented like its neighbour, quoted like it, with the file's line ends.
     // attributes: name and value pairs after the label attribute.
     void insertLabel(const CLabel* pAfter, int nAttribute, int nID, const std::u16string& text,
                      const std::vector<std::pair<std::string, std::u16string>>& attributes);
@@ -142,6 +143,11 @@ private:
     const CElementSpan& element(const CLabel& label) const { return m_file.elements()[label.m_nElement]; }
     const CAttributeSpan* attribute(const CLabel& label, const char* szName) const;
     void setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value);
+    // The quote the element's attributes use, else the first label's, else '"'.
+    char quoteOf(const CElementSpan& e) const;
+    // Where the line after the element begins, when only white space and
+    // comments follow it on its line; npos otherwise.
+    std::size_t lineAfter(const CElementSpan& e) const;
     void removeElement(const CElementSpan& element);
 
     const CLabelFile& m_file;
