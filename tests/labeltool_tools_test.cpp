@@ -104,6 +104,25 @@ protected:
         EXPECT_EQ(file("fr.xml"), m_translation);
         EXPECT_EQ(hostTexts("fr.xml"), expectedTexts());
     }
+    // In the file, the first from after where, replaced by to.
+    ::testing::AssertionResult edit(const char* szName, const std::string& where, const std::string& from,
+                                    const std::string& to) {
+        std::string text = file(szName);
+        const std::size_t nWhere = text.find(where);
+        const std::size_t nAt = nWhere == std::string::npos ? nWhere : text.find(from, nWhere);
+        if (nAt == std::string::npos) return ::testing::AssertionFailure() << "no " << from << " in " << text;
+        m_dir.write(szName, text.replace(nAt, from.size(), to));
+        return ::testing::AssertionSuccess();
+    }
+    // Imports name, which translates label 7 (new), and expects only that.
+    void expectNewLabelTaken(const std::string& name) {
+        const CRun imported = runTool({"import", "fr.xml", name});
+        EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+        EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
+        std::map<int, std::u16string> expected = expectedTexts();
+        expected[7] = labeltool::utf16Text(" Un  nouveau\n& <x> \"" + kSmile + "\" ");
+        EXPECT_EQ(hostTexts("fr.xml"), expected);
+    }
     xmltest::CScratchDir m_dir;
     std::string m_translation;
 };
@@ -134,19 +153,10 @@ TEST_F(RealTools, LconvertRoundTripChangesNothing) {
 TEST_F(RealTools, LconvertTranslationReachesTheHost) {
     ASSERT_TRUE(installed("lconvert", "qttools5-dev-tools"));
     ASSERT_EQ(shell("lconvert -i fr.xlf -o fr.ts"), 0) << file("err.txt");
-    std::string ts = file("fr.ts");
-    const std::string empty = "<translation type=\"unfinished\"></translation>";
-    const std::size_t nAt = ts.find(empty, ts.find("<message id=\"7\">"));
-    ASSERT_NE(nAt, std::string::npos) << ts;
-    ts.replace(nAt, empty.size(), "<translation> Un  nouveau\n&amp; &lt;x&gt; &quot;" + kSmile + "&quot; </translation>");
-    m_dir.write("fr.ts", ts);
+    ASSERT_TRUE(edit("fr.ts", "<message id=\"7\">", "<translation type=\"unfinished\"></translation>",
+                     "<translation> Un  nouveau\n&amp; &lt;x&gt; &quot;" + kSmile + "&quot; </translation>"));
     ASSERT_EQ(shell("lconvert -i fr.ts -o back.xlf"), 0) << file("err.txt");
-    const CRun imported = runTool({"import", "fr.xml", "back.xlf"});
-    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
-    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
-    std::map<int, std::u16string> expected = expectedTexts();
-    expected[7] = labeltool::utf16Text(" Un  nouveau\n& <x> \"" + kSmile + "\" ");
-    EXPECT_EQ(hostTexts("fr.xml"), expected);
+    expectNewLabelTaken("back.xlf");
     EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=new"}).m_nCode, 0);
 }
 
@@ -175,19 +185,10 @@ TEST_F(RealTools, TranslateToolkitTranslationReachesTheHost) {
     ASSERT_TRUE(installed("xliff2po", "translate-toolkit"));
     ASSERT_TRUE(installed("po2xliff", "translate-toolkit"));
     ASSERT_EQ(shell("xliff2po fr.xlf fr.po"), 0) << file("err.txt");
-    std::string po = file("fr.po");
-    const std::string empty = "msgid \"New one\"\nmsgstr \"\"";
-    const std::size_t nAt = po.find(empty);
-    ASSERT_NE(nAt, std::string::npos) << po;
-    po.replace(nAt, empty.size(), "msgid \"New one\"\nmsgstr \" Un  nouveau\\n& <x> \\\"" + kSmile + "\\\" \"");
-    m_dir.write("fr.po", po);
+    ASSERT_TRUE(edit("fr.po", "msgid \"New one\"", "msgstr \"\"",
+                     "msgstr \" Un  nouveau\\n& <x> \\\"" + kSmile + "\\\" \""));
     ASSERT_EQ(shell("po2xliff fr.po back.xlf"), 0) << file("err.txt");
-    const CRun imported = runTool({"import", "fr.xml", "back.xlf"});
-    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
-    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
-    std::map<int, std::u16string> expected = expectedTexts();
-    expected[7] = labeltool::utf16Text(" Un  nouveau\n& <x> \"" + kSmile + "\" ");
-    EXPECT_EQ(hostTexts("fr.xml"), expected);
+    expectNewLabelTaken("back.xlf");
 }
 
 TEST_F(RealTools, MsgfmtFindsNothingToWarnAboutAndChecksFormats) {
