@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -834,6 +835,19 @@ TEST(CommandLine, ColourFollowsTheOption) {
     EXPECT_NE(runTool({"--color=always", "check", "a.xml"}, false).m_out.find("\033["), std::string::npos);
     EXPECT_EQ(runTool({"--color=never", "check", "a.xml"}, true).m_out.find("\033["), std::string::npos);
     EXPECT_NE(runTool({"check", "a.xml", "--color=auto"}, true).m_out.find("\033["), std::string::npos);
+}
+
+// Every command's help gives every exit code it can end with, 3 (a file
+// that cannot be read) included.
+TEST(CommandHelp, ListsEveryExitCode) {
+    for (const char* szCommand : {"check", "list", "get", "init", "merge", "diff", "stats", "export", "import", "pseudo"}) {
+        const xmltest::CRun help = xmltest::runTool({szCommand, "--help"});
+        EXPECT_EQ(help.m_nCode, 0) << szCommand;
+        std::string text = help.m_out;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("Exit status: 0"), std::string::npos) << szCommand << "\n" << help.m_out;
+        EXPECT_NE(text.find("3 when"), std::string::npos) << szCommand << "\n" << help.m_out;
+    }
 }
 
 }  // namespace

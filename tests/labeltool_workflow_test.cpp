@@ -501,8 +501,9 @@ INSTANTIATE_TEST_SUITE_P(Labeltool, DiffFailOn, ::testing::ValuesIn(kFailOnCases
 class Stats : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir.write("en.xml", labels({"<Lang id=\"1\">A</Lang>", "<Lang id=\"2\">B</Lang>", "<Lang id=\"3\">C</Lang>",
-                                      "<Lang id=\"4\">D</Lang>", "<Lang id=\"5\">E</Lang>"}));
+        m_dir.write("en.xml", labels({"<Lang id=\"1\">Open the drawer</Lang>", "<Lang id=\"2\">B</Lang>",
+                                      "<Lang id=\"3\">Close it,now</Lang>", "<Lang id=\"4\">D</Lang>",
+                                      "<Lang id=\"5\">E " + kSmile + "</Lang>"}));
         m_dir.write("de.xml", labels({"<Lang id=\"1\">a</Lang>", "<Lang id=\"2\">b</Lang>", "<Lang id=\"3\">c</Lang>",
                                       "<Lang id=\"4\" x-state=\"final\">D</Lang>", "<Lang id=\"5\">e</Lang>"}));
         m_dir.write("fr.xml", labels({"<Lang id=\"1\">a</Lang>", "<Lang id=\"2\" x-state=\"new\">B</Lang>",
@@ -515,18 +516,48 @@ TEST_F(Stats, CountsEachLanguageInEveryFormat) {
     const CRun table = runTool({"stats", "en.xml", "de.xml", "fr.xml"});
     EXPECT_EQ(table.m_nCode, 0) << table.m_err;
     EXPECT_EQ(table.m_out,
-              "file    translated    new  stale  empty  missing  percent\n"
-              "de.xml           5      0      0      0        0   100.0%\n"
-              "fr.xml           1      1      1      1        1    20.0%\n"
-              "en.xml: 5 labels\n");
+              "file    count       translated  new  stale  empty  missing  percent\n"
+              "de.xml  labels               5    0      0      0        0   100.0%\n"
+              "de.xml  words               10    0      0      0        0   100.0%\n"
+              "de.xml  characters          32    0      0      0        0   100.0%\n"
+              "fr.xml  labels               1    1      1      1        1    20.0%\n"
+              "fr.xml  words                3    1      3      1        2    30.0%\n"
+              "fr.xml  characters          15    1     12      1        3    46.8%\n"
+              "en.xml: 5 labels, 10 words, 32 characters\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "fr.xml", "--format=csv"}).m_out,
-              "file,labels,translated,new,stale,empty,missing,percent\n"
-              "de.xml,5,5,0,0,0,0,100.0\n"
-              "fr.xml,5,1,1,1,1,1,20.0\n");
+              "file,labels,translated,new,stale,empty,missing,percent,"
+              "words,translated_words,new_words,stale_words,empty_words,missing_words,"
+              "characters,translated_characters,new_characters,stale_characters,empty_characters,missing_characters\n"
+              "de.xml,5,5,0,0,0,0,100.0,10,10,0,0,0,0,32,32,0,0,0,0\n"
+              "fr.xml,5,1,1,1,1,1,20.0,10,3,1,3,1,2,32,15,1,12,1,3\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--format=json"}).m_out,
-              "{\n  \"base\": \"en.xml\",\n  \"labels\": 5,\n  \"files\": [\n    {\n      \"file\": \"fr.xml\",\n"
-              "      \"readable\": true,\n      \"translated\": 1,\n      \"new\": 1,\n      \"stale\": 1,\n"
-              "      \"empty\": 1,\n      \"missing\": 1,\n      \"percent\": 20.0\n    }\n  ]\n}\n");
+              "{\n  \"base\": \"en.xml\",\n  \"labels\": 5,\n  \"words\": 10,\n  \"characters\": 32,\n  \"files\": [\n"
+              "    {\n      \"file\": \"fr.xml\",\n      \"readable\": true,\n      \"translated\": 1,\n      \"new\": 1,\n"
+              "      \"stale\": 1,\n      \"empty\": 1,\n      \"missing\": 1,\n      \"percent\": 20.0,\n"
+              "      \"words\": {\n        \"translated\": 3,\n        \"new\": 1,\n        \"stale\": 3,\n"
+              "        \"empty\": 1,\n        \"missing\": 2\n      },\n"
+              "      \"characters\": {\n        \"translated\": 15,\n        \"new\": 1,\n        \"stale\": 12,\n"
+              "        \"empty\": 1,\n        \"missing\": 3\n      }\n    }\n  ]\n}\n");
+}
+
+// However large a count, the columns stay apart; a file that cannot be read
+// gets no row of counts it does not have.
+TEST(StatsTable, ColumnsStayApartAndUnreadableFilesGetNoRow) {
+    xmltest::CScratchDir dir;
+    const std::string text = repeat("w ", 49);   // 49 words, 98 characters
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 10204; ++i) lines.push_back("<Lang id=\"" + std::to_string(i) + "\">" + text + "w</Lang>");
+    dir.write("en.xml", labels(lines));
+    const CRun stats = runTool({"stats", "en.xml", "en.xml", "missing.xml"});
+    EXPECT_EQ(stats.m_nCode, labeltool::kExitUnreadable);
+    EXPECT_EQ(stats.m_out,
+              "file    count       translated      new  stale  empty  missing  percent\n"
+              "en.xml  labels               0    10204      0      0        0     0.0%\n"
+              "en.xml  words                0   510200      0      0        0     0.0%\n"
+              "en.xml  characters           0  1010196      0      0        0     0.0%\n"
+              "en.xml: 10204 labels, 510200 words, 1010196 characters\n");
+    EXPECT_NE(stats.m_err.find("missing.xml: cannot be read"), std::string::npos) << stats.m_err;
+    EXPECT_EQ(runTool({"stats", "en.xml", "missing.xml", "--format=csv"}).m_out.find("missing.xml"), std::string::npos);
 }
 
 TEST_F(Stats, MinPercentIsAGate) {
@@ -536,7 +567,11 @@ TEST_F(Stats, MinPercentIsAGate) {
     EXPECT_EQ(below.m_nCode, 1);
     EXPECT_EQ(below.m_err, "labeltool: fr.xml: 20.0% translated, below the minimum of 20.5%\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "none.xml"}).m_nCode, labeltool::kExitUnreadable);
-    EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "--min-percent=101"}).m_nCode, 2);
+    for (const char* szBad : {"--min-percent=101", "--min-percent=abc", "--min-percent=-1", "--min-percent=5x"}) {
+        const CRun bad = runTool({"stats", "en.xml", "de.xml", szBad});
+        EXPECT_EQ(bad.m_nCode, 2) << szBad;
+        EXPECT_NE(bad.m_err.find("' is not a percentage from 0 to 100"), std::string::npos) << bad.m_err;
+    }
 }
 
 // ---- a translation edited by hand after init -------------------------------------
@@ -911,6 +946,44 @@ TEST_F(Exchange, XliffFromPoIsKeyedByItsLocation) {
     EXPECT_EQ(runTool({"get", "out.xml", "5"}).m_out, "Nouveau\n");
     EXPECT_EQ(runTool({"get", "out.xml", "1"}).m_out, "Ouvrir & fermer\n");
     EXPECT_EQ(runTool({"get", "out.xml", "2"}).m_out, "<Retour\n");
+}
+
+// --only: an agency gets only what is to be done, and importing its work
+// back touches only those labels.
+TEST_F(Exchange, OnlyExportsTheKindsAskedFor) {
+    struct {
+        const char* szOnly;
+        std::vector<std::string> ids;
+    } const cases[] = {
+        {"new", {"5"}},
+        {"stale", {"6"}},
+        {"untranslated", {}},
+        {"untranslated,stale,new", {"5", "6"}},
+        {"translated,final", {"1", "2", "3", "4", "7"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po", std::string("--only=") + c.szOnly})
+                      .m_nCode,
+                  0)
+            << c.szOnly;
+        std::vector<labeltool::CPoMessage> messages;
+        std::string error;
+        ASSERT_TRUE(labeltool::readPoFile("fr.po", &messages, &error)) << error;
+        std::vector<std::string> ids;
+        for (const labeltool::CPoMessage& m : messages) ids.push_back(m.m_context);
+        EXPECT_EQ(ids, c.ids) << c.szOnly;
+    }
+    EXPECT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po", "--only=stale,old"}).m_nCode, 2);
+
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf", "--only=new,stale"}).m_nCode, 0);
+    std::string xliff = xmltest::readFile(m_dir.path() / "fr.xlf");
+    const std::string empty = "<target state=\"needs-translation\"></target>";
+    xliff.replace(xliff.find(empty), empty.size(), "<target state=\"translated\">Nouveau</target>");
+    m_dir.write("fr.xlf", xliff);
+    const CRun imported = runTool({"import", "fr.xml", "fr.xlf"});
+    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
+    EXPECT_EQ(list(), "1\tOuvrir & fermer\n2\t<Retour\n3\tSourire " + kSmile + "\n4\t" + repeat("b", 99) +
+                          "\n5\tNouveau\n6\tChang\xC3\xA9\n7\tOK\n");
 }
 
 TEST_F(Exchange, ReportsIdsTheTranslationLacks) {

@@ -108,7 +108,7 @@ void setupDiff(CLI::App& app, CCommandContext& context) {
                   "non-empty texts not marked final (x-state=\"final\": legitimately the same); placeholders,\n"
                   "one line each with what differs, texts whose placeholders are not the base's (%d, {0}).\n"
                   "Exit status: 0 when no ID is of a --fail-on kind, 1 when one is (or a file gives no "
-                  "labels), 2 for a usage error.");
+                  "labels), 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pDiff, context, [&context, o] {
         return runDiff(context.m_inputs, o->m_base, o->m_translation, o->m_failOn, context.m_out, context.m_err);
     });

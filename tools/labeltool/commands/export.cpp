@@ -11,6 +11,7 @@
 
 #include "label_format.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <ostream>
@@ -27,6 +28,7 @@ struct COptions {
     std::string m_format;
     std::string m_output;
     CLanguages m_languages;
+    std::vector<std::string> m_only;   // empty: every label
 };
 
 // One label of the export: the base's text and the translation's record.
@@ -38,7 +40,21 @@ struct CExported {
     std::u16string m_previous;
 };
 
-std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& file) {
+// What --only selects a label by: its status, as the agency is asked for it.
+const char* onlyKind(EStatus eStatus) {
+    switch (eStatus) {
+        case EStatus::kMissing:
+        case EStatus::kNew: return "new";
+        case EStatus::kEmpty:
+        case EStatus::kIdentical: return "untranslated";
+        case EStatus::kStale: return "stale";
+        case EStatus::kTranslated: return "translated";
+        case EStatus::kFinal: return "final";
+    }
+    return "";
+}
+
+std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& file, const std::vector<std::string>& only) {
     std::vector<CExported> all;
     for (const CLabel& base : baseFile.labels()) {
         // An empty base text has nothing to translate (and an empty msgid
@@ -46,7 +62,9 @@ std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& fi
         if (base.m_text.empty()) continue;
         const CLabel* pLabel = file.find(base.m_nID);
         CExported e{&base, pLabel, EUnitState::kUntranslated, {}, {}};
-        switch (labelStatus(base, pLabel)) {
+        const EStatus eStatus = labelStatus(base, pLabel);
+        if (!only.empty() && std::find(only.begin(), only.end(), onlyKind(eStatus)) == only.end()) continue;
+        switch (eStatus) {
             case EStatus::kStale:
                 e.m_eState = EUnitState::kNeedsReview;
                 e.m_previous = !pLabel->m_previous.empty() ? pLabel->m_previous
@@ -168,7 +186,7 @@ int runExport(CInputs& inputs, const COptions& o, std::ostream& out, std::ostrea
     std::string error;
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
-    const std::vector<CExported> all = exported(baseFile, file);
+    const std::vector<CExported> all = exported(baseFile, file, o.m_only);
     const CLanguages languages = languagesOf(file, o.m_languages);
     if (o.m_format == "po") {
         if (!writePoFile(output, poMessages(base, translation, all), &error, poHeader(base, languages))) {
@@ -183,7 +201,7 @@ int runExport(CInputs& inputs, const COptions& o, std::ostream& out, std::ostrea
         nDone += e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
         nReview += e.m_eState == EUnitState::kNeedsReview;
     }
-    out << output << ": " << all.size() << " labels of " << translation << ", " << nDone << " translated, "
+    out << output << ": " << labelCount(all.size()) << " of " << translation << ", " << nDone << " translated, "
         << nReview << " needing review, " << all.size() - nDone - nReview << " untranslated\n";
     return kExitOk;
 }
@@ -197,9 +215,15 @@ void setupExport(CLI::App& app, CCommandContext& context) {
     pExport->add_option("--format", o->m_format, "po or xliff")->required()->check(CLI::IsMember({"po", "xliff"}));
     pExport->add_option("-o,--output", o->m_output, "the PO or XLIFF file")->required();
     addLanguages(*pExport, o->m_languages);
-    pExport->footer("The languages are those given, else those the translation records (init and merge\n"
+    pExport->add_option("--only", o->m_only, "only labels of these kinds: untranslated, stale, new, translated, final")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"untranslated", "stale", "new", "translated", "final"}));
+    pExport->footer("--only (a comma-separated list) selects by kind: new (marked new, or not yet in the\n"
+                    "translation), untranslated (empty, or the base's text unmarked), stale (needing review),\n"
+                    "translated, final; importing the file back touches only those labels.\n"
+                    "The languages are those given, else those the translation records (init and merge\n"
                     "record them); they go to the PO header and the XLIFF file element.\n"
-                    "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+                    "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pExport, context, [&context, o] {
         return runExport(context.m_inputs, *o, context.m_out, context.m_err);
     });

@@ -312,7 +312,7 @@ void setupImport(CLI::App& app, CCommandContext& context) {
     pImport->add_option("-o,--output", o->m_output, "write the result here instead");
     pImport->footer("Texts longer than the host's 99 UTF-16 units are refused; the result is checked as\n"
                     "'labeltool check' does.\nExit status: 0 on success, 1 when a text is refused or the "
-                    "check finds errors, 2 for a usage error.");
+                    "check finds errors, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pImport, context, [&context, o] {
         return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, context.m_out, context.m_err);
     });

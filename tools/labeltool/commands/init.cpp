@@ -57,7 +57,7 @@ void setupInit(CLI::App& app, CCommandContext& context) {
     addLanguages(*pInit, o->m_languages);
     pInit->footer("Each label records the base text it was made from (x-source) and its state (x-state);\n"
                   "--language and --source-language are recorded once, on the root (x-language,\n"
-                  "x-source-language); the library reads none of them.\nExit status: 0 on success, 1 on failure, 2 for a usage error.");
+                  "x-source-language); the library reads none of them.\nExit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pInit, context, [&context, o] {
         return runInit(context.m_inputs, o->m_base, o->m_output, o->m_bForce, o->m_languages, context.m_out,
                        context.m_err);

@@ -116,7 +116,7 @@ void setupMerge(CLI::App& app, CCommandContext& context) {
     addLanguages(*pMerge, o->m_languages);
     pMerge->footer("Output: new|needs-review|gone|removed<TAB>ID<TAB>text, then a summary. Only the changed\n"
                    "labels' bytes change; layout, comments and line ends are kept.\n"
-                   "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+                   "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pMerge, context, [&context, o] {
         return runMerge(context.m_inputs, o->m_base, o->m_translation, o->m_output, o->m_bRemove, o->m_languages, context.m_out,
                         context.m_err);

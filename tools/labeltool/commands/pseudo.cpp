@@ -44,7 +44,7 @@ void setupPseudo(CLI::App& app, CCommandContext& context) {
     pPseudo->add_option("--ratio", o->m_fRatio, "length against the base's (default 1.3)")
         ->check(CLI::Range(1.0, 3.0));
     pPseudo->footer("Texts never grow beyond the host's 99 UTF-16 units.\n"
-                    "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+                    "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pPseudo, context, [&context, o] {
         return runPseudo(context.m_inputs, o->m_base, o->m_output, static_cast<unsigned>(o->m_fRatio * 100 + 0.5),
                          context.m_out, context.m_err);
