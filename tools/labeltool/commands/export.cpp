@@ -221,6 +221,9 @@ void setupExport(CLI::App& app, CCommandContext& context) {
     pExport->footer("--only (a comma-separated list) selects by kind: new (marked new, or not yet in the\n"
                     "translation), untranslated (empty, or the base's text unmarked), stale (needing review),\n"
                     "translated, final; importing the file back touches only those labels.\n"
+                    "XLIFF states the host's limit as maxwidth 99 in characters, which translation tools\n"
+                    "enforce; the host counts UTF-16 units (a character beyond U+FFFF counts 2), which each\n"
+                    "unit's note says and import enforces. PO marks texts with printf conversions c-format.\n"
                     "The languages are those given, else those the translation records (init and merge\n"
                     "record them); they go to the PO header and the XLIFF file element.\n"
                     "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
