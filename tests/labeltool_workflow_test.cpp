@@ -684,6 +684,9 @@ TEST(Placeholders, DifferencesAreNamed) {
         {u"{0:N2}", u"{0}", {"{0:N2} is missing", "{0} is not in the base text"}},
         {u"Hello {name}", u"Bonjour {nom}", {"{name} is missing", "{nom} is not in the base text"}},
         {u"100%%", u"100", {"%% is missing"}},
+        {u"%99999999999$d", u"%99999999999$d", {}},                 // no argument number: text
+        {u"%", u"{", {}},
+        {u"{0", u"%1$", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(labeltool::placeholderProblems(c.wzBase, c.wzTranslation), c.problems)

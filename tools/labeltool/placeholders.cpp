@@ -35,7 +35,8 @@ std::size_t printfEnd(const std::u16string& s, std::size_t i, int* pnArgument, s
         return p + 1;
     }
     const std::size_t nDigits = digits(s, p);
-    if (nDigits > p && nDigits < s.size() && s[nDigits] == '$' && s[p] != '0') {
+    // An argument number of at most 9 digits: no text names more arguments.
+    if (nDigits > p && nDigits - p <= 9 && nDigits < s.size() && s[nDigits] == '$' && s[p] != '0') {
         *pnArgument = std::stoi(ascii(s, p, nDigits));
         p = nDigits + 1;
     }
@@ -70,9 +71,10 @@ std::size_t itemEnd(const std::u16string& s, std::size_t i, std::string* pArgume
         return i;
     }
     *pArgument = ascii(s, i + 1, p);
-    const std::size_t nClose = s.find(u'}', p);
-    if (nClose == std::u16string::npos || (p < nClose && s[p] != ',' && s[p] != ':')) return i;
-    if (s.find(u'{', p) < nClose) return i;
+    // Up to the next brace only, so that a text of many braces is read once.
+    std::size_t nClose = p;
+    while (nClose < s.size() && s[nClose] != '}' && s[nClose] != '{') ++nClose;
+    if (nClose >= s.size() || s[nClose] != '}' || (p < nClose && s[p] != ',' && s[p] != ':')) return i;
     *pFormat = utf8Text(s.substr(p, nClose - p));
     return nClose + 1;
 }
