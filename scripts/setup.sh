@@ -34,7 +34,9 @@ apt_dir=${apt_dir%/}
 # pkg-config, nm and objdump (binutils), apt-get source with dpkg-source,
 # patch and xz (dpkg-dev, patch, xz-utils), dpkg-shlibdeps (dpkg-dev) with
 # file for CPack's Debian package, lintian for its test, msgfmt, msgconv and
-# msgfilter (gettext) as the PO tests' oracle, bash for the script tests,
+# msgfilter (gettext) as the PO tests' oracle, lconvert (qttools5-dev-tools),
+# xliff2po and po2xliff (translate-toolkit) for the round trips through
+# translators' tools, bash for the script tests,
 # mcs, mono and fpc for the integration guide's clients, FreeType, fonts and
 # chromium for the text measure's tests, python3 for the benchmark's report.
 native_pkgs=(
@@ -46,6 +48,7 @@ native_pkgs=(
   python3 python3-matplotlib
   mono-mcs mono-runtime fp-compiler
   libfreetype-dev fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji chromium
+  qttools5-dev-tools translate-toolkit
 )
 # wine, wineboot and wineserver (wine, wine32), the mingw-w64 compilers,
 # objdump and windres, llvm-dlltool (llvm), clang and lld-link (lld).

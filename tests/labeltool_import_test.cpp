@@ -73,11 +73,17 @@ const std::vector<XliffCase> kXliffCases = {
     {"Version20",
      kHead + "<xliff version=\"2.0\" xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" srcLang=\"en\"><file id=\"f\">"
              "<unit id=\"2\"><segment><source>Close</source><target>Fermer</target></segment></unit></file></xliff>\n",
-     1, "xf:2:1: XLIFF version \"2.0\" is not read: labeltool reads XLIFF 1.2", "Close"},
-    {"Version11", kHead + "<xliff version=\"1.1\"><file><body>" + unit2(kFermer) + kClose, 1,
-     "XLIFF version \"1.1\" is not read: labeltool reads XLIFF 1.2", "Close"},
+     1, "xf:2:1: XLIFF version \"2.0\" is not read: labeltool reads XLIFF 1.2 (or 1.1)", "Close"},
+    {"Version10", kHead + "<xliff version=\"1.0\"><file><body>" + unit2(kFermer) + kClose, 1,
+     "XLIFF version \"1.0\" is not read: labeltool reads XLIFF 1.2 (or 1.1)", "Close"},
+    {"Version11", kHead + "<xliff version=\"1.1\" xmlns=\"urn:oasis:names:tc:xliff:document:1.1\"><file><body>" +
+                      unit2(kFermer) + kClose,
+     0, "", "Fermer"},
+    {"Version11OtherNamespace", kHead + "<xliff version=\"1.1\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">"
+                                        "<file><body>" + unit2(kFermer) + kClose,
+     1, "<xliff> is not in XLIFF 1.1's namespace", "Close"},
     {"NoVersion", kHead + "<xliff><file><body>" + unit2(kFermer) + kClose, 1,
-     "<xliff> names no version: labeltool reads XLIFF 1.2", "Close"},
+     "<xliff> names no version: labeltool reads XLIFF 1.2 (or 1.1)", "Close"},
     {"OtherNamespace", kHead + "<xliff version=\"1.2\" xmlns=\"urn:other\"><file><body>" + unit2(kFermer) + kClose, 1,
      "<xliff> is not in XLIFF 1.2's namespace", "Close"},
     {"NotXliff", kHead + "<SingleLang><Lang id=\"2\">Fermer</Lang></SingleLang>\n", 1,

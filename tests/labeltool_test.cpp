@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -543,11 +544,12 @@ TEST(Diff, ReportsMissingAddedAndIdenticalLabels) {
               "missing\t5\tPort\n"
               "added\t6\tNeu\n"
               "identical\t2\tCOM1\n"
-              "de.xml: 2 missing, 1 added, 1 identical to base.xml (5 labels)\n");
+              "de.xml: 2 missing, 1 added, 0 empty, 0 stale, 0 new, 0 final, 0 with other placeholders, 1 identical to "
+              "base.xml (5 labels)\n");
 
     const CRun reverse = runTool({"diff", "de.xml", "de.xml"});
     EXPECT_EQ(reverse.m_nCode, 0);
-    EXPECT_NE(reverse.m_out.find("0 missing, 0 added, 3 identical"), std::string::npos) << reverse.m_out;
+    EXPECT_NE(reverse.m_out.find("0 missing, 0 added, 0 empty, 0 stale, 0 new, 0 final, 0 with other placeholders, 3 identical"), std::string::npos) << reverse.m_out;
 }
 
 TEST(Diff, ExampleTranslationMissesNothing) {
@@ -821,7 +823,8 @@ TEST(CommandLine, StandardInputIsReadOnce) {
     const std::string file = labelDocument("<Lang id=\"1\">a</Lang>");
     const CRun diff = runTool({"diff", "-", "-"}, false, file);
     EXPECT_EQ(diff.m_nCode, 0) << diff.m_err;
-    EXPECT_EQ(diff.m_out, "identical\t1\ta\n-: 0 missing, 0 added, 1 identical to - (1 label)\n");
+    EXPECT_EQ(diff.m_out, "identical\t1\ta\n-: 0 missing, 0 added, 0 empty, 0 stale, 0 new, 0 final, 0 with other placeholders, 1 "
+              "identical to - (1 label)\n");
     const CRun check = runTool({"check", "-"}, false, file);
     EXPECT_EQ(check.m_out, "-: 1 label, 0 errors, 0 warnings\n");
 }
@@ -875,6 +878,19 @@ TEST(CommandLine, ColourFollowsTheOption) {
     EXPECT_NE(runTool({"--color=always", "check", "a.xml"}, false).m_out.find("\033["), std::string::npos);
     EXPECT_EQ(runTool({"--color=never", "check", "a.xml"}, true).m_out.find("\033["), std::string::npos);
     EXPECT_NE(runTool({"check", "a.xml", "--color=auto"}, true).m_out.find("\033["), std::string::npos);
+}
+
+// Every command's help gives every exit code it can end with, 3 (a file
+// that cannot be read) included.
+TEST(CommandHelp, ListsEveryExitCode) {
+    for (const char* szCommand : {"check", "list", "get", "init", "merge", "diff", "stats", "export", "import", "pseudo"}) {
+        const xmltest::CRun help = xmltest::runTool({szCommand, "--help"});
+        EXPECT_EQ(help.m_nCode, 0) << szCommand;
+        std::string text = help.m_out;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("Exit status: 0"), std::string::npos) << szCommand << "\n" << help.m_out;
+        EXPECT_NE(text.find("3 when"), std::string::npos) << szCommand << "\n" << help.m_out;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "label_generator.h"
 #include "labeltool.hpp"
 #include "labeltool_run.h"
+#include "language_tag.hpp"
+#include "placeholders.hpp"
 #include "po.hpp"
 #include "test_support.h"
 #include "pseudo_text.hpp"
@@ -345,6 +347,32 @@ const MergeCase kMergeCases[] = {
      labels({"<Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">Ouvrir</Lang>",
              "<Lang id=\"2\" x-source=\"OK\" x-state=\"new\" >OK</Lang>"}),
      "fr.xml: 0 new, 0 needing review, 2 recorded against the base, 0 gone from the base\n"},
+    {"NewLabelAfterTheCommentOnItsNeighboursLine",
+     labels({"<Lang id=\"1\">A</Lang>", "<Lang id=\"2\">B</Lang>", "<Lang id=\"3\">C</Lang>"}),
+     labels({"  <Lang id=\"1\" x-source=\"A\" x-state=\"translated\">a</Lang> <!-- note on 1 --> <!-- more -->",
+             "  <Lang id=\"3\" x-source=\"C\" x-state=\"translated\">c</Lang>"},
+            "\r\n"),
+     {},
+     labels({"  <Lang id=\"1\" x-source=\"A\" x-state=\"translated\">a</Lang> <!-- note on 1 --> <!-- more -->",
+             "  <Lang id=\"2\" x-source=\"B\" x-state=\"new\">B</Lang>",
+             "  <Lang id=\"3\" x-source=\"C\" x-state=\"translated\">c</Lang>"},
+            "\r\n"),
+     "new\t2\tB\nfr.xml: 1 new, 0 needing review, 0 gone from the base\n"},
+    {"NewLabelInTheFilesQuotesAndLineEnds",
+     labels({"<Lang id=\"1\">A</Lang>", "<Lang id=\"2\">It's \"B\"</Lang>"}),
+     labels({"<Lang id='1' x-source='A' x-state='translated'>a</Lang><!-- a\rlong note -->"}, "\r"),
+     {},
+     labels({"<Lang id='1' x-source='A' x-state='translated'>a</Lang><!-- a\rlong note -->",
+             "<Lang id='2' x-source='It&apos;s &quot;B&quot;' x-state='new'>It's \"B\"</Lang>"},
+            "\r"),
+     "new\t2\tIt's \"B\"\nfr.xml: 1 new, 0 needing review, 0 gone from the base\n"},
+    {"NewLabelBetweenElementsOfOneLine",
+     labels({"<Lang id=\"1\">A</Lang>", "<Lang id=\"2\">B</Lang>", "<Lang id=\"3\">C</Lang>"}),
+     labels({"<Lang id=\"1\" x-source=\"A\" x-state=\"new\">A</Lang><Lang id=\"3\" x-source=\"C\" x-state=\"new\">C</Lang>"}),
+     {},
+     labels({"<Lang id=\"1\" x-source=\"A\" x-state=\"new\">A</Lang>",
+             "<Lang id=\"2\" x-source=\"B\" x-state=\"new\">B</Lang><Lang id=\"3\" x-source=\"C\" x-state=\"new\">C</Lang>"}),
+     "new\t2\tB\nfr.xml: 1 new, 0 needing review, 0 gone from the base\n"},
     {"UpToDateStaysByteIdentical",
      labels({"<Lang id=\"1\">A</Lang>"}),
      "\xEF\xBB\xBF" + labels({"<Lang  id = '1'  x-source='A' x-state='final' >A</Lang>"}, "\r"), {},
@@ -428,7 +456,7 @@ TEST(Diff, ReportsEveryKindAndHonoursFinal) {
               "new\t4\tPrint\n"
               "added\t7\tExtra\n"
               "identical\t8\tCOM1\n"
-              "fr.xml: 1 missing, 1 added, 1 empty, 1 stale, 1 new, 1 final, 1 identical to en.xml (7 labels)\n");
+              "fr.xml: 1 missing, 1 added, 1 empty, 1 stale, 1 new, 1 final, 0 with other placeholders, 1 identical to en.xml (7 labels)\n");
 }
 
 struct FailOnCase {
@@ -476,8 +504,9 @@ INSTANTIATE_TEST_SUITE_P(Labeltool, DiffFailOn, ::testing::ValuesIn(kFailOnCases
 class Stats : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir.write("en.xml", labels({"<Lang id=\"1\">A</Lang>", "<Lang id=\"2\">B</Lang>", "<Lang id=\"3\">C</Lang>",
-                                      "<Lang id=\"4\">D</Lang>", "<Lang id=\"5\">E</Lang>"}));
+        m_dir.write("en.xml", labels({"<Lang id=\"1\">Open the drawer</Lang>", "<Lang id=\"2\">B</Lang>",
+                                      "<Lang id=\"3\">Close it,now</Lang>", "<Lang id=\"4\">D</Lang>",
+                                      "<Lang id=\"5\">E " + kSmile + "</Lang>"}));
         m_dir.write("de.xml", labels({"<Lang id=\"1\">a</Lang>", "<Lang id=\"2\">b</Lang>", "<Lang id=\"3\">c</Lang>",
                                       "<Lang id=\"4\" x-state=\"final\">D</Lang>", "<Lang id=\"5\">e</Lang>"}));
         m_dir.write("fr.xml", labels({"<Lang id=\"1\">a</Lang>", "<Lang id=\"2\" x-state=\"new\">B</Lang>",
@@ -490,18 +519,48 @@ TEST_F(Stats, CountsEachLanguageInEveryFormat) {
     const CRun table = runTool({"stats", "en.xml", "de.xml", "fr.xml"});
     EXPECT_EQ(table.m_nCode, 0) << table.m_err;
     EXPECT_EQ(table.m_out,
-              "file    translated    new  stale  empty  missing  percent\n"
-              "de.xml           5      0      0      0        0   100.0%\n"
-              "fr.xml           1      1      1      1        1    20.0%\n"
-              "en.xml: 5 labels\n");
+              "file    count       translated  new  stale  empty  missing  percent\n"
+              "de.xml  labels               5    0      0      0        0   100.0%\n"
+              "de.xml  words               10    0      0      0        0   100.0%\n"
+              "de.xml  characters          32    0      0      0        0   100.0%\n"
+              "fr.xml  labels               1    1      1      1        1    20.0%\n"
+              "fr.xml  words                3    1      3      1        2    30.0%\n"
+              "fr.xml  characters          15    1     12      1        3    46.8%\n"
+              "en.xml: 5 labels, 10 words, 32 characters\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "fr.xml", "--format=csv"}).m_out,
-              "file,labels,translated,new,stale,empty,missing,percent\n"
-              "de.xml,5,5,0,0,0,0,100.0\n"
-              "fr.xml,5,1,1,1,1,1,20.0\n");
+              "file,labels,translated,new,stale,empty,missing,percent,"
+              "words,translated_words,new_words,stale_words,empty_words,missing_words,"
+              "characters,translated_characters,new_characters,stale_characters,empty_characters,missing_characters\n"
+              "de.xml,5,5,0,0,0,0,100.0,10,10,0,0,0,0,32,32,0,0,0,0\n"
+              "fr.xml,5,1,1,1,1,1,20.0,10,3,1,3,1,2,32,15,1,12,1,3\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--format=json"}).m_out,
-              "{\n  \"base\": \"en.xml\",\n  \"labels\": 5,\n  \"files\": [\n    {\n      \"file\": \"fr.xml\",\n"
-              "      \"readable\": true,\n      \"translated\": 1,\n      \"new\": 1,\n      \"stale\": 1,\n"
-              "      \"empty\": 1,\n      \"missing\": 1,\n      \"percent\": 20.0\n    }\n  ]\n}\n");
+              "{\n  \"base\": \"en.xml\",\n  \"labels\": 5,\n  \"words\": 10,\n  \"characters\": 32,\n  \"files\": [\n"
+              "    {\n      \"file\": \"fr.xml\",\n      \"readable\": true,\n      \"translated\": 1,\n      \"new\": 1,\n"
+              "      \"stale\": 1,\n      \"empty\": 1,\n      \"missing\": 1,\n      \"percent\": 20.0,\n"
+              "      \"words\": {\n        \"translated\": 3,\n        \"new\": 1,\n        \"stale\": 3,\n"
+              "        \"empty\": 1,\n        \"missing\": 2\n      },\n"
+              "      \"characters\": {\n        \"translated\": 15,\n        \"new\": 1,\n        \"stale\": 12,\n"
+              "        \"empty\": 1,\n        \"missing\": 3\n      }\n    }\n  ]\n}\n");
+}
+
+// However large a count, the columns stay apart; a file that cannot be read
+// gets no row of counts it does not have.
+TEST(StatsTable, ColumnsStayApartAndUnreadableFilesGetNoRow) {
+    xmltest::CScratchDir dir;
+    const std::string text = repeat("w ", 49);   // 49 words, 98 characters
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 10204; ++i) lines.push_back("<Lang id=\"" + std::to_string(i) + "\">" + text + "w</Lang>");
+    dir.write("en.xml", labels(lines));
+    const CRun stats = runTool({"stats", "en.xml", "en.xml", "missing.xml"});
+    EXPECT_EQ(stats.m_nCode, labeltool::kExitUnreadable);
+    EXPECT_EQ(stats.m_out,
+              "file    count       translated      new  stale  empty  missing  percent\n"
+              "en.xml  labels               0    10204      0      0        0     0.0%\n"
+              "en.xml  words                0   510200      0      0        0     0.0%\n"
+              "en.xml  characters           0  1010196      0      0        0     0.0%\n"
+              "en.xml: 10204 labels, 510200 words, 1010196 characters\n");
+    EXPECT_NE(stats.m_err.find("missing.xml: cannot be read"), std::string::npos) << stats.m_err;
+    EXPECT_EQ(runTool({"stats", "en.xml", "missing.xml", "--format=csv"}).m_out.find("missing.xml"), std::string::npos);
 }
 
 TEST_F(Stats, MinPercentIsAGate) {
@@ -511,7 +570,162 @@ TEST_F(Stats, MinPercentIsAGate) {
     EXPECT_EQ(below.m_nCode, 1);
     EXPECT_EQ(below.m_err, "labeltool: fr.xml: 20.0% translated, below the minimum of 20.5%\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "none.xml"}).m_nCode, labeltool::kExitUnreadable);
-    EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "--min-percent=101"}).m_nCode, 2);
+    for (const char* szBad : {"--min-percent=101", "--min-percent=abc", "--min-percent=-1", "--min-percent=5x"}) {
+        const CRun bad = runTool({"stats", "en.xml", "de.xml", szBad});
+        EXPECT_EQ(bad.m_nCode, 2) << szBad;
+        EXPECT_NE(bad.m_err.find("' is not a percentage from 0 to 100"), std::string::npos) << bad.m_err;
+    }
+}
+
+// ---- a translation edited by hand after init -------------------------------------
+
+// init marks every label new; a translator who then edits the file's texts
+// has translated them, and every command counts them so.
+TEST(HandEdited, CountsAsTranslatedEverywhere) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", labels({"<Lang id=\"1\">Open</Lang>", "<Lang id=\"2\">Close</Lang>"}));
+    ASSERT_EQ(runTool({"init", "en.xml", "-o", "fr.xml"}).m_nCode, 0);
+    std::string translation = xmltest::readFile(dir.path() / "fr.xml");
+    translation.replace(translation.find(">Open<"), 6, ">Ouvrir<");
+    dir.write("fr.xml", translation);
+
+    const std::string csv = runTool({"stats", "en.xml", "fr.xml", "--format=csv"}).m_out;
+    EXPECT_NE(csv.find("\nfr.xml,2,1,1,0,0,0,50.0"), std::string::npos) << csv;
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml"}).m_out.find("\t1\t"), std::string::npos);
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"}).m_nCode, 0);
+    std::vector<labeltool::CPoMessage> messages;
+    std::string error;
+    ASSERT_TRUE(labeltool::readPoFile("fr.po", &messages, &error)) << error;
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].m_str, "Ouvrir");
+    EXPECT_FALSE(messages[0].m_bFuzzy);
+    EXPECT_EQ(messages[1].m_str, "");
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
+    EXPECT_NE(xmltest::readFile(dir.path() / "fr.xlf").find("approved=\"yes\">\n        <source>Open</source>\n"
+                                                            "        <target state=\"translated\">Ouvrir</target>"),
+              std::string::npos);
+    // Taking the unchanged export back changes nothing.
+    for (const char* szFile : {"fr.po", "fr.xlf"}) {
+        const CRun imported = runTool({"import", "fr.xml", szFile});
+        EXPECT_NE(imported.m_out.find("0 texts taken, 0 marked for review"), std::string::npos) << imported.m_out;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), translation) << szFile;
+    }
+}
+
+// ---- languages ----------------------------------------------------------------------
+
+TEST(LanguageTag, IsCheckedAsBcp47) {
+    struct {
+        const char* szTag;
+        bool bWellFormed;
+    } const cases[] = {
+        {"fr", true},          {"fr-CA", true},      {"zh-Hant-TW", true},   {"es-419", true},
+        {"sr-Latn-RS", true},  {"de-CH-1901", true}, {"en-US-x-pos", true},  {"x-klingon", true},
+        {"ast", true},         {"zh-yue-HK", true},  {"en-a-bbb-x-ccc", true},
+        {"", false},           {"f", false},         {"fr_CA", false},       {"fr-", false},
+        {"-fr", false},        {"fr--CA", false},    {"toolonglanguage", false}, {"de-1901-1901", false},
+        {"en-a-bbb-a-ccc", false}, {"en-x", false},  {"fr-CA.UTF-8", false}, {"1fr", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(labeltool::isLanguageTag(c.szTag), c.bWellFormed) << c.szTag;
+    EXPECT_EQ(labeltool::languageTagProblem("fr_CA.UTF-8"),
+              "'fr_CA.UTF-8' is not a BCP 47 language tag (did you mean 'fr-CA'?)");
+}
+
+// init and merge record the languages once, on the root, where the library
+// does not look; export writes them where translation tools look.
+TEST(Languages, AreRecordedOnceAndExported) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", labels({"<Lang id=\"1\">Open</Lang>"}));
+    for (const char* szCommand : {"init", "export", "merge"}) {
+        const CRun bad = runTool({szCommand, "en.xml", "fr.xml", "-o", "x", "--format=po", "--language=fr_FR"});
+        EXPECT_EQ(bad.m_nCode, labeltool::kExitUsage) << szCommand;
+        EXPECT_NE(bad.m_err.find("did you mean 'fr-FR'?"), std::string::npos) << bad.m_err;
+    }
+    ASSERT_EQ(runTool({"init", "en.xml", "-o", "fr.xml", "--language=fr-FR", "--source-language=en"}).m_nCode, 0);
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"),
+              labels({"<Lang id=\"1\" x-source=\"Open\" x-state=\"new\">Open</Lang>"})
+                  .replace(kDeclaration.size() + 1, 12, "<SingleLang x-language=\"fr-FR\" x-source-language=\"en\">"));
+    EXPECT_EQ(loaded(dir, "fr.xml"), (std::map<int, std::u16string>{{1, u"Open"}}));
+    ASSERT_EQ(runTool({"merge", "en.xml", "fr.xml", "--language=fr-CA"}).m_nCode, 0);
+    const std::string merged = xmltest::readFile(dir.path() / "fr.xml");
+    EXPECT_NE(merged.find("<SingleLang x-language=\"fr-CA\" x-source-language=\"en\">"), std::string::npos) << merged;
+
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
+    EXPECT_NE(xmltest::readFile(dir.path() / "fr.xlf").find("source-language=\"en\" target-language=\"fr-CA\""),
+              std::string::npos);
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po", "--language=fr-BE"}).m_nCode, 0);
+    const std::string po = xmltest::readFile(dir.path() / "fr.po");
+    for (const char* szField : {"\"Project-Id-Version: en.xml\\n\"", "\"Language: fr-BE\\n\"",
+                                "\"Content-Type: text/plain; charset=UTF-8\\n\"",
+                                "\"Content-Transfer-Encoding: 8bit\\n\"", "\"Plural-Forms: nplurals=1; plural=0;\\n\"",
+                                "\"PO-Revision-Date: 20", "\"Last-Translator: \\n\"", "\"Language-Team: \\n\""}) {
+        EXPECT_NE(po.find(szField), std::string::npos) << szField << "\n" << po;
+    }
+}
+
+// ---- placeholders -------------------------------------------------------------------
+
+TEST(Placeholders, DifferencesAreNamed) {
+    struct {
+        const char16_t* wzBase;
+        const char16_t* wzTranslation;
+        std::vector<std::string> problems;
+    } const cases[] = {
+        {u"%d items", u"%d articles", {}},
+        {u"%s has %d", u"%2$d chez %1$s", {}},                       // reordered by number
+        {u"Total %5.2f", u"Total %.2f", {}},                         // width and precision are the translator's
+        {u"50%% off, %ld left", u"50 %% de remise, %ld", {}},
+        {u"50% off", u"50 % de remise", {}},                         // no conversion: text
+        {u"{0} of {1}", u"{1} sur {0}", {}},
+        {u"{{literal}} {0:N2}", u"{{lit\u00E9ral}} {0:N2}", {}},
+        {u"Hello {name}", u"Bonjour {name}", {}},
+        {u"%d items", u"articles", {"%d is missing"}},
+        {u"items", u"%s articles", {"%s is not in the base text"}},
+        {u"%d of %s", u"%s de %d", {"%d moved from argument 1 to 2", "%s moved from argument 2 to 1"}},
+        {u"{0} left", u"{1} restants", {"{0} renumbered to {1}"}},
+        {u"%1$s", u"%2$s", {"%1$s renumbered to %2$s"}},
+        {u"{0:N2}", u"{0}", {"{0:N2} is missing", "{0} is not in the base text"}},
+        {u"Hello {name}", u"Bonjour {nom}", {"{name} is missing", "{nom} is not in the base text"}},
+        {u"100%%", u"100", {"%% is missing"}},
+        {u"%99999999999$d", u"%99999999999$d", {}},                 // no argument number: text
+        {u"%", u"{", {}},
+        {u"{0", u"%1$", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(labeltool::placeholderProblems(c.wzBase, c.wzTranslation), c.problems)
+            << labeltool::utf8Text(c.wzBase) << " / " << labeltool::utf8Text(c.wzTranslation);
+    }
+}
+
+TEST(Placeholders, CheckAndDiffReportATranslationThatLosesThem) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", labels({"<Lang id=\"1\">%d items</Lang>", "<Lang id=\"2\">{0} of {1}</Lang>",
+                                "<Lang id=\"3\">Plain</Lang>"}));
+    dir.write("fr.xml", labels({"<Lang id=\"1\" x-source=\"%d items\" x-state=\"translated\">articles</Lang>",
+                                "<Lang id=\"2\" x-source=\"{0} of {1}\" x-state=\"translated\">{1} sur {2}</Lang>",
+                                "<Lang id=\"3\" x-source=\"Plain\" x-state=\"translated\">Simple</Lang>"}));
+    const CRun check = runTool({"check", "fr.xml", "--werror"});
+    EXPECT_EQ(check.m_nCode, 1);
+    EXPECT_NE(check.m_out.find("fr.xml:3:"), std::string::npos) << check.m_out;
+    EXPECT_NE(check.m_out.find("warning: the placeholders of label ID 1 differ from its base text's (x-source): "
+                               "%d is missing"),
+              std::string::npos)
+        << check.m_out;
+    EXPECT_NE(check.m_out.find("(x-source): {0} renumbered to {2}"), std::string::npos) << check.m_out;
+    EXPECT_EQ(runTool({"check", "fr.xml"}).m_nCode, 0) << "a warning: the host shows the text as written";
+
+    const CRun diff = runTool({"diff", "en.xml", "fr.xml", "--fail-on=placeholders"});
+    EXPECT_EQ(diff.m_nCode, 1);
+    EXPECT_EQ(diff.m_out, "placeholders\t1\tarticles\t%d is missing\n"
+                          "placeholders\t2\t{1} sur {2}\t{0} renumbered to {2}\n"
+                          "fr.xml: 0 missing, 0 added, 0 empty, 0 stale, 0 new, 0 final, 2 with other placeholders, "
+                          "0 identical to en.xml (3 labels)\n");
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml"}).m_nCode, 0);
+
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"}).m_nCode, 0);
+    const std::string po = xmltest::readFile(dir.path() / "fr.po");
+    EXPECT_NE(po.find("#, c-format\nmsgctxt \"1\""), std::string::npos) << po;
+    EXPECT_EQ(po.find("#, c-format\nmsgctxt \"2\""), std::string::npos) << po;
 }
 
 // ---- export and import ----------------------------------------------------------------
@@ -684,13 +898,13 @@ TEST_F(Exchange, TranslatedXliffComesBackExactly) {
     ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
     std::string xliff = xmltest::readFile(m_dir.path() / "fr.xlf");
     const std::string unit =
-        "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\">\n"
+        "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\" xml:space=\"preserve\">\n"
         "        <source>New one</source>\n"
         "        <target state=\"needs-translation\"></target>\n";
     const std::size_t nUnit = xliff.find(unit);
     ASSERT_NE(nUnit, std::string::npos) << xliff;
     xliff.replace(nUnit, unit.size(),
-                  "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\">\n"
+                  "      <trans-unit id=\"5\" resname=\"IO_Type\" maxwidth=\"99\" size-unit=\"char\" xml:space=\"preserve\">\n"
                   "        <source>New one</source>\n"
                   "        <target state=\"translated\">Nouveau &amp; &lt;un&gt;  "
                   "<![CDATA[" + kSmile + "]]></target>\n");
@@ -701,6 +915,95 @@ TEST_F(Exchange, TranslatedXliffComesBackExactly) {
     EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
     EXPECT_EQ(runTool({"get", "out.xml", "5"}).m_out, "Nouveau & <un>  " + kSmile + "\n");
     EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
+}
+
+// Each state as XLIFF 1.2 tools read it: approved only when done, the base
+// text a label needing review was made from as an alternative, white space
+// kept.
+TEST_F(Exchange, XliffUnitsSayTheirStateAsTranslationToolsReadIt) {
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
+    const std::string xliff = xmltest::readFile(m_dir.path() / "fr.xlf");
+    struct {
+        int nID;
+        bool bApproved;
+        const char* szState;
+        const char* szAlternative;
+    } const cases[] = {
+        {1, true, "translated", nullptr},
+        {5, false, "needs-translation", nullptr},
+        {6, false, "needs-review-translation", "<alt-trans><source>Changed</source><target>Chang\xC3\xA9</target></alt-trans>"},
+        {7, true, "final", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::size_t nBegin = xliff.find("<trans-unit id=\"" + std::to_string(c.nID) + "\"");
+        ASSERT_NE(nBegin, std::string::npos) << c.nID;
+        const std::string unit = xliff.substr(nBegin, xliff.find("</trans-unit>", nBegin) - nBegin);
+        const std::string start = unit.substr(0, unit.find('>'));
+        EXPECT_NE(start.find("xml:space=\"preserve\""), std::string::npos) << unit;
+        EXPECT_EQ(start.find("approved=\"yes\"") != std::string::npos, c.bApproved) << unit;
+        EXPECT_NE(unit.find(std::string("<target state=\"") + c.szState + "\">"), std::string::npos) << unit;
+        EXPECT_EQ(unit.find("<alt-trans>") != std::string::npos, c.szAlternative != nullptr) << unit;
+        if (c.szAlternative) EXPECT_NE(unit.find(c.szAlternative), std::string::npos) << unit;
+        EXPECT_NE(unit.find("at most 99 UTF-16 units reach the host</note>"), std::string::npos) << unit;
+    }
+}
+
+// A PO file converted to XLIFF keeps each label ID as the unit's location and
+// numbers the units itself; its header is no label.
+TEST_F(Exchange, XliffFromPoIsKeyedByItsLocation) {
+    const std::string xliff =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.1\"><file><body>\n"
+        "<trans-unit id=\"1\" restype=\"x-gettext-domain-header\"><source>MIME-Version: 1.0</source>"
+        "<target>MIME-Version: 1.0</target></trans-unit>\n"
+        "<trans-unit id=\"2\" approved=\"yes\"><source>New one</source><target state=\"translated\">Nouveau</target>"
+        "<context-group name=\"po-reference\" purpose=\"location\"><context context-type=\"sourcefile\">5</context>"
+        "</context-group></trans-unit>\n</body></file></xliff>\n";
+    m_dir.write("po.xlf", xliff);
+    const CRun imported = runTool({"import", "fr.xml", "po.xlf", "-o", "out.xml"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("1 text taken"), std::string::npos) << imported.m_out;
+    EXPECT_EQ(runTool({"get", "out.xml", "5"}).m_out, "Nouveau\n");
+    EXPECT_EQ(runTool({"get", "out.xml", "1"}).m_out, "Ouvrir & fermer\n");
+    EXPECT_EQ(runTool({"get", "out.xml", "2"}).m_out, "<Retour\n");
+}
+
+// --only: an agency gets only what is to be done, and importing its work
+// back touches only those labels.
+TEST_F(Exchange, OnlyExportsTheKindsAskedFor) {
+    struct {
+        const char* szOnly;
+        std::vector<std::string> ids;
+    } const cases[] = {
+        {"new", {"5"}},
+        {"stale", {"6"}},
+        {"untranslated", {}},
+        {"untranslated,stale,new", {"5", "6"}},
+        {"translated,final", {"1", "2", "3", "4", "7"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po", "--force",
+                           std::string("--only=") + c.szOnly})
+                      .m_nCode,
+                  0)
+            << c.szOnly;
+        std::vector<labeltool::CPoMessage> messages;
+        std::string error;
+        ASSERT_TRUE(labeltool::readPoFile("fr.po", &messages, &error)) << error;
+        std::vector<std::string> ids;
+        for (const labeltool::CPoMessage& m : messages) ids.push_back(m.m_context);
+        EXPECT_EQ(ids, c.ids) << c.szOnly;
+    }
+    EXPECT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po", "--only=stale,old"}).m_nCode, 2);
+
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf", "--only=new,stale"}).m_nCode, 0);
+    std::string xliff = xmltest::readFile(m_dir.path() / "fr.xlf");
+    const std::string empty = "<target state=\"needs-translation\"></target>";
+    xliff.replace(xliff.find(empty), empty.size(), "<target state=\"translated\">Nouveau</target>");
+    m_dir.write("fr.xlf", xliff);
+    const CRun imported = runTool({"import", "fr.xml", "fr.xlf"});
+    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
+    EXPECT_EQ(list(), "1\tOuvrir & fermer\n2\t<Retour\n3\tSourire " + kSmile + "\n4\t" + repeat("b", 99) +
+                          "\n5\tNouveau\n6\tChang\xC3\xA9\n7\tOK\n");
 }
 
 TEST_F(Exchange, ReportsIdsTheTranslationLacks) {
@@ -804,6 +1107,11 @@ const PseudoCase kPseudoCases[] = {
     {"AtTheLimit", repeat("a", 99), 130, "[" + repeat(kA, 97) + "]"},
     {"NeverSplitsAPair", repeat("a", 96) + kSmile + "a", 100, "[" + repeat(kA, 96) + "~]"},
     {"Astral", kSmile, 300, "[" + kSmile + "~~]"},
+    {"PrintfKeptAtTheLimit", repeat("a", 97) + "%d", 100, "[" + repeat(kA, 95) + "%d]"},
+    {"FormatItemKeptAtTheLimit", repeat("a", 96) + "{0}", 130, "[" + repeat(kA, 94) + "{0}]"},
+    {"PlaceholdersAmidLettersKept", "%5.2f " + repeat("a", 90) + " {0:N2} b", 130,
+     "[%5.2f " + repeat(kA, 85) + "{0:N2}]"},
+    {"BracesAndPercentSigns", "{{a}} 5%% %", 100, "[{{" + kA + "}} 5%% %]"},
     {"Empty", "", 200, ""},
 };
 

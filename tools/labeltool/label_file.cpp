@@ -308,7 +308,8 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
 
     // The scanner's elements must be the parser's, one for one, each at the
     // byte where the parser reads it, and so must their attributes.
-    CElementSpan root;
+    CElementSpan& root = m_root;
+    root = CElementSpan();
     m_elements.clear();
     const CLines lines(m_bytes);
     const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
@@ -365,6 +366,11 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         return false;
     }
 
+    m_rootAttributes.clear();
+    for (const TiXmlAttribute* a = pRoot->FirstAttribute(); a != nullptr; a = a->Next()) {
+        m_rootAttributes[a->Name()] = a->Value();
+    }
+
     std::vector<CLabel> all;
     for (e = pFirst; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
         CLabel label;
@@ -413,6 +419,11 @@ const CLabel* CLabelFile::find(int nID) const {
     return it == m_byID.end() ? nullptr : &m_labels[it->second];
 }
 
+std::string CLabelFile::rootAttribute(const char* szName) const {
+    const auto it = m_rootAttributes.find(szName);
+    return it == m_rootAttributes.end() ? std::string() : it->second;
+}
+
 std::string CLabelFile::indentOf(const CElementSpan& element) const {
     std::size_t nStart = element.m_nBegin;
     while (nStart > 0 && (m_bytes[nStart - 1] == ' ' || m_bytes[nStart - 1] == '\t')) --nStart;
@@ -442,12 +453,44 @@ void CLabelEditor::setText(const CLabel& label, const std::u16string& text) {
 }
 
 void CLabelEditor::setAttribute(const CLabel& label, const char* szName, const std::u16string& value) {
-    if (const CAttributeSpan* a = attribute(label, szName)) {
-        add(a->m_nValueBegin, a->m_nValueEnd, attributeValue(value));
-    } else {
-        add(element(label).m_nAttributesEnd, element(label).m_nAttributesEnd,
-            std::string(" ") + szName + "=\"" + attributeValue(value) + "\"");
+    setElementAttribute(element(label), szName, value);
+}
+
+void CLabelEditor::setRootAttribute(const char* szName, const std::u16string& value) {
+    setElementAttribute(m_file.root(), szName, value);
+}
+
+void CLabelEditor::setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value) {
+    for (const CAttributeSpan& a : e.m_attributes) {
+        if (a.m_name == szName) return add(a.m_nValueBegin, a.m_nValueEnd, attributeValue(value));
     }
+    const char cQuote = quoteOf(e);
+    add(e.m_nAttributesEnd, e.m_nAttributesEnd, std::string(" ") + szName + "=" + cQuote + attributeValue(value) + cQuote);
+}
+
+char CLabelEditor::quoteOf(const CElementSpan& e) const {
+    const CElementSpan& first = m_file.elements()[m_file.labels().front().m_nElement];
+    for (const CElementSpan* p : {&e, &first}) {
+        if (!p->m_attributes.empty() && p->m_attributes.front().m_nValueBegin > 0) {
+            return m_file.bytes()[p->m_attributes.front().m_nValueBegin - 1];
+        }
+    }
+    return '"';
+}
+
+std::size_t CLabelEditor::lineAfter(const CElementSpan& e) const {
+    const std::string& s = m_file.bytes();
+    std::size_t p = e.m_nEnd;
+    for (;;) {
+        while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+        if (s.compare(p, 4, "<!--") != 0) break;
+        const std::size_t nEnd = s.find("-->", p + 4);
+        if (nEnd == std::string::npos) return std::string::npos;
+        p = nEnd + 3;
+    }
+    if (s.compare(p, 2, "\r\n") == 0) return p + 2;
+    if (p < s.size() && (s[p] == '\n' || s[p] == '\r')) return p + 1;
+    return std::string::npos;
 }
 
 void CLabelEditor::removeAttribute(const CLabel& label, const char* szName) {
@@ -456,15 +499,24 @@ void CLabelEditor::removeAttribute(const CLabel& label, const char* szName) {
 
 void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, const std::u16string& text,
                                const std::vector<std::pair<std::string, std::u16string>>& attributes) {
+    const CElementSpan& near = m_file.elements()[(pAfter ? *pAfter : m_file.labels().front()).m_nElement];
+    const std::string q(1, quoteOf(near));
     std::string element = std::string("<") + xmultilang::kFirstLabelName + " " +
-                          xmultilang::kLabelAttributes[nAttribute] + "=\"" + std::to_string(nID) + "\"";
-    for (const auto& [name, value] : attributes) element += " " + name + "=\"" + attributeValue(value) + "\"";
+                          xmultilang::kLabelAttributes[nAttribute] + "=" + q + std::to_string(nID) + q;
+    for (const auto& [name, value] : attributes) element += " " + name + "=" + q + attributeValue(value) + q;
     element += ">" + labelContent(text) + "</" + xmultilang::kFirstLabelName + ">";
     m_texts[nID] = text;
     m_removed.erase(nID);
     if (pAfter != nullptr) {
-        const CElementSpan& anchor = m_file.elements()[pAfter->m_nElement];
-        add(anchor.m_nEnd, anchor.m_nEnd, m_file.lineEnd() + m_file.indentOf(anchor) + element);
+        // After the anchor's whole line, the comments that end it included,
+        // so that a note stays with the label it is written beside.
+        const CElementSpan& anchor = near;
+        const std::size_t nLine = lineAfter(anchor);
+        if (nLine != std::string::npos) {
+            add(nLine, nLine, m_file.indentOf(anchor) + element + m_file.lineEnd());
+        } else {
+            add(anchor.m_nEnd, anchor.m_nEnd, m_file.lineEnd() + m_file.indentOf(anchor) + element);
+        }
     } else {
         const CElementSpan& anchor = m_file.elements()[m_file.labels().front().m_nElement];
         add(anchor.m_nBegin, anchor.m_nBegin, element + m_file.lineEnd() + m_file.indentOf(anchor));

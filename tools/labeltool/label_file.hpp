@@ -91,6 +91,10 @@ public:
     // next to it.
     std::string indentOf(const CElementSpan& element) const;
     std::size_t rootContentEnd() const { return m_nRootContentEnd; }
+    // The root element (located only when read for editing).
+    const CElementSpan& root() const { return m_root; }
+    // A root attribute's value as UTF-8; empty when absent.
+    std::string rootAttribute(const char* szName) const;
 
     // The same for bytes already read; path names them in messages.
     bool parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate = true);
@@ -104,6 +108,8 @@ private:
     std::map<int, std::size_t> m_byID;
     std::string m_lineEnd = "\n";
     std::size_t m_nRootContentEnd = 0;
+    CElementSpan m_root;
+    std::map<std::string, std::string> m_rootAttributes;
 };
 
 // A set of edits to one label file, applied at once. Each edit replaces the
@@ -117,8 +123,11 @@ public:
     // Sets an attribute of the label's element, adding it after the others.
     void setAttribute(const CLabel& label, const char* szName, const std::u16string& value);
     void removeAttribute(const CLabel& label, const char* szName);
-    // A new label element after the element of pAfter (before the first
-    // label when null), on a line of its own indented like its neighbour.
+    // Sets an attribute of the root element, adding it after the others.
+    void setRootAttribute(const char* szName, const std::u16string& value);
+    // A new label element after the element of pAfter and the comments on
+    // its line (before the first label when null), on a line of its own
+    // indented like its neighbour, quoted like it, with the file's line ends.
     // attributes: name and value pairs after the label attribute.
     void insertLabel(const CLabel* pAfter, int nAttribute, int nID, const std::u16string& text,
                      const std::vector<std::pair<std::string, std::u16string>>& attributes);
@@ -145,6 +154,12 @@ private:
     void add(std::size_t nBegin, std::size_t nEnd, std::string bytes);
     const CElementSpan& element(const CLabel& label) const { return m_file.elements()[label.m_nElement]; }
     const CAttributeSpan* attribute(const CLabel& label, const char* szName) const;
+    void setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value);
+    // The quote the element's attributes use, else the first label's, else '"'.
+    char quoteOf(const CElementSpan& e) const;
+    // Where the line after the element begins, when only white space and
+    // comments follow it on its line; npos otherwise.
+    std::size_t lineAfter(const CElementSpan& e) const;
     void removeElement(const CElementSpan& element);
 
     std::string applied() const;

@@ -20,15 +20,18 @@ struct CPoMessage {
     std::string m_file;                     // #: reference, with m_nLine
     std::size_t m_nLine = 0;
     bool m_bFuzzy = false;
+    bool m_bCFormat = false;                // #, c-format: written only
 };
 
 // The header's msgstr that every catalogue written carries.
 inline constexpr char kPoHeader[] =
     "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
 
-// Writes the messages, after the header, to the file at path, through
-// writeFileBytes. False, with a message, when that fails.
-bool writePoFile(const std::string& path, const std::vector<CPoMessage>& messages, std::string* pError);
+// Writes the messages, after the header (its fields, each ended by a line
+// break), to the file at path, through writeFileBytes. False, with a
+// message, when that fails.
+bool writePoFile(const std::string& path, const std::vector<CPoMessage>& messages, std::string* pError,
+                 const std::string& header = kPoHeader);
 
 // Reads the messages of the file at path, without the header and obsolete
 // messages. False, with a message naming the line, when it is not a PO file
@@ -50,7 +53,7 @@ bool readPoFile(const std::string& path, std::vector<CPoMessage>* pMessages, std
 // - syntax faults, a message defined twice and a msgid without msgstr are
 //   refused with their line.
 // On failure *pError is "LINE: what" and *pMessages is left as it was.
-std::string poText(const std::vector<CPoMessage>& messages);
+std::string poText(const std::vector<CPoMessage>& messages, const std::string& header = kPoHeader);
 bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std::string* pError);
 
 }  // namespace labeltool

@@ -11,8 +11,9 @@
 
 namespace labeltool {
 
-bool writePoFile(const std::string& path, const std::vector<CPoMessage>& messages, std::string* pError) {
-    return writeFileBytes(path, poText(messages), pError);
+bool writePoFile(const std::string& path, const std::vector<CPoMessage>& messages, std::string* pError,
+                 const std::string& header) {
+    return writeFileBytes(path, poText(messages, header), pError);
 }
 
 bool readPoFile(const std::string& path, std::vector<CPoMessage>* pMessages, std::string* pError) {

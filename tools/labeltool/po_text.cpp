@@ -62,11 +62,11 @@ void appendString(std::string& out, const std::string& prefix, const char* szKey
 
 }  // namespace
 
-std::string poText(const std::vector<CPoMessage>& messages) {
+std::string poText(const std::vector<CPoMessage>& messages, const std::string& header) {
     std::string out = "msgid \"\"\nmsgstr \"\"\n";
-    const std::string header = kPoHeader;
     for (std::size_t nBegin = 0; nBegin < header.size();) {
-        const std::size_t nNext = header.find('\n', nBegin) + 1;
+        const std::size_t nBreak = header.find('\n', nBegin);
+        const std::size_t nNext = nBreak == std::string::npos ? header.size() : nBreak + 1;
         out += quoted(header.substr(nBegin, nNext - nBegin)) + "\n";
         nBegin = nNext;
     }
@@ -74,7 +74,10 @@ std::string poText(const std::vector<CPoMessage>& messages) {
         out += "\n";
         for (const std::string& comment : m.m_comments) out += "#. " + comment + "\n";
         if (!m.m_file.empty()) out += "#: " + m.m_file + ":" + std::to_string(m.m_nLine) + "\n";
-        if (m.m_bFuzzy) out += "#, fuzzy\n";
+        if (m.m_bFuzzy || m.m_bCFormat) {
+            out += std::string("#, ") + (m.m_bFuzzy ? "fuzzy" : "") + (m.m_bFuzzy && m.m_bCFormat ? ", " : "") +
+                   (m.m_bCFormat ? "c-format" : "") + "\n";
+        }
         if (!m.m_previousId.empty()) appendString(out, "#| ", "msgid", m.m_previousId);
         appendString(out, "", "msgctxt", m.m_context);
         appendString(out, "", "msgid", m.m_id);

@@ -1,10 +1,12 @@
 #include "pseudo_text.hpp"
 
+#include "placeholders.hpp"
 #include "unicode.hpp"
 
 #include "host_text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace labeltool {
 
@@ -19,39 +21,46 @@ constexpr char16_t kAccentedUpper[] = u"\u00C0\u0181\u00C7\u0110\u00C9\u0191\u01
                                       u"\u0174\u1E8A\u00DD\u017D";
 static_assert(sizeof kAccentedLower / sizeof(char16_t) == 27 && sizeof kAccentedUpper / sizeof(char16_t) == 27);
 
-bool isAsciiLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 }  // namespace
 
-// Accents every letter outside printf conversions (%d, %-5s) and {...}
-// placeholders, pads with '~' to nRatioPercent of the original length and
-// brackets the result; never more than the host's 99 units, and an empty
-// text stays empty.
+// Accents every letter outside placeholders (placeholders.hpp), pads with
+// '~' to nRatioPercent of the original length and brackets the result. At
+// the host's 99 units, letters go from the end, never a placeholder or half
+// a surrogate pair: the host's formatting still finds every argument.
 std::u16string pseudoText(const std::u16string& text, unsigned nRatioPercent) {
     if (text.empty()) return text;
     std::u16string inner;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == '%' || c == '{') {
-            const std::size_t nBegin = i;
-            if (c == '%') {
-                while (++i < text.size() && !isAsciiLetter(text[i]) && text[i] != '%') {}
-            } else {
-                while (++i < text.size() && text[i] != '}') {}
-            }
-            if (i >= text.size()) i = text.size() - 1;
-            inner.append(text, nBegin, i - nBegin + 1);
-        } else if (c >= 'a' && c <= 'z') {
-            inner += kAccentedLower[c - 'a'];
-        } else if (c >= 'A' && c <= 'Z') {
-            inner += kAccentedUpper[c - 'A'];
-        } else {
-            inner += c;
+    std::vector<bool> kept;   // per unit of inner: part of a placeholder
+    std::size_t i = 0;
+    for (const CPlaceholder& p : placeholders(text)) {
+        for (; i < p.m_nBegin; ++i) {
+            const char16_t c = text[i];
+            inner += c >= 'a' && c <= 'z' ? kAccentedLower[c - 'a'] : c >= 'A' && c <= 'Z' ? kAccentedUpper[c - 'A'] : c;
+            kept.push_back(false);
         }
+        inner += p.m_text;
+        kept.insert(kept.end(), p.m_text.size(), true);
+        i = p.m_nEnd;
+    }
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        inner += c >= 'a' && c <= 'z' ? kAccentedLower[c - 'a'] : c >= 'A' && c <= 'Z' ? kAccentedUpper[c - 'A'] : c;
+        kept.push_back(false);
     }
     const std::size_t nWanted = (text.size() * nRatioPercent + 99) / 100;
     const std::size_t nTarget = std::min(kHostUnits, std::max(nWanted, inner.size() + 2));
-    // Cut as the host's buffer cuts, to leave room for the brackets.
+    // Room for the brackets: letters go from the end, a pair at a time.
+    for (std::size_t n = inner.size(); inner.size() > nTarget - 2 && n > 0;) {
+        --n;
+        if (kept[n]) continue;
+        const bool bPair = n > 0 && inner[n] >= 0xDC00 && inner[n] <= 0xDFFF && inner[n - 1] >= 0xD800 &&
+                           inner[n - 1] <= 0xDBFF;
+        const std::size_t nBegin = bPair ? n - 1 : n;
+        inner.erase(nBegin, n - nBegin + 1);
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(nBegin), kept.begin() + static_cast<std::ptrdiff_t>(n + 1));
+        n = nBegin;
+    }
+    // Placeholders alone beyond the limit: cut as the host's buffer cuts.
     inner.resize(xmultilang::handedLength(inner.data(), inner.size(), nTarget - 1));
     inner.append(nTarget - 2 - inner.size(), u'~');
     return u"[" + inner + u"]";

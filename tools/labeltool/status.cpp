@@ -10,7 +10,11 @@ EStatus labelStatus(const CLabel& base, const CLabel* pTranslation) {
         return EStatus::kStale;
     }
     if (label.m_state == kStateFinal) return EStatus::kFinal;
-    if (label.m_state == kStateNew) return EStatus::kNew;
+    // A label marked new whose text is no longer the one it was made from
+    // was translated by editing the file: translated, as merge takes it.
+    if (label.m_state == kStateNew && label.m_text == (label.m_bHasSource ? label.m_source : base.m_text)) {
+        return EStatus::kNew;
+    }
     if (!base.m_text.empty() && label.m_text == base.m_text) return EStatus::kIdentical;
     return EStatus::kTranslated;
 }

@@ -13,7 +13,8 @@ enum class EStatus { kMissing, kEmpty, kStale, kNew, kIdentical, kTranslated, kF
 
 // pTranslation null: the label is missing. A label is stale when it is
 // marked as needing review or the base text it records is no longer the
-// base's.
+// base's. A label marked new whose text differs from the base text it was
+// made from is translated: its translator edited the file.
 EStatus labelStatus(const CLabel& base, const CLabel* pTranslation);
 
 }  // namespace labeltool

@@ -14,7 +14,16 @@ namespace labeltool {
 
 namespace {
 
-constexpr char kNamespace[] = "urn:oasis:names:tc:xliff:document:1.2";
+// The versions read, each with its namespace: 1.1 (which PO-to-XLIFF
+// converters still write) has 1.2's elements and attributes.
+struct CXliffVersion {
+    const char* m_szVersion;
+    const char* m_szNamespace;
+};
+constexpr CXliffVersion kVersions[] = {
+    {"1.2", "urn:oasis:names:tc:xliff:document:1.2"},
+    {"1.1", "urn:oasis:names:tc:xliff:document:1.1"},
+};
 // Between a namespace and a local name in the names Expat hands over.
 constexpr char kSeparator = '\x1F';
 
@@ -25,6 +34,8 @@ enum class EFrame : unsigned char {
     kSource,       // the unit's source
     kTarget,       // the unit's first target
     kInline,       // an element inside the source or the first target
+    kPoReference,  // the unit's context-group named po-reference
+    kPoSourceFile, // a context of type sourcefile in it
 };
 
 struct CFrame {
@@ -103,11 +114,17 @@ private:
 
     // The local name of an element of the XLIFF namespace (or of none, as
     // some tools write it); null for an element of another namespace.
-    static const char* xliffName(const char* szName) {
+    // The local name of an element in the file's XLIFF namespace (or in
+    // none); null for another namespace's.
+    const char* xliffName(const char* szName) const {
         const char* szSeparator = std::strchr(szName, kSeparator);
         if (szSeparator == nullptr) return szName;
+        if (m_pVersion == nullptr) return nullptr;
         const std::size_t nLength = static_cast<std::size_t>(szSeparator - szName);
-        if (nLength != sizeof kNamespace - 1 || std::strncmp(szName, kNamespace, nLength) != 0) return nullptr;
+        if (nLength != std::strlen(m_pVersion->m_szNamespace) ||
+            std::strncmp(szName, m_pVersion->m_szNamespace, nLength) != 0) {
+            return nullptr;
+        }
         return szSeparator + 1;
     }
 
@@ -120,13 +137,17 @@ private:
             return;
         }
         const char* szVersion = attribute(pAttributes, "version");
+        for (const CXliffVersion& version : kVersions) {
+            if (szVersion != nullptr && std::strcmp(szVersion, version.m_szVersion) == 0) m_pVersion = &version;
+        }
         if (szVersion == nullptr) {
-            stop(std::string("<xliff> names no version: labeltool reads XLIFF ") + kXliffVersion);
-        } else if (std::strcmp(szVersion, kXliffVersion) != 0) {
+            stop(std::string("<xliff> names no version: labeltool reads XLIFF ") + kXliffVersions);
+        } else if (m_pVersion == nullptr) {
             stop("XLIFF version \"" + std::string(szVersion) + "\" is not read: labeltool reads XLIFF " +
-                 kXliffVersion);
+                 kXliffVersions);
         } else if (xliffName(szName) == nullptr) {
-            stop("<xliff> is not in XLIFF 1.2's namespace (" + std::string(kNamespace) + ")");
+            stop("<xliff> is not in XLIFF " + std::string(m_pVersion->m_szVersion) + "'s namespace (" +
+                 m_pVersion->m_szNamespace + ")");
         }
         m_frames.push_back({EFrame::kContainer, true});
     }
@@ -159,6 +180,7 @@ private:
                         m_unit.m_bHasResname = true;
                         m_unit.m_resname = szResname;
                     }
+                    if (const char* szRestype = attribute(pAttributes, "restype")) m_unit.m_restype = szRestype;
                 } else if (std::strcmp(szLocal, "file") == 0 || std::strcmp(szLocal, "body") == 0 ||
                            std::strcmp(szLocal, "group") == 0) {
                     frame.m_eKind = EFrame::kContainer;
@@ -176,7 +198,21 @@ private:
                         m_unit.m_bHasState = true;
                         m_unit.m_state = szState;
                     }
+                } else if (std::strcmp(szLocal, "context-group") == 0) {
+                    const char* szGroup = attribute(pAttributes, "name");
+                    if (szGroup != nullptr && std::strcmp(szGroup, "po-reference") == 0) frame.m_eKind = EFrame::kPoReference;
                 }
+                break;
+            case EFrame::kPoReference:
+                if (szLocal != nullptr && std::strcmp(szLocal, "context") == 0 && !m_unit.m_bHasPoReference) {
+                    const char* szType = attribute(pAttributes, "context-type");
+                    if (szType != nullptr && std::strcmp(szType, "sourcefile") == 0) {
+                        frame.m_eKind = EFrame::kPoSourceFile;
+                        m_unit.m_bHasPoReference = true;
+                    }
+                }
+                break;
+            case EFrame::kPoSourceFile:
                 break;
             case EFrame::kSource:
                 // A source with inline markup gives no text to compare with.
@@ -206,10 +242,12 @@ private:
         const EFrame eKind = m_frames.empty() ? EFrame::kOther : m_frames.back().m_eKind;
         if (eKind == EFrame::kTarget) m_unit.m_target.append(s, static_cast<std::size_t>(nLength));
         if (eKind == EFrame::kSource && m_unit.m_bHasSource) m_unit.m_source.append(s, static_cast<std::size_t>(nLength));
+        if (eKind == EFrame::kPoSourceFile) m_unit.m_poReference.append(s, static_cast<std::size_t>(nLength));
     }
 
     std::vector<CXliffUnit>* m_pUnits;
     XML_Parser m_parser = nullptr;
+    const CXliffVersion* m_pVersion = nullptr;   // the root's, once it is read
     std::vector<CFrame> m_frames;
     CXliffUnit m_unit;
     bool m_bSourceSeen = false;   // the unit's first source has begun

@@ -1,4 +1,4 @@
-// XLIFF 1.2 as import reads it: through Expat, a conforming XML parser, in
+// XLIFF 1.2 (and 1.1, which has its elements) as import reads it: through Expat, a conforming XML parser, in
 // the encoding the file declares, with no recursion on the document's depth.
 // A file that is not well-formed, names another XLIFF version, declares an
 // encoding Expat does not read, or holds a DOCTYPE is refused as a whole;
@@ -28,6 +28,9 @@ struct CXliffUnit {
     bool m_bHasState = false;
     std::string m_state;             // the first target's state
     bool m_bMarkup = false;          // the first target holds an element (inline markup)
+    std::string m_restype;           // its restype attribute
+    bool m_bHasPoReference = false;
+    std::string m_poReference;       // the first po-reference context of type sourcefile
 };
 
 // The units of an XLIFF 1.2 file in document order. False, with a message
@@ -35,8 +38,8 @@ struct CXliffUnit {
 // is refused.
 bool readXliffUnits(const std::string& bytes, std::vector<CXliffUnit>* pUnits, std::string* pError);
 
-// The version read.
-inline constexpr char kXliffVersion[] = "1.2";
+// The versions read.
+inline constexpr char kXliffVersions[] = "1.2 (or 1.1)";
 
 }  // namespace labeltool
 

@@ -14,6 +14,8 @@
 #include "check/source_text.hpp"
 #include "check/well_formed.h"
 #include "inputs.hpp"
+#include "label_file.hpp"
+#include "placeholders.hpp"
 #include "charset.h"
 #include "spelling.hpp"
 #include "unicode.hpp"
@@ -502,6 +504,15 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
               nID, &host);
     }
     if (bCut) return;
+
+    // A translation keeps the placeholders of the base text it records.
+    if (const char* szSource = e.Attribute(kSourceAttribute)) {
+        for (const std::string& problem : placeholderProblems(utf16Text(szSource), stored)) {
+            about(add(text, W, ERule::kPlaceholderMismatch,
+                      "the placeholders of " + label + " differ from its base text's (x-source): " + problem),
+                  nID, &host);
+        }
+    }
 
     bool bRunReported = false;
     for (const TiXmlNode* p = pFirst->NextSibling(); p != nullptr; p = p->NextSibling()) {

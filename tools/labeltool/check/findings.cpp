@@ -45,6 +45,7 @@ constexpr CRuleInfo kRules[kRuleCount] = {
                            "without."},
     {"white-space-references", "A text of white space written as references (&#9;, &#10;): the parser drops it, "
                                "and the host gets an empty text."},
+    {"placeholder-mismatch", "A translation's placeholders differ from those of the base text it was made from."},
 };
 
 }  // namespace

@@ -56,8 +56,9 @@ enum class ERule {
     kNotWellFormed,
     kLeadingZeroWidth,
     kWhiteSpaceReferences,
+    kPlaceholderMismatch,
 };
-inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kWhiteSpaceReferences) + 1;
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kPlaceholderMismatch) + 1;
 
 struct CRuleInfo {
     const char* m_szName;      // stable, lower case with hyphens

@@ -1,7 +1,10 @@
 #include "commands/command.hpp"
 
+#include "label_file.hpp"
+#include "language_tag.hpp"
 #include "paths.h"
 #include "terminal.h"
+#include "unicode.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -23,6 +26,28 @@ void addBaseAndTranslation(CLI::App& command, std::string& base, std::string& tr
 
 void addForce(CLI::App& command, bool& bForce) {
     command.add_flag("--force", bForce, "replace an existing output, a read-only one too");
+}
+
+void addLanguages(CLI::App& command, CLanguages& languages) {
+    const CLI::Validator tag([](std::string& value) { return languageTagProblem(value); }, "BCP 47 TAG");
+    command.add_option("--language", languages.m_language, "the translation's language (BCP 47: fr, fr-CA)")
+        ->check(tag);
+    command.add_option("--source-language", languages.m_sourceLanguage, "the base's language (BCP 47: en, en-US)")
+        ->check(tag);
+}
+
+void recordLanguages(const CLabelFile& file, const CLanguages& languages, CLabelEditor& editor) {
+    for (const auto& [szName, value] : {std::pair{kLanguageAttribute, languages.m_language},
+                                        std::pair{kSourceLanguageAttribute, languages.m_sourceLanguage}}) {
+        if (!value.empty() && file.rootAttribute(szName) != value) editor.setRootAttribute(szName, utf16Text(value));
+    }
+}
+
+CLanguages languagesOf(const CLabelFile& file, const CLanguages& given) {
+    CLanguages languages = given;
+    if (languages.m_language.empty()) languages.m_language = file.rootAttribute(kLanguageAttribute);
+    if (languages.m_sourceLanguage.empty()) languages.m_sourceLanguage = file.rootAttribute(kSourceLanguageAttribute);
+    return languages;
 }
 
 std::string labelCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }

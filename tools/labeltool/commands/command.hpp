@@ -62,6 +62,21 @@ void addBase(CLI::App& command, std::string& base);
 // The BASE TRANSLATION pair of arguments.
 void addBaseAndTranslation(CLI::App& command, std::string& base, std::string& translation);
 
+// A translation's languages, as --language and --source-language give them
+// (checked BCP 47 tags; empty when not given).
+struct CLanguages {
+    std::string m_language;
+    std::string m_sourceLanguage;
+};
+void addLanguages(CLI::App& command, CLanguages& languages);
+class CLabelFile;
+class CLabelEditor;
+// Records the languages given on the translation's root, where they differ
+// from what it records.
+void recordLanguages(const CLabelFile& file, const CLanguages& languages, CLabelEditor& editor);
+// The languages given, or where one is not, the one the translation records.
+CLanguages languagesOf(const CLabelFile& file, const CLanguages& given);
+
 // "1 label", "2 labels"
 std::string labelCount(std::size_t n);
 

@@ -3,6 +3,7 @@
 #include "commands/command.hpp"
 
 #include "label_file.hpp"
+#include "placeholders.hpp"
 #include "status.hpp"
 #include "unicode.hpp"
 
@@ -18,7 +19,7 @@ namespace labeltool {
 
 namespace {
 
-const char* const kKinds[] = {"missing", "empty", "stale", "new", "added", "identical"};
+const char* const kKinds[] = {"missing", "empty", "stale", "new", "added", "identical", "placeholders"};
 
 struct COptions {
     std::string m_base;
@@ -45,7 +46,8 @@ int runDiff(CInputs& inputs, const std::string& base, const std::string& transla
     for (const CLabel* pBase : byID) {
         const CLabel* pLabel = bTranslation ? file.find(pBase->m_nID) : nullptr;
         const char* szKind = nullptr;
-        switch (labelStatus(*pBase, pLabel)) {
+        const EStatus eStatus = labelStatus(*pBase, pLabel);
+        switch (eStatus) {
             case EStatus::kMissing: szKind = "missing"; break;
             case EStatus::kEmpty: szKind = "empty"; break;
             case EStatus::kStale: szKind = "stale"; break;
@@ -53,6 +55,15 @@ int runDiff(CInputs& inputs, const std::string& base, const std::string& transla
             case EStatus::kIdentical: szKind = "identical"; break;
             case EStatus::kFinal: ++nFinal; break;
             case EStatus::kTranslated: break;
+        }
+        if (eStatus == EStatus::kTranslated || eStatus == EStatus::kFinal || eStatus == EStatus::kStale) {
+            // A text of its own keeps the base's placeholders.
+            const std::vector<std::string> problems = placeholderProblems(pBase->m_text, pLabel->m_text);
+            if (!problems.empty()) ++counts["placeholders"];
+            for (const std::string& problem : problems) {
+                lines["placeholders"] << "placeholders\t" << pBase->m_nID << "\t" << escapedText(pLabel->m_text)
+                                      << "\t" << problem << "\n";
+            }
         }
         if (szKind == nullptr) continue;
         ++counts[szKind];
@@ -71,13 +82,11 @@ int runDiff(CInputs& inputs, const std::string& base, const std::string& transla
     }
     for (const char* szKind : kKinds) out << lines[szKind].str();
 
-    out << translation << ": " << counts["missing"] << " missing, " << counts["added"] << " added";
-    for (const char* szKind : {"empty", "stale", "new"}) {
-        if (counts[szKind] > 0) out << ", " << counts[szKind] << " " << szKind;
-    }
-    if (nFinal > 0) out << ", " << nFinal << " final";
-    out << ", " << counts["identical"] << " identical to " << base << " (" << labelCount(baseFile.labels().size())
-        << ")\n";
+    // Every count, zero or not, in the same order, so that scripts can read it.
+    out << translation << ": ";
+    for (const char* szKind : {"missing", "added", "empty", "stale", "new"}) out << counts[szKind] << " " << szKind << ", ";
+    out << nFinal << " final, " << counts["placeholders"] << " with other placeholders, " << counts["identical"]
+        << " identical to " << base << " (" << labelCount(baseFile.labels().size()) << ")\n";
 
     bool bFail = !bTranslation;
     for (const std::string& kind : failOn) bFail = bFail || counts[kind] > 0;
@@ -94,11 +103,12 @@ void setupDiff(CLI::App& app, CCommandContext& context) {
     addBaseAndTranslation(*pDiff, o->m_base, o->m_translation);
     pDiff->add_option("--fail-on", o->m_failOn, "kinds that make the exit status 1 (default: missing)")
         ->delimiter(',')
-        ->check(CLI::IsMember({"missing", "empty", "stale", "new", "added", "identical"}));
+        ->check(CLI::IsMember({"missing", "empty", "stale", "new", "added", "identical", "placeholders"}));
     pDiff->footer("Output: KIND<TAB>ID<TAB>text by kind, then by ID, then a summary. identical counts\n"
-                  "non-empty texts not marked final (x-state=\"final\": legitimately the same).\n"
+                  "non-empty texts not marked final (x-state=\"final\": legitimately the same); placeholders,\n"
+                  "one line each with what differs, texts whose placeholders are not the base's (%d, {0}).\n"
                   "Exit status: 0 when no ID is of a --fail-on kind, 1 when one is (or a file gives no "
-                  "labels), 2 for a usage error.");
+                  "labels), 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pDiff, context, [&context, o] {
         return runDiff(context.m_inputs, o->m_base, o->m_translation, o->m_failOn, context.m_out, context.m_err);
     });

@@ -4,12 +4,15 @@
 
 #include "exchange_format.hpp"
 #include "label_file.hpp"
+#include "placeholders.hpp"
 #include "po.hpp"
 #include "status.hpp"
 #include "unicode.hpp"
 
 #include "label_format.h"
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,6 +28,8 @@ struct COptions {
     std::string m_format;
     std::string m_output;
     bool m_bForce = false;
+    CLanguages m_languages;
+    std::vector<std::string> m_only;   // empty: every label
 };
 
 // One label of the export: the base's text and the translation's record.
@@ -36,7 +41,21 @@ struct CExported {
     std::u16string m_previous;
 };
 
-std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& file) {
+// What --only selects a label by: its status, as the agency is asked for it.
+const char* onlyKind(EStatus eStatus) {
+    switch (eStatus) {
+        case EStatus::kMissing:
+        case EStatus::kNew: return "new";
+        case EStatus::kEmpty:
+        case EStatus::kIdentical: return "untranslated";
+        case EStatus::kStale: return "stale";
+        case EStatus::kTranslated: return "translated";
+        case EStatus::kFinal: return "final";
+    }
+    return "";
+}
+
+std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& file, const std::vector<std::string>& only) {
     std::vector<CExported> all;
     for (const CLabel& base : baseFile.labels()) {
         // An empty base text has nothing to translate (and an empty msgid
@@ -44,7 +63,9 @@ std::vector<CExported> exported(const CLabelFile& baseFile, const CLabelFile& fi
         if (base.m_text.empty()) continue;
         const CLabel* pLabel = file.find(base.m_nID);
         CExported e{&base, pLabel, EUnitState::kUntranslated, {}, {}};
-        switch (labelStatus(base, pLabel)) {
+        const EStatus eStatus = labelStatus(base, pLabel);
+        if (!only.empty() && std::find(only.begin(), only.end(), onlyKind(eStatus)) == only.end()) continue;
+        switch (eStatus) {
             case EStatus::kStale:
                 e.m_eState = EUnitState::kNeedsReview;
                 e.m_previous = !pLabel->m_previous.empty() ? pLabel->m_previous
@@ -76,29 +97,66 @@ const char* xliffState(EUnitState e) {
     }
 }
 
-std::string xliffText(const std::string& base, const std::string& translation, const std::vector<CExported>& all) {
+// Each unit keeps its white space as written (the host shows it so), says
+// whether its translation is done (approved), carries the base text a label
+// needing review was translated from as an alternative, and states the
+// host's limit. XLIFF 1.2 has no size unit for UTF-16 units: maxwidth in
+// characters is what translation tools enforce, and the note and import hold
+// the stricter count, in which a character beyond U+FFFF counts 2.
+std::string xliffUnit(const std::string& base, const std::string& translation, const CExported& e) {
+    const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
+    const bool bDone = e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
+    std::string out = "      <trans-unit id=\"" + std::to_string(e.m_pBase->m_nID) + "\" resname=\"" +
+                      attributeName(e) + "\" maxwidth=\"" + std::to_string(kHostUnits) +
+                      "\" size-unit=\"char\" xml:space=\"preserve\"" + (bDone ? " approved=\"yes\"" : "") + ">\n";
+    out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
+    out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
+           "</target>\n";
+    if (!e.m_previous.empty()) {
+        out += "        <alt-trans><source>" + labelContent(e.m_previous) + "</source><target>" +
+               labelContent(e.m_text) + "</target></alt-trans>\n";
+    }
+    out += "        <note from=\"developer\">" + kAttributeComment + attributeName(e) + "; " +
+           attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " + std::to_string(label.m_nLine) +
+           "; " + kLimitComment + "</note>\n";
+    out += "      </trans-unit>\n";
+    return out;
+}
+
+// The file element names the languages; a source language not known is
+// "und" (undetermined), as the attribute is required.
+std::string xliffText(const std::string& base, const std::string& translation, const CLanguages& languages,
+                      const std::vector<CExported>& all) {
+    const std::string source = languages.m_sourceLanguage.empty() ? "und" : languages.m_sourceLanguage;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
-                      "  <file original=\"" + attributeValue(utf16Text(translation)) +
-                      "\" source-language=\"und\" datatype=\"xml\">\n"
+                      "  <file original=\"" + attributeValue(utf16Text(translation)) + "\" source-language=\"" +
+                      source + "\"" +
+                      (languages.m_language.empty() ? "" : " target-language=\"" + languages.m_language + "\"") +
+                      " datatype=\"xml\">\n"
                       "    <body>\n";
-    for (const CExported& e : all) {
-        const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
-        out += "      <trans-unit id=\"" + std::to_string(e.m_pBase->m_nID) + "\" resname=\"" + attributeName(e) +
-               "\" maxwidth=\"" + std::to_string(kHostUnits) + "\" size-unit=\"char\">\n";
-        out += "        <source>" + labelContent(e.m_pBase->m_text) + "</source>\n";
-        out += std::string("        <target state=\"") + xliffState(e.m_eState) + "\">" + labelContent(e.m_text) +
-               "</target>\n";
-        out += "        <note from=\"labeltool\">label attribute " + std::string(attributeName(e)) + "; " +
-               attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " +
-               std::to_string(label.m_nLine) + "; " + kLimitComment + "</note>\n";
-        out += "      </trans-unit>\n";
-    }
+    for (const CExported& e : all) out += xliffUnit(base, translation, e);
     out += "    </body>\n  </file>\n</xliff>\n";
     return out;
 }
 
 // ---- PO -----------------------------------------------------------------------
+
+// The header's fields as translation tools and gettext's checks expect them:
+// the base as the project, the time of the export as the revision, the
+// translator left for the tools to fill in, one form per message (labels
+// have no plurals), and Language when it is known.
+std::string poHeader(const std::string& base, const CLanguages& languages) {
+    const std::time_t now = std::time(nullptr);
+    char szDate[32] = "";
+    if (const std::tm* pTime = std::gmtime(&now)) std::strftime(szDate, sizeof szDate, "%Y-%m-%d %H:%M+0000", pTime);
+    std::string header = "Project-Id-Version: " + base + "\nPO-Revision-Date: " + szDate +
+                         "\nLast-Translator: \nLanguage-Team: \n";
+    if (!languages.m_language.empty()) header += "Language: " + languages.m_language + "\n";
+    header += std::string(kPoHeader) + "Plural-Forms: nplurals=1; plural=0;\n";
+    if (!languages.m_sourceLanguage.empty()) header += "X-Source-Language: " + languages.m_sourceLanguage + "\n";
+    return header;
+}
 
 std::vector<CPoMessage> poMessages(const std::string& base, const std::string& translation,
                                    const std::vector<CExported>& all) {
@@ -112,32 +170,39 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
         m.m_file = e.m_pLabel ? translation : base;
         m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
         m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
+        // gettext's checks then hold the translation to the same conversions.
+        m.m_bCFormat = hasPrintfConversion(e.m_pBase->m_text);
         m.m_previousId = utf8Text(e.m_previous);
         messages.push_back(std::move(m));
     }
     return messages;
 }
 
-int runExport(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& format,
-              const std::string& output, bool bForce, std::ostream& out, std::ostream& err) {
+int runExport(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream& err) {
+    const std::string& base = o.m_base;
+    const std::string& translation = o.m_translation;
+    const std::string& output = o.m_output;
     CLabelFile baseFile;
     CLabelFile file;
     std::string error;
     if (const int nCode = standardInputOnce(err, base, translation)) return nCode;
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
-    const std::vector<CExported> all = exported(baseFile, file);
-    const std::string bytes =
-        format == "po" ? poText(poMessages(base, translation, all)) : xliffText(base, translation, all);
-    if (const int nCode = writeOutput(out, err, output, bytes, outputOptions(false, bForce))) return nCode;
+    const std::vector<CExported> all = exported(baseFile, file, o.m_only);
+    const CLanguages languages = languagesOf(file, o.m_languages);
+    const std::string bytes = o.m_format == "po"
+                                  ? poText(poMessages(base, translation, all), poHeader(base, languages))
+                                  : xliffText(base, translation, languages, all);
+    if (const int nCode = writeOutput(out, err, output, bytes, outputOptions(false, o.m_bForce))) return nCode;
     std::size_t nDone = 0;
     std::size_t nReview = 0;
     for (const CExported& e : all) {
         nDone += e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
         nReview += e.m_eState == EUnitState::kNeedsReview;
     }
-    reportStream(out, err, output) << output << ": " << all.size() << " labels of " << translation << ", " << nDone
-                                   << " translated, " << nReview << " needing review, " << all.size() - nDone - nReview << " untranslated\n";
+    reportStream(out, err, output) << output << ": " << labelCount(all.size()) << " of " << translation << ", "
+                                   << nDone << " translated, " << nReview << " needing review, "
+                                   << all.size() - nDone - nReview << " untranslated\n";
     return kExitOk;
 }
 
@@ -150,11 +215,23 @@ void setupExport(CLI::App& app, CCommandContext& context) {
     pExport->add_option("--format", o->m_format, "po or xliff")->required()->check(CLI::IsMember({"po", "xliff"}));
     pExport->add_option("-o,--output", o->m_output, "the PO or XLIFF file (- for standard output)")->required();
     addForce(*pExport, o->m_bForce);
-    pExport->footer("An existing output is replaced only with --force; with -o - the file goes to standard\n"
-                    "output and the report to standard error.\nExit status: 0 on success, 1 on failure, 2 for a usage error.");
+    addLanguages(*pExport, o->m_languages);
+    pExport->add_option("--only", o->m_only, "only labels of these kinds: untranslated, stale, new, translated, final")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"untranslated", "stale", "new", "translated", "final"}));
+    pExport->footer("--only (a comma-separated list) selects by kind: new (marked new, or not yet in the\n"
+                    "translation), untranslated (empty, or the base's text unmarked), stale (needing review),\n"
+                    "translated, final; importing the file back touches only those labels.\n"
+                    "XLIFF states the host's limit as maxwidth 99 in characters, which translation tools\n"
+                    "enforce; the host counts UTF-16 units (a character beyond U+FFFF counts 2), which each\n"
+                    "unit's note says and import enforces. PO marks texts with printf conversions c-format.\n"
+                    "The languages are those given, else those the translation records (init and merge\n"
+                    "record them); they go to the PO header and the XLIFF file element.\n"
+                    "An existing output is replaced only with --force; with -o - the file goes to standard\n"
+                    "output and the report to standard error.\n"
+                    "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pExport, context, [&context, o] {
-        return runExport(context.m_inputs, o->m_base, o->m_translation, o->m_format, o->m_output, o->m_bForce,
-                         context.m_out, context.m_err);
+        return runExport(context.m_inputs, *o, context.m_out, context.m_err);
     });
 }
 

@@ -70,12 +70,17 @@ bool readXliff(const std::string& bytes, std::vector<CUnit>* pUnits, CProblems* 
     std::vector<CXliffUnit> read;
     if (!readXliffUnits(bytes, &read, pError)) return false;
     for (const CXliffUnit& u : read) {
-        // Not for translation: not imported.
-        if (!u.m_bTranslate) continue;
+        // Not for translation: not imported. A PO header that a PO-to-XLIFF
+        // conversion carried over is no label.
+        if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") continue;
         const std::string line = "line " + std::to_string(u.m_nLine) + ": ";
         CUnit unit;
-        if (!u.m_bHasId || !classifyId(u.m_id.c_str(), &unit.m_nID)) {
-            pProblems->m_refused.push_back(line + "trans-unit id " + (u.m_bHasId ? "\"" + u.m_id + "\"" : "(none)") +
+        // Such a conversion numbers the units itself and keeps the label ID
+        // as the unit's location.
+        const bool bHasId = u.m_bHasPoReference || u.m_bHasId;
+        const std::string& id = u.m_bHasPoReference ? u.m_poReference : u.m_id;
+        if (!bHasId || !classifyId(id.c_str(), &unit.m_nID)) {
+            pProblems->m_refused.push_back(line + "trans-unit id " + (bHasId ? "\"" + id + "\"" : "(none)") +
                                            " is not a label ID; not taken");
             continue;
         }
@@ -157,7 +162,9 @@ bool agrees(const CLabel& label, const CUnit& unit) {
     switch (unit.m_eState) {
         case EUnitState::kNeedsReview: return label.m_state == kStateNeedsReview;
         case EUnitState::kFinal: return label.m_state == kStateFinal;
-        default: return label.m_state.empty() || label.m_state == kStateTranslated || label.m_state == kStateFinal;
+        default:
+            return label.m_state.empty() || label.m_state == kStateTranslated || label.m_state == kStateFinal ||
+                   (label.m_state == kStateNew && label.m_bHasSource && label.m_text != label.m_source);
     }
 }
 
@@ -305,7 +312,7 @@ void setupImport(CLI::App& app, CCommandContext& context) {
                     "output (FILE cannot be - then); when the result goes to standard output the report goes\n"
                     "to standard error. An existing -o output other than the translation is replaced only\n"
                     "with --force.\nExit status: 0 on success, 1 when a unit is refused, the check finds "
-                    "errors or the result cannot be written, 2 for a usage error.");
+                    "errors or the result cannot be written, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pImport, context, [&context, o] {
         return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, o->m_bForce,
                          context.m_out, context.m_err);

@@ -3,6 +3,7 @@
 #include "commands/command.hpp"
 
 #include "label_file.hpp"
+#include "language_tag.hpp"
 #include "unicode.hpp"
 
 #include <memory>
@@ -17,10 +18,11 @@ struct COptions {
     std::string m_base;
     std::string m_output;
     bool m_bForce = false;
+    CLanguages m_languages;
 };
 
-int runInit(CInputs& inputs, const std::string& base, const std::string& output, bool bForce, std::ostream& out,
-            std::ostream& err) {
+int runInit(CInputs& inputs, const std::string& base, const std::string& output, bool bForce,
+            const CLanguages& languages, std::ostream& out, std::ostream& err) {
     CLabelFile file;
     std::string error;
     if (!file.read(inputs, base, &error)) return readFailure(err, file, error);
@@ -30,6 +32,7 @@ int runInit(CInputs& inputs, const std::string& base, const std::string& output,
         editor.setAttribute(label, kStateAttribute, utf16Text(kStateNew));
         if (!label.m_previous.empty()) editor.removeAttribute(label, kPreviousAttribute);
     }
+    recordLanguages(file, languages, editor);
     if (const int nCode = writeOutput(out, err, output, editor.result(), outputOptions(false, bForce))) {
         // Most likely a translation begun before.
         if (!bForce && outputExists(output)) {
@@ -50,12 +53,16 @@ void setupInit(CLI::App& app, CCommandContext& context) {
     addBase(*pInit, o->m_base);
     pInit->add_option("-o,--output", o->m_output, "the new translation (- for standard output)")->required();
     addForce(*pInit, o->m_bForce);
+    addLanguages(*pInit, o->m_languages);
     pInit->footer("Each label records the base text it was made from (x-source) and its state (x-state);\n"
-                  "the library reads neither. An existing output is replaced only with --force; with -o -\n"
-                  "the translation goes to standard output and the report to standard error.\n"
-                  "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+                  "--language and --source-language are recorded once, on the root (x-language,\n"
+                  "x-source-language); the library reads none of them. An existing output is replaced\n"
+                  "only with --force; with -o - the translation goes to standard output and the report to\n"
+                  "standard error.\n"
+                  "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pInit, context, [&context, o] {
-        return runInit(context.m_inputs, o->m_base, o->m_output, o->m_bForce, context.m_out, context.m_err);
+        return runInit(context.m_inputs, o->m_base, o->m_output, o->m_bForce, o->m_languages, context.m_out,
+                       context.m_err);
     });
 }
 

@@ -20,10 +20,11 @@ struct COptions {
     std::string m_output;
     bool m_bRemove = false;
     bool m_bForce = false;
+    CLanguages m_languages;
 };
 
 int runMerge(CInputs& inputs, const std::string& base, const std::string& translation, const std::string& output, bool bRemove,
-             bool bForce, std::ostream& out, std::ostream& err) {
+             bool bForce, const CLanguages& languages, std::ostream& out, std::ostream& err) {
     CLabelFile baseFile;
     CLabelFile file;
     std::string error;
@@ -31,6 +32,7 @@ int runMerge(CInputs& inputs, const std::string& base, const std::string& transl
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
     CLabelEditor editor(file);
+    recordLanguages(file, languages, editor);
 
     std::size_t nNew = 0;
     std::size_t nReview = 0;
@@ -113,15 +115,16 @@ void setupMerge(CLI::App& app, CCommandContext& context) {
     pMerge->add_option("-o,--output", o->m_output, "write the result here instead (- for standard output)");
     pMerge->add_flag("--remove", o->m_bRemove, "delete the labels gone from the base");
     addForce(*pMerge, o->m_bForce);
+    addLanguages(*pMerge, o->m_languages);
     pMerge->footer("Output: new|needs-review|gone|removed<TAB>ID<TAB>text, then a summary. Only the changed\n"
                    "labels' bytes change; layout, comments and line ends are kept. A TRANSLATION of - is\n"
                    "read from standard input and written to standard output; when the result goes to\n"
                    "standard output the report goes to standard error. An existing -o output other than\n"
                    "the translation is replaced only with --force.\n"
-                   "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+                   "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pMerge, context, [&context, o] {
         return runMerge(context.m_inputs, o->m_base, o->m_translation, o->m_output, o->m_bRemove, o->m_bForce,
-                        context.m_out, context.m_err);
+                        o->m_languages, context.m_out, context.m_err);
     });
 }
 

@@ -48,7 +48,7 @@ void setupPseudo(CLI::App& app, CCommandContext& context) {
     addForce(*pPseudo, o->m_bForce);
     pPseudo->footer("Texts never grow beyond the host's 99 UTF-16 units. An existing output is replaced only\n"
                     "with --force; with -o - the file goes to standard output and the report to standard error.\n"
-                    "Exit status: 0 on success, 1 on failure, 2 for a usage error.");
+                    "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pPseudo, context, [&context, o] {
         return runPseudo(context.m_inputs, o->m_base, o->m_output, static_cast<unsigned>(o->m_fRatio * 100 + 0.5),
                          o->m_bForce, context.m_out, context.m_err);

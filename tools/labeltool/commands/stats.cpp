@@ -8,7 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <iomanip>
+#include <cctype>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,15 +26,52 @@ struct COptions {
     double m_fMinPercent = 0;
 };
 
+// The kinds a label is counted under, in the order every format gives them.
+const char* const kKinds[] = {"translated", "new", "stale", "empty", "missing"};
+constexpr std::size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
+
+// Labels, and the words and characters of their base texts, as
+// translation agencies quote by them.
+struct CCount {
+    std::size_t m_nLabels = 0;
+    std::size_t m_nWords = 0;
+    std::size_t m_nCharacters = 0;
+};
+
 struct CStats {
     std::string m_file;
     bool m_bRead = false;
-    std::size_t m_nTranslated = 0;
-    std::size_t m_nNew = 0;
-    std::size_t m_nStale = 0;
-    std::size_t m_nEmpty = 0;
-    std::size_t m_nMissing = 0;
+    CCount m_counts[kKindCount];
 };
+
+// A word: a run of characters that are neither white space nor ASCII
+// punctuation. A character: a code point (a pair of surrogates is one).
+CCount countOf(const std::u16string& text) {
+    CCount count{1, 0, 0};
+    bool bInWord = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!(c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)) ++count.m_nCharacters;
+        const bool bSeparator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000 ||
+                                (c < 0x80 && std::ispunct(static_cast<int>(c)));
+        if (!bSeparator && !bInWord) ++count.m_nWords;
+        bInWord = !bSeparator;
+    }
+    return count;
+}
+
+std::size_t kindIndex(EStatus eStatus) {
+    switch (eStatus) {
+        case EStatus::kMissing: return 4;
+        case EStatus::kEmpty: return 3;
+        case EStatus::kStale: return 2;
+        case EStatus::kNew:
+        case EStatus::kIdentical: return 1;
+        case EStatus::kTranslated:
+        case EStatus::kFinal: break;
+    }
+    return 0;
+}
 
 // Tenths of a percent, rounded down: a gate at 100 never passes short of
 // every label.
@@ -42,12 +80,47 @@ std::string percentText(std::size_t nDone, std::size_t nAll) {
     return std::to_string(nTenths / 10) + "." + std::to_string(nTenths % 10);
 }
 
+// The measures of a count, by name, as the formats give them.
+using FMeasure = std::size_t CCount::*;
+const std::pair<const char*, FMeasure> kMeasures[] = {
+    {"labels", &CCount::m_nLabels}, {"words", &CCount::m_nWords}, {"characters", &CCount::m_nCharacters}};
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// A table whose every column is as wide as its widest cell, two spaces
+// apart: the first nLeft columns left-aligned, the others right-aligned.
+void writeTable(const std::vector<std::vector<std::string>>& rows, std::size_t nLeft, std::ostream& out) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::string pad(widths[i] - row[i].size(), ' ');
+            line += (i == 0 ? "" : "  ") + (i < nLeft ? row[i] + pad : pad + row[i]);
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << "\n";
+    }
+}
+
 int runStats(CInputs& inputs, const std::string& base, const std::vector<std::string>& files, const std::string& format,
              double fMinPercent, std::ostream& out, std::ostream& err) {
     CLabelFile baseFile;
     std::string error;
     if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
-    const std::size_t nLabels = baseFile.labels().size();
+    CCount total;
+    for (const CLabel& label : baseFile.labels()) {
+        const CCount c = countOf(label.m_text);
+        for (const auto& [szName, pMeasure] : kMeasures) total.*pMeasure += c.*pMeasure;
+    }
     std::vector<CStats> all;
     bool bFail = false;
     bool bUnreadable = false;
@@ -60,65 +133,79 @@ int runStats(CInputs& inputs, const std::string& base, const std::vector<std::st
             fail(err, error);
             bFail = true;
             bUnreadable = bUnreadable || file.unreadable();
+            all.push_back(stats);
+            continue;
         }
         for (const CLabel& label : baseFile.labels()) {
-            switch (labelStatus(label, stats.m_bRead ? file.find(label.m_nID) : nullptr)) {
-                case EStatus::kMissing: ++stats.m_nMissing; break;
-                case EStatus::kEmpty: ++stats.m_nEmpty; break;
-                case EStatus::kStale: ++stats.m_nStale; break;
-                case EStatus::kNew:
-                case EStatus::kIdentical: ++stats.m_nNew; break;
-                case EStatus::kTranslated:
-                case EStatus::kFinal: ++stats.m_nTranslated; break;
-            }
+            CCount& kind = stats.m_counts[kindIndex(labelStatus(label, file.find(label.m_nID)))];
+            const CCount c = countOf(label.m_text);
+            for (const auto& [szName, pMeasure] : kMeasures) kind.*pMeasure += c.*pMeasure;
         }
         all.push_back(stats);
     }
+    const std::size_t nLabels = total.m_nLabels;
 
     if (format == "json") {
         nlohmann::ordered_json json;
         json["base"] = base;
         json["labels"] = nLabels;
+        json["words"] = total.m_nWords;
+        json["characters"] = total.m_nCharacters;
         json["files"] = nlohmann::ordered_json::array();
         for (const CStats& s : all) {
-            json["files"].push_back({{"file", s.m_file},
-                                     {"readable", s.m_bRead},
-                                     {"translated", s.m_nTranslated},
-                                     {"new", s.m_nNew},
-                                     {"stale", s.m_nStale},
-                                     {"empty", s.m_nEmpty},
-                                     {"missing", s.m_nMissing},
-                                     {"percent", std::stod(percentText(s.m_nTranslated, nLabels))}});
+            nlohmann::ordered_json entry = {{"file", s.m_file}, {"readable", s.m_bRead}};
+            if (s.m_bRead) {
+                for (std::size_t k = 0; k < kKindCount; ++k) entry[kKinds[k]] = s.m_counts[k].m_nLabels;
+                entry["percent"] = std::stod(percentText(s.m_counts[0].m_nLabels, nLabels));
+                for (const auto& [szName, pMeasure] : kMeasures) {
+                    if (pMeasure == &CCount::m_nLabels) continue;
+                    nlohmann::ordered_json byKind;
+                    for (std::size_t k = 0; k < kKindCount; ++k) byKind[kKinds[k]] = s.m_counts[k].*pMeasure;
+                    entry[szName] = byKind;
+                }
+            }
+            json["files"].push_back(entry);
         }
         out << json.dump(2) << "\n";
     } else if (format == "csv") {
-        out << "file,labels,translated,new,stale,empty,missing,percent\n";
+        out << "file,labels,translated,new,stale,empty,missing,percent";
+        for (const char* szMeasure : {"words", "characters"}) {
+            out << "," << szMeasure;
+            for (const char* szKind : kKinds) out << "," << szKind << "_" << szMeasure;
+        }
+        out << "\n";
         for (const CStats& s : all) {
-            std::string file = s.m_file;
-            if (file.find_first_of(",\"\n") != std::string::npos) {
-                std::string quoted = "\"";
-                for (char c : file) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-                file = quoted + "\"";
+            if (!s.m_bRead) continue;
+            out << csvField(s.m_file) << "," << nLabels;
+            for (const CCount& c : s.m_counts) out << "," << c.m_nLabels;
+            out << "," << percentText(s.m_counts[0].m_nLabels, nLabels);
+            for (const FMeasure pMeasure : {&CCount::m_nWords, &CCount::m_nCharacters}) {
+                out << "," << total.*pMeasure;
+                for (const CCount& c : s.m_counts) out << "," << c.*pMeasure;
             }
-            out << file << "," << nLabels << "," << s.m_nTranslated << "," << s.m_nNew << "," << s.m_nStale << ","
-                << s.m_nEmpty << "," << s.m_nMissing << "," << percentText(s.m_nTranslated, nLabels) << "\n";
+            out << "\n";
         }
     } else {
-        std::size_t nWidth = 4;
-        for (const CStats& s : all) nWidth = std::max(nWidth, s.m_file.size());
-        out << std::left << std::setw(static_cast<int>(nWidth)) << "file" << std::right
-            << "  translated    new  stale  empty  missing  percent\n";
+        std::vector<std::vector<std::string>> rows = {{"file", "count"}};
+        for (const char* szKind : kKinds) rows[0].push_back(szKind);
+        rows[0].push_back("percent");
         for (const CStats& s : all) {
-            out << std::left << std::setw(static_cast<int>(nWidth)) << s.m_file << std::right << "  "
-                << std::setw(10) << s.m_nTranslated << std::setw(7) << s.m_nNew << std::setw(7) << s.m_nStale
-                << std::setw(7) << s.m_nEmpty << std::setw(9) << s.m_nMissing << std::setw(8)
-                << percentText(s.m_nTranslated, nLabels) << "%\n";
+            if (!s.m_bRead) continue;
+            for (const auto& [szName, pMeasure] : kMeasures) {
+                std::vector<std::string> row = {s.m_file, szName};
+                for (const CCount& c : s.m_counts) row.push_back(std::to_string(c.*pMeasure));
+                row.push_back(percentText(s.m_counts[0].*pMeasure, total.*pMeasure) + "%");
+                rows.push_back(row);
+            }
         }
-        out << base << ": " << labelCount(nLabels) << "\n";
+        writeTable(rows, 2, out);
+        out << base << ": " << labelCount(nLabels) << ", " << total.m_nWords << (total.m_nWords == 1 ? " word, " : " words, ")
+            << total.m_nCharacters << (total.m_nCharacters == 1 ? " character" : " characters") << "\n";
     }
     for (const CStats& s : all) {
-        if (fMinPercent > 0 && static_cast<double>(s.m_nTranslated) * 100.0 < fMinPercent * static_cast<double>(nLabels)) {
-            err << "labeltool: " << s.m_file << ": " << percentText(s.m_nTranslated, nLabels)
+        const std::size_t nDone = s.m_counts[0].m_nLabels;
+        if (s.m_bRead && fMinPercent > 0 && static_cast<double>(nDone) * 100.0 < fMinPercent * static_cast<double>(nLabels)) {
+            err << "labeltool: " << s.m_file << ": " << percentText(nDone, nLabels)
                 << "% translated, below the minimum of " << fMinPercent << "%\n";
             bFail = true;
         }
@@ -127,21 +214,38 @@ int runStats(CInputs& inputs, const std::string& base, const std::vector<std::st
     return bFail ? kExitFailure : kExitOk;
 }
 
+// --min-percent: a number from 0 to 100, said so when it is not.
+std::string percentProblem(const std::string& value) {
+    std::size_t nUsed = 0;
+    double f = -1;
+    try {
+        f = std::stod(value, &nUsed);
+    } catch (const std::exception&) {
+        nUsed = 0;
+    }
+    if (nUsed == value.size() && nUsed > 0 && f >= 0 && f <= 100) return {};
+    return "'" + value + "' is not a percentage from 0 to 100";
+}
+
 }  // namespace
 
 void setupStats(CLI::App& app, CCommandContext& context) {
     const auto o = std::make_shared<COptions>();
     CLI::App* pStats = app.add_subcommand("stats", "Per translation: labels translated, new, stale, empty, missing, "
-                                                   "and the percentage translated.");
+                                                   "the source words and characters of each, and the percentage "
+                                                   "translated.");
     addBase(*pStats, o->m_base);
     pStats->add_option("FILE", o->m_files, "translations")->required();
     pStats->add_option("--format", o->m_format, "table (default), csv or json")
         ->check(CLI::IsMember({"table", "csv", "json"}));
     pStats->add_option("--min-percent", o->m_fMinPercent, "fail when a translation has less")
-        ->check(CLI::Range(0.0, 100.0));
-    pStats->footer("new counts labels marked new and unmarked texts identical to the base; the percentage\n"
-                   "is rounded down.\nExit status: 0, or 1 when a file gives no labels or is below "
-                   "--min-percent; 2 for a usage error.");
+        ->check(CLI::Validator(percentProblem, "0-100"));
+    pStats->footer("new counts labels marked new whose text is still the base's, and unmarked texts identical\n"
+                   "to the base; a text edited after init counts as translated. Words and characters are\n"
+                   "those of the base texts: a word is a run of characters that are neither white space nor\n"
+                   "ASCII punctuation, a character a code point. The percentage is rounded down.\n"
+                   "Exit status: 0, or 1 when a file gives no labels or is below --min-percent; 2 for a usage\n"
+                   "error, 3 when a file cannot be read.");
     runWith(*pStats, context, [&context, o] {
         return runStats(context.m_inputs, o->m_base, o->m_files, o->m_format, o->m_fMinPercent, context.m_out,
                         context.m_err);

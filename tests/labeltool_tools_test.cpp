@@ -1,0 +1,210 @@
+// labeltool's exchange files through the translators' own tools, as a user
+// runs them: XLIFF through Qt's lconvert to a TS file and back, XLIFF through
+// translate-toolkit's xliff2po and po2xliff, PO through gettext's msgfmt.
+// Each round trip must leave the translation byte for byte, states included,
+// and every text must reach the host as written. A tool that is not
+// installed fails its test, naming the package that brings it.
+#include "label_file.hpp"
+#include "labeltool_run.h"
+#include "test_support.h"
+#include "unicode.hpp"
+#include "xmultilang.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using xmltest::CRun;
+using xmltest::runTool;
+
+const std::string kSmile = "\xF0\x9F\x98\x80";   // U+1F600, two UTF-16 units
+
+// Whether the command is installed; the failure names its package.
+::testing::AssertionResult installed(const char* szTool, const char* szPackage) {
+    if (std::system((std::string("command -v ") + szTool + " > /dev/null 2>&1").c_str()) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << szTool << " is not installed (Debian package " << szPackage << ")";
+}
+
+// Runs a shell command; its standard error goes to err.txt.
+int shell(const std::string& command) { return std::system((command + " 2> err.txt").c_str()); }
+
+struct CLabelCase {
+    int m_nID;
+    std::string m_base;          // UTF-8, as the host gets it
+    std::string m_translation;
+    std::string m_attributes;    // the translation's record
+};
+
+std::string attribute(const std::string& text) { return labeltool::attributeValue(labeltool::utf16Text(text)); }
+std::string content(const std::string& text) { return labeltool::labelContent(labeltool::utf16Text(text)); }
+
+// Every state, and every text that tools are prone to change.
+const std::vector<CLabelCase> kCases = {
+    {1, "Total:  12", "Total :  12", "x-state=\"translated\""},
+    {2, "Line one\nline two", "Ligne un\nligne deux", "x-state=\"translated\""},
+    {3, " padded ", "  rembourr\xC3\xA9\t", "x-state=\"translated\""},
+    {4, "Fish & <chips> \"now\" 'ok'", "Poisson & <frites> \"tout de suite\" 'd\xE2\x80\x99""accord'",
+     "x-state=\"translated\""},
+    {5, "Smile " + kSmile, "Sourire " + kSmile, "x-state=\"translated\""},
+    {6, "Changed now", "Chang\xC3\xA9", "x-state=\"needs-review\" x-previous=\"Changed\""},
+    {7, "New one", "New one", "x-state=\"new\""},
+    {8, "OK", "OK", "x-state=\"final\""},
+    {9, "Edited", "Modifi\xC3\xA9 \xC3\xA0 la main", "x-state=\"new\""},
+    {10, "%d items", "%d articles", "x-state=\"translated\""},
+};
+
+std::string labelFile(bool bTranslation) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SingleLang>\n";
+    for (const CLabelCase& c : kCases) {
+        out += "  <Lang id=\"" + std::to_string(c.m_nID) + "\"";
+        if (bTranslation) out += " x-source=\"" + attribute(c.m_base) + "\" " + c.m_attributes;
+        out += ">" + content(bTranslation ? c.m_translation : c.m_base) + "</Lang>\n";
+    }
+    return out + "</SingleLang>\n";
+}
+
+std::map<int, std::u16string> hostTexts(const std::string& name) {
+    xmultilang::CXMultiLang table;
+    table.loadXml(labeltool::utf16Text(name).c_str());
+    return table.texts();
+}
+
+std::map<int, std::u16string> expectedTexts() {
+    std::map<int, std::u16string> texts;
+    for (const CLabelCase& c : kCases) texts[c.m_nID] = labeltool::utf16Text(c.m_translation);
+    return texts;
+}
+
+class RealTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir.write("en.xml", labelFile(false));
+        m_translation = labelFile(true);
+        m_dir.write("fr.xml", m_translation);
+        ASSERT_EQ(hostTexts("fr.xml"), expectedTexts()) << "the fixture reaches the host as written";
+        ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf", "--language=fr",
+                           "--source-language=en"})
+                      .m_nCode,
+                  0);
+    }
+    std::string file(const char* szName) const { return xmltest::readFile(m_dir.path() / szName); }
+    // Imports name and expects that nothing changes.
+    void expectNoChange(const std::string& name) {
+        const CRun imported = runTool({"import", "fr.xml", name});
+        EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+        EXPECT_NE(imported.m_out.find("0 texts taken, 0 marked for review, 0 refused, 0 unknown IDs"), std::string::npos)
+            << imported.m_out << imported.m_err;
+        EXPECT_EQ(file("fr.xml"), m_translation);
+        EXPECT_EQ(hostTexts("fr.xml"), expectedTexts());
+    }
+    // In the file, the first from after where, replaced by to.
+    ::testing::AssertionResult edit(const char* szName, const std::string& where, const std::string& from,
+                                    const std::string& to) {
+        std::string text = file(szName);
+        const std::size_t nWhere = text.find(where);
+        const std::size_t nAt = nWhere == std::string::npos ? nWhere : text.find(from, nWhere);
+        if (nAt == std::string::npos) return ::testing::AssertionFailure() << "no " << from << " in " << text;
+        m_dir.write(szName, text.replace(nAt, from.size(), to));
+        return ::testing::AssertionSuccess();
+    }
+    // Imports name, which translates label 7 (new), and expects only that.
+    void expectNewLabelTaken(const std::string& name) {
+        const CRun imported = runTool({"import", "fr.xml", name});
+        EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+        EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
+        std::map<int, std::u16string> expected = expectedTexts();
+        expected[7] = labeltool::utf16Text(" Un  nouveau\n& <x> \"" + kSmile + "\" ");
+        EXPECT_EQ(hostTexts("fr.xml"), expected);
+    }
+    xmltest::CScratchDir m_dir;
+    std::string m_translation;
+};
+
+// A message of a TS file, from its start tag to its end.
+std::string tsMessage(const std::string& ts, int nID) {
+    const std::size_t nBegin = ts.find("<message id=\"" + std::to_string(nID) + "\">");
+    if (nBegin == std::string::npos) return {};
+    return ts.substr(nBegin, ts.find("</message>", nBegin) - nBegin);
+}
+
+TEST_F(RealTools, LconvertRoundTripChangesNothing) {
+    ASSERT_TRUE(installed("lconvert", "qttools5-dev-tools"));
+    ASSERT_EQ(shell("lconvert -i fr.xlf -o fr.ts"), 0) << file("err.txt");
+    const std::string ts = file("fr.ts");
+    EXPECT_NE(ts.find("language=\"fr\""), std::string::npos) << ts;
+    // Done labels finished; the others unfinished; review with its old source.
+    for (int nID : {1, 2, 3, 4, 5, 8, 9, 10}) {
+        EXPECT_EQ(tsMessage(ts, nID).find("type=\"unfinished\""), std::string::npos) << tsMessage(ts, nID);
+    }
+    EXPECT_NE(tsMessage(ts, 6).find("<oldsource>Changed</oldsource>"), std::string::npos) << tsMessage(ts, 6);
+    EXPECT_NE(tsMessage(ts, 6).find("<translation type=\"unfinished\">Chang\xC3\xA9</translation>"), std::string::npos);
+    EXPECT_NE(tsMessage(ts, 7).find("<translation type=\"unfinished\"></translation>"), std::string::npos);
+    ASSERT_EQ(shell("lconvert -i fr.ts -o back.xlf"), 0) << file("err.txt");
+    expectNoChange("back.xlf");
+}
+
+TEST_F(RealTools, LconvertTranslationReachesTheHost) {
+    ASSERT_TRUE(installed("lconvert", "qttools5-dev-tools"));
+    ASSERT_EQ(shell("lconvert -i fr.xlf -o fr.ts"), 0) << file("err.txt");
+    ASSERT_TRUE(edit("fr.ts", "<message id=\"7\">", "<translation type=\"unfinished\"></translation>",
+                     "<translation> Un  nouveau\n&amp; &lt;x&gt; &quot;" + kSmile + "&quot; </translation>"));
+    ASSERT_EQ(shell("lconvert -i fr.ts -o back.xlf"), 0) << file("err.txt");
+    expectNewLabelTaken("back.xlf");
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=new"}).m_nCode, 0);
+}
+
+TEST_F(RealTools, TranslateToolkitRoundTripChangesNothing) {
+    ASSERT_TRUE(installed("xliff2po", "translate-toolkit"));
+    ASSERT_TRUE(installed("po2xliff", "translate-toolkit"));
+    ASSERT_EQ(shell("xliff2po fr.xlf fr.po"), 0) << file("err.txt");
+    const std::string po = file("fr.po");
+    // Only the label needing review is fuzzy; white space as written.
+    std::vector<std::string> fuzzy;
+    const std::string flag = "#, fuzzy\nmsgid ";
+    for (std::size_t n = po.find(flag); n != std::string::npos; n = po.find(flag, n + 1)) {
+        const std::size_t nId = n + flag.size();
+        const std::string id = po.substr(nId, po.find('\n', nId) - nId);
+        if (id != "\"\"") fuzzy.push_back(id);   // the converter's own header is fuzzy
+    }
+    EXPECT_EQ(fuzzy, std::vector<std::string>{"\"Changed now\""}) << po;
+    EXPECT_NE(po.find("msgstr \"Total :  12\""), std::string::npos) << po;
+    EXPECT_NE(po.find("\"Ligne un\\n\"\n\"ligne deux\""), std::string::npos) << po;
+    EXPECT_NE(po.find("msgstr \"  rembourr\xC3\xA9\\t\""), std::string::npos) << po;
+    ASSERT_EQ(shell("po2xliff fr.po back.xlf"), 0) << file("err.txt");
+    expectNoChange("back.xlf");
+}
+
+TEST_F(RealTools, TranslateToolkitTranslationReachesTheHost) {
+    ASSERT_TRUE(installed("xliff2po", "translate-toolkit"));
+    ASSERT_TRUE(installed("po2xliff", "translate-toolkit"));
+    ASSERT_EQ(shell("xliff2po fr.xlf fr.po"), 0) << file("err.txt");
+    ASSERT_TRUE(edit("fr.po", "msgid \"New one\"", "msgstr \"\"",
+                     "msgstr \" Un  nouveau\\n& <x> \\\"" + kSmile + "\\\" \""));
+    ASSERT_EQ(shell("po2xliff fr.po back.xlf"), 0) << file("err.txt");
+    expectNewLabelTaken("back.xlf");
+}
+
+TEST_F(RealTools, MsgfmtFindsNothingToWarnAboutAndChecksFormats) {
+    ASSERT_TRUE(installed("msgfmt", "gettext"));
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po", "--language=fr"}).m_nCode, 0);
+    ASSERT_EQ(shell("msgfmt -c -v -o fr.mo fr.po"), 0) << file("err.txt");
+    // -v adds its statistics, and nothing else.
+    EXPECT_EQ(file("err.txt"), "8 translated messages, 1 fuzzy translation, 1 untranslated message.\n");
+    // A translation that loses its %d: c-format lets msgfmt -c refuse it.
+    std::string po = file("fr.po");
+    const std::size_t nAt = po.find("msgstr \"%d articles\"");
+    ASSERT_NE(nAt, std::string::npos) << po;
+    po.replace(nAt, 20, "msgstr \"articles\"");
+    m_dir.write("bad.po", po);
+    EXPECT_NE(shell("msgfmt -c -o bad.mo bad.po"), 0);
+    EXPECT_NE(file("err.txt").find("format specifications"), std::string::npos) << file("err.txt");
+}
+
+}  // namespace
