@@ -311,6 +311,15 @@ TEST(StandardInput, IsReadOnceAndTwiceIsAUsageError) {
     EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
 }
 
+// The suite runs with SOURCE_DATE_EPOCH set (tests/CMakeLists.txt): a PO
+// export gives it as its revision, so that the same files export alike.
+TEST(ExportRevision, IsSourceDateEpochWhereItIsSet) {
+    COutputDir dir;
+    const CRun run = runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "-"});
+    ASSERT_EQ(run.m_nCode, 0) << run.m_err;
+    EXPECT_NE(run.m_out.find("\"PO-Revision-Date: 2026-01-01 00:00+0000\\n\""), std::string::npos) << run.m_out;
+}
+
 TEST(StandardOutput, ThatCannotBeWrittenFailsWithoutAReport) {
     COutputDir dir;
     const std::vector<const char*> argv = {"labeltool", "pseudo", "en.xml", "-o", "-"};

@@ -12,6 +12,7 @@
 #include "label_format.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <ostream>
@@ -142,12 +143,23 @@ std::string xliffText(const std::string& base, const std::string& translation, c
 
 // ---- PO -----------------------------------------------------------------------
 
+// The time of the export; SOURCE_DATE_EPOCH (seconds since 1970) where it is
+// set, as tools that make reproducible files honour it.
+std::time_t exportTime() {
+    if (const char* szEpoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* pEnd = nullptr;
+        const long long nSeconds = std::strtoll(szEpoch, &pEnd, 10);
+        if (*szEpoch != 0 && *pEnd == 0 && nSeconds >= 0) return static_cast<std::time_t>(nSeconds);
+    }
+    return std::time(nullptr);
+}
+
 // The header's fields as translation tools and gettext's checks expect them:
 // the base as the project, the time of the export as the revision, the
 // translator left for the tools to fill in, one form per message (labels
 // have no plurals), and Language when it is known.
 std::string poHeader(const std::string& base, const CLanguages& languages) {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = exportTime();
     char szDate[32] = "";
     if (const std::tm* pTime = std::gmtime(&now)) std::strftime(szDate, sizeof szDate, "%Y-%m-%d %H:%M+0000", pTime);
     std::string header = "Project-Id-Version: " + base + "\nPO-Revision-Date: " + szDate +
