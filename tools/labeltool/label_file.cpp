@@ -5,6 +5,7 @@
 #include "exit_status.hpp"
 #include "paths.h"
 #include "unicode.hpp"
+#include "width_rules.hpp"
 
 #include "document.hpp"
 #include "label_walk.hpp"
@@ -308,6 +309,8 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
         label.m_previous = attributeText(*e, kPreviousAttribute);
         const char* szState = e->Attribute(kStateAttribute);
         label.m_state = szState ? szState : "";
+        const char* szWidth = e->Attribute(kWidthAttribute);
+        label.m_width = szWidth ? szWidth : "";
         label.m_nElement = index[e];
         label.m_nLine = e->Row();
         all.push_back(std::move(label));

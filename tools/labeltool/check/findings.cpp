@@ -41,6 +41,10 @@ constexpr CRuleInfo kRules[kRuleCount] = {
     {"forbidden-character", "A reference to a character that XML does not allow."},
     {"less-than-in-text", "A '<' inside a text starts markup: the text is cut there."},
     {"not-well-formed", "The library loads the file, but conforming XML parsers refuse it."},
+    {"text-too-wide", "A label text wider in the font than its label's budget."},
+    {"wider-than-any-base", "A translated text wider in the font than any text of its base."},
+    {"grew-too-much", "A translated text wider in the font than its base text by more than the set factor."},
+    {"missing-glyph", "A label text needs a character the font has no glyph for: it is drawn as a box."},
 };
 
 }  // namespace
