@@ -42,6 +42,7 @@ void setupStats(CLI::App& app, CCommandContext& context);
 void setupExport(CLI::App& app, CCommandContext& context);
 void setupImport(CLI::App& app, CCommandContext& context);
 void setupPseudo(CLI::App& app, CCommandContext& context);
+void setupPreview(CLI::App& app, CCommandContext& context);
 
 // Runs run() as the command's callback, keeping the exit code it returns.
 template <class FRun>
