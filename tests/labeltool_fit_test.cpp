@@ -363,7 +363,8 @@ TEST_F(CPreviewTest, ToStandardOutputAndItsFailures) {
     EXPECT_EQ(noFont.m_nCode, 3);
     EXPECT_EQ(noFont.m_err.rfind("labeltool: --font: ", 0), 0u) << noFont.m_err;
     EXPECT_EQ(noFont.m_out, "");
-    const CRun noBase = runTool({"preview", "/no/such/base.xml", m_recorded, "--font", kFont, "-o", "-"});
+    const std::string missing = (m_dir.path() / "no-such-base.xml").string();
+    const CRun noBase = runTool({"preview", missing, m_recorded, "--font", kFont, "-o", "-"});
     EXPECT_EQ(noBase.m_nCode, 3) << noBase.m_err;
 }
 
