@@ -40,3 +40,5 @@ printf '{"mode": "context", "cpus": %s, "load": "%s", "wine": "%s", "date": "%s"
   "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$libraries" >>"$results"
 # Debian's interpreter, which has python3-matplotlib (a python3 earlier on PATH may not).
 /usr/bin/python3 bench/report.py "$results" docs
+cmake --build --preset native --target labeltool
+bash bench/check_font_bench.sh build/native/labeltool /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf >>docs/performance.md

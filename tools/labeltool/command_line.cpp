@@ -66,7 +66,7 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     CInputs inputs(in);
     CCommandContext context{inputs, out, err, colour, bColour};
     for (const auto setup : {setupCheck, setupList, setupGet, setupInit, setupMerge, setupDiff, setupStats, setupExport,
-                             setupImport, setupPseudo}) {
+                             setupImport, setupPseudo, setupPreview}) {
         setup(app, context);
     }
 

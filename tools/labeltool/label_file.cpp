@@ -6,6 +6,7 @@
 #include "check/source_text.hpp"
 #include "paths.h"
 #include "unicode.hpp"
+#include "width_rules.hpp"
 
 #include "document.hpp"
 #include "label_walk.hpp"
@@ -383,6 +384,8 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         label.m_previous = attributeText(*e, kPreviousAttribute);
         const char* szState = e->Attribute(kStateAttribute);
         label.m_state = szState ? szState : "";
+        const char* szWidth = e->Attribute(kWidthAttribute);
+        label.m_width = szWidth ? szWidth : "";
         label.m_nElement = index[e];
         label.m_nLine = e->Row();
         all.push_back(std::move(label));

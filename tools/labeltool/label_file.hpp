@@ -60,6 +60,7 @@ struct CLabel {
     std::u16string m_source;         // x-source
     std::u16string m_previous;       // x-previous
     std::string m_state;             // x-state; empty when absent
+    std::string m_width;             // x-width, the label's budget in pixels, as written; empty when absent
     std::size_t m_nElement = 0;      // index into CLabelFile::elements()
     std::vector<std::size_t> m_shadowed;   // earlier elements of the same ID, which it overrides
     int m_nLine = 0;

@@ -46,6 +46,10 @@ constexpr CRuleInfo kRules[kRuleCount] = {
     {"white-space-references", "A text of white space written as references (&#9;, &#10;): the parser drops it, "
                                "and the host gets an empty text."},
     {"placeholder-mismatch", "A translation's placeholders differ from those of the base text it was made from."},
+    {"text-too-wide", "A label text wider in the font than its label's budget."},
+    {"wider-than-any-base", "A translated text wider in the font than any text of its base."},
+    {"grew-too-much", "A translated text wider in the font than its base text by more than the set factor."},
+    {"missing-glyph", "A label text needs a character the font has no glyph for: it is drawn as a box."},
 };
 
 }  // namespace

@@ -57,8 +57,13 @@ enum class ERule {
     kLeadingZeroWidth,
     kWhiteSpaceReferences,
     kPlaceholderMismatch,
+    // Measured in a font (check --font).
+    kTextTooWide,
+    kWiderThanAnyBase,
+    kGrewTooMuch,
+    kMissingGlyph,
 };
-inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kPlaceholderMismatch) + 1;
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kMissingGlyph) + 1;
 
 struct CRuleInfo {
     const char* m_szName;      // stable, lower case with hyphens

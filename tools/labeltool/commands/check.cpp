@@ -4,7 +4,10 @@
 
 #include "check/check.hpp"
 #include "check/report.h"
+#include "check/width_check.hpp"
+#include "label_file.hpp"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,10 @@ const char* const kCheckFooter =
     "           tools would refuse it\n"
     "--format=json and --format=sarif (SARIF 2.1.0) give the same findings with a stable rule\n"
     "name each, the label ID and the text the host gets.\n"
+    "With --font, each text the host gets is measured in the font (at --size points and --dpi, or\n"
+    "--pixels): warnings text-too-wide (wider than its budget: x-width on the base's label, or the\n"
+    "--widths file), missing-glyph, and for translations of --base without a budget\n"
+    "wider-than-any-base and grew-too-much (--max-growth times its base text).\n"
     "Exit status: 0 without errors, 1 with errors (or warnings, with --werror), 2 for a usage\n"
     "error, 3 when a file cannot be read.";
 
@@ -28,11 +35,40 @@ struct COptions {
     std::vector<std::string> m_files;
     std::string m_format = "text";
     bool m_bWerror = false;
+    CFontOptions m_font;
+    std::string m_base;
 };
 
 int runCheck(CCommandContext& c, const COptions& options) {
+    // Measured in a font: the font, the width file and the base are read
+    // before any file is checked, and stop the check when they cannot be.
+    CTextMeasure measure;
+    std::map<int, int> budgets;
+    CLabelFile base;
+    const bool bMeasure = !options.m_font.m_font.empty();
+    if (!bMeasure && (!options.m_base.empty() || !options.m_font.m_widths.empty())) {
+        return fail(c.m_err, "--base and --widths are for --font", kExitUsage);
+    }
+    if (bMeasure) {
+        if (const int nCode = openFont(options.m_font, measure, c.m_err)) return nCode;
+        if (const int nCode = readWidths(c.m_inputs, options.m_font, &budgets, c.m_err)) return nCode;
+        std::string error;
+        if (!options.m_base.empty() && !base.read(c.m_inputs, options.m_base, &error, false)) {
+            return readFailure(c.m_err, base, "--base: " + error);
+        }
+    }
     std::vector<CFileReport> reports;
-    for (const std::string& file : options.m_files) reports.push_back({file, checkInput(c.m_inputs.get(file))});
+    for (const std::string& file : options.m_files) {
+        reports.push_back({file, checkInput(c.m_inputs.get(file))});
+        CLabelFile labels;
+        std::string error;
+        // A file that gives no labels has its findings already.
+        if (!bMeasure || !labels.read(c.m_inputs, file, &error, false)) continue;
+        const bool bTranslation = !options.m_base.empty() && !sameFile(file, options.m_base);
+        addWidthFindings(measureLabels(labels, bTranslation ? &base : nullptr, budgets, options.m_font.m_dMaxGrowth,
+                                       measure),
+                         &reports.back().m_result.m_findings);
+    }
     if (options.m_format == "json") {
         writeJson(reports, c.m_out);
     } else if (options.m_format == "sarif") {
@@ -54,6 +90,9 @@ void setupCheck(CLI::App& app, CCommandContext& context) {
         ->check(CLI::IsMember({"text", "json", "sarif"}))
         ->capture_default_str();
     pCheck->add_flag("--werror", options->m_bWerror, "warnings fail the check too");
+    addFontOptions(*pCheck, options->m_font, false);
+    pCheck->add_option("--base", options->m_base,
+                       "with --font: the base the files translate, for its budgets and the growth rules");
     pCheck->footer(kCheckFooter);
     runWith(*pCheck, context, [&context, options] { return runCheck(context, *options); });
 }

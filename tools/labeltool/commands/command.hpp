@@ -43,6 +43,7 @@ void setupStats(CLI::App& app, CCommandContext& context);
 void setupExport(CLI::App& app, CCommandContext& context);
 void setupImport(CLI::App& app, CCommandContext& context);
 void setupPseudo(CLI::App& app, CCommandContext& context);
+void setupPreview(CLI::App& app, CCommandContext& context);
 
 // Runs run() as the command's callback, keeping the exit code it returns;
 // an edit the library would read otherwise than meant fails the command.

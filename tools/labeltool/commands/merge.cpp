@@ -4,11 +4,14 @@
 
 #include "label_file.hpp"
 #include "unicode.hpp"
+#include "width_rules.hpp"
 
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace labeltool {
 
@@ -39,9 +42,15 @@ int runMerge(CInputs& inputs, const std::string& base, const std::string& transl
     std::size_t nGone = 0;
     std::size_t nRecorded = 0;
     std::size_t nFollowed = 0;
+    std::size_t nWidths = 0;
     std::ostringstream lines;
     for (const CLabel& label : file.labels()) {
         const CLabel* pBase = baseFile.find(label.m_nID);
+        // The base's budget is the label's, whatever the translation said.
+        if (pBase != nullptr && !pBase->m_width.empty() && pBase->m_width != label.m_width) {
+            editor.setAttribute(label, kWidthAttribute, utf16Text(pBase->m_width));
+            ++nWidths;
+        }
         if (pBase == nullptr) {
             lines << (bRemove ? "removed\t" : "gone\t") << label.m_nID << "\t" << escapedText(label.m_text) << "\n";
             if (bRemove) editor.removeLabel(label);
@@ -79,8 +88,10 @@ int runMerge(CInputs& inputs, const std::string& base, const std::string& transl
             pAnchor = pPresent;
             continue;
         }
-        editor.insertLabel(pAnchor, label.m_nAttribute, label.m_nID, label.m_text,
-                           {{kSourceAttribute, label.m_text}, {kStateAttribute, utf16Text(kStateNew)}});
+        std::vector<std::pair<std::string, std::u16string>> attributes = {
+            {kSourceAttribute, label.m_text}, {kStateAttribute, utf16Text(kStateNew)}};
+        if (!label.m_width.empty()) attributes.emplace_back(kWidthAttribute, utf16Text(label.m_width));
+        editor.insertLabel(pAnchor, label.m_nAttribute, label.m_nID, label.m_text, attributes);
         lines << "new\t" << label.m_nID << "\t" << escapedText(label.m_text) << "\n";
         ++nNew;
     }
@@ -98,6 +109,7 @@ int runMerge(CInputs& inputs, const std::string& base, const std::string& transl
     report << target << ": " << nNew << " new, " << nReview << " needing review";
     if (nFollowed > 0) report << ", " << nFollowed << " untranslated following the base";
     if (nRecorded > 0) report << ", " << nRecorded << " recorded against the base";
+    if (nWidths > 0) report << ", " << nWidths << (nWidths == 1 ? " budget" : " budgets") << " taken from the base";
     report << ", " << nGone << " gone from the base";
     if (nGone > 0) report << (bRemove ? " (removed)" : " (kept; --remove deletes them)");
     report << "\n";
