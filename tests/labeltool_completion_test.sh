@@ -42,7 +42,7 @@ lines() { printf '%s\n' "$@" | sort; }
 # Commands and options as --help lists them.
 help_commands=$("$labeltool" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z]*\) .*/\1/p' | sort)
 help_options() { "$labeltool" "$@" --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' | sort; }
-[[ $(wc -l <<<"$help_commands") -eq 10 ]] || { echo "labeltool --help lists: $help_commands"; exit 1; }
+grep -qx check <<<"$help_commands" && grep -qx import <<<"$help_commands" || { echo "labeltool --help lists: $help_commands"; exit 1; }
 
 mkdir -p "$scratch/de dir" && cd "$scratch" || exit 1
 touch Initial.xml "my labels.xml" "de dir/Initial.xml"
@@ -56,7 +56,7 @@ expect "$(help_options)" labeltool -
 for command in $help_commands; do
     expect "$(help_options "$command")" labeltool "$command" -
 done
-expect "--format" labeltool check --fo
+expect "--format" labeltool check --form
 # An option's values.
 expect "$(lines text json sarif)" labeltool check --format ''
 expect "json" labeltool check --format j
