@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace labeltool {
 
@@ -85,19 +86,23 @@ public:
                     if (name != child.m_name) return false;
                     child.m_nContentEnd = nBegin;
                     child.m_nEnd = m_p;
-                    pChildren->push_back(child);
+                    pChildren->push_back(std::move(child));
+                    child = CElementSpan();
                 }
             } else {
                 CElementSpan element;
                 if (!startTag(&element)) return false;
                 if (nDepth == 1) {
-                    if (element.m_bSelfClosing) {
-                        pChildren->push_back(element);
+                    const bool bSelfClosing = element.m_bSelfClosing;
+                    if (bSelfClosing) {
+                        pChildren->push_back(std::move(element));
                     } else {
-                        child = element;
+                        child = std::move(element);
                     }
+                    if (!bSelfClosing) ++nDepth;
+                } else if (!element.m_bSelfClosing) {
+                    ++nDepth;
                 }
-                if (!element.m_bSelfClosing) ++nDepth;
             }
         }
     }
@@ -313,7 +318,9 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
     m_elements.clear();
     const CLines lines(m_bytes);
     const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
-    std::map<const TiXmlElement*, std::size_t> index;
+    // Each child element of the root: its index in m_elements.
+    std::unordered_map<const TiXmlElement*, std::size_t> index;
+
     CSource source(m_bytes);
     source.setUtf8(parsesAsUtf8(doc, m_bytes));
     const CNormalised normalised(m_bytes);
@@ -342,6 +349,7 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
             nMismatch = pRoot->Row();
         }
     }
+    index.reserve(m_elements.size());
     const TiXmlElement* e = pRoot->FirstChildElement();
     for (std::size_t i = 0; bLocate && nMismatch == 0 && e != nullptr; e = e->NextSiblingElement(), ++i) {
         if (i >= m_elements.size()) {
@@ -371,7 +379,11 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         m_rootAttributes[a->Name()] = a->Value();
     }
 
-    std::vector<CLabel> all;
+    // Every label element in document order; then, in place, each ID once
+    // at the element that defines it.
+    std::vector<CLabel>& all = m_labels;
+    all.clear();
+    all.reserve(m_elements.size());
     for (e = pFirst; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
         CLabel label;
         label.m_nAttribute = xmultilang::findLabelAttribute(*e, &label.m_nID);
@@ -383,24 +395,32 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         label.m_previous = attributeText(*e, kPreviousAttribute);
         const char* szState = e->Attribute(kStateAttribute);
         label.m_state = szState ? szState : "";
-        label.m_nElement = index[e];
+        const auto it = index.find(e);
+        label.m_nElement = it == index.end() ? 0 : it->second;
         label.m_nLine = e->Row();
         all.push_back(std::move(label));
     }
-    std::map<int, std::size_t> last;
+    std::unordered_map<int, std::size_t> last;
+    last.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) last[all[i].m_nID] = i;
-    m_labels.clear();
     m_byID.clear();
-    std::map<int, std::vector<std::size_t>> shadowed;
+    m_byID.reserve(last.size());
+    std::unordered_map<int, std::vector<std::size_t>> shadowed;
+    std::size_t nKept = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (last[all[i].m_nID] != i) {
-            shadowed[all[i].m_nID].push_back(all[i].m_nElement);
+        const int nID = all[i].m_nID;
+        if (last[nID] != i) {
+            shadowed[nID].push_back(all[i].m_nElement);
             continue;
         }
-        all[i].m_shadowed = shadowed[all[i].m_nID];
-        m_byID[all[i].m_nID] = m_labels.size();
-        m_labels.push_back(std::move(all[i]));
+        const auto it = shadowed.find(nID);
+        if (it != shadowed.end()) all[i].m_shadowed = std::move(it->second);
+        m_byID[nID] = nKept;
+        if (nKept != i) all[nKept] = std::move(all[i]);
+        ++nKept;
     }
+    all.resize(nKept);
+    all.shrink_to_fit();
 
     if (m_labels.empty()) {
         *pError = path + ": the library loads no labels from it ('labeltool check " + path + "' tells why)";
@@ -547,16 +567,24 @@ void CLabelEditor::removeElement(const CElementSpan& e) {
 }
 
 std::string CLabelEditor::applied() const {
-    std::vector<CEdit> edits = m_edits;
-    std::sort(edits.begin(), edits.end(), [](const CEdit& a, const CEdit& b) {
-        if (a.m_nBegin != b.m_nBegin) return a.m_nBegin < b.m_nBegin;
-        if (a.m_nEnd != b.m_nEnd) return a.m_nEnd < b.m_nEnd;
-        return a.m_nOrder < b.m_nOrder;
+    std::vector<const CEdit*> edits;
+    edits.reserve(m_edits.size());
+    std::size_t nGrowth = 0;
+    for (const CEdit& edit : m_edits) {
+        edits.push_back(&edit);
+        nGrowth += edit.m_bytes.size();
+    }
+    std::sort(edits.begin(), edits.end(), [](const CEdit* a, const CEdit* b) {
+        if (a->m_nBegin != b->m_nBegin) return a->m_nBegin < b->m_nBegin;
+        if (a->m_nEnd != b->m_nEnd) return a->m_nEnd < b->m_nEnd;
+        return a->m_nOrder < b->m_nOrder;
     });
     const std::string& s = m_file.bytes();
     std::string out;
+    out.reserve(s.size() + nGrowth);
     std::size_t nDone = 0;
-    for (const CEdit& edit : edits) {
+    for (const CEdit* pEdit : edits) {
+        const CEdit& edit = *pEdit;
         if (edit.m_nBegin < nDone) throw std::logic_error("overlapping edits of a label file");
         out.append(s, nDone, edit.m_nBegin - nDone);
         out += edit.m_bytes;

@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace labeltool {
@@ -105,7 +106,7 @@ private:
     bool m_bUnreadable = false;
     std::vector<CElementSpan> m_elements;
     std::vector<CLabel> m_labels;
-    std::map<int, std::size_t> m_byID;
+    std::unordered_map<int, std::size_t> m_byID;
     std::string m_lineEnd = "\n";
     std::size_t m_nRootContentEnd = 0;
     CElementSpan m_root;
