@@ -278,7 +278,8 @@ private:
     std::vector<std::size_t> m_pairs;   // the CR of each CR LF
 };
 
-bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate) {
+bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate,
+                      CProgress* pProgress) {
     // Read once, then parsed from those bytes through the library's guarded
     // reading, whatever the path's length.
     const CInput& input = inputs.get(path);
@@ -288,10 +289,11 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
         m_bytes.clear();
         return false;
     }
-    return parse(path, input.m_bytes, pError, bLocate);
+    return parse(path, input.m_bytes, pError, bLocate, pProgress);
 }
 
-bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate) {
+bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate,
+                       CProgress* pProgress) {
     m_path = path;
     m_bytes = bytes;
     m_labels.clear();
@@ -384,7 +386,9 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
     std::vector<CLabel>& all = m_labels;
     all.clear();
     all.reserve(m_elements.size());
+    std::size_t nWalked = 0;
     for (e = pFirst; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
+        if (pProgress != nullptr) pProgress->step(path, ++nWalked, m_elements.size());
         CLabel label;
         label.m_nAttribute = xmultilang::findLabelAttribute(*e, &label.m_nID);
         if (label.m_nAttribute < 0) continue;
@@ -400,6 +404,7 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         label.m_nLine = e->Row();
         all.push_back(std::move(label));
     }
+    if (pProgress != nullptr) pProgress->clear();
     std::unordered_map<int, std::size_t> last;
     last.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) last[all[i].m_nID] = i;
@@ -594,13 +599,13 @@ std::string CLabelEditor::applied() const {
     return out;
 }
 
-bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError) const {
+bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError, CProgress* pProgress) const {
     *pBytes = applied();
     if (m_edits.empty()) return true;
     const std::string& path = m_file.path();
     CLabelFile after;
     std::string error;
-    if (!after.parse(path, *pBytes, &error)) {
+    if (!after.parse(path, *pBytes, &error, true, pProgress)) {
         // A file left with no labels at all is what removing them all gives.
         CLabelFile texts;
         const bool bEmptied = m_file.labels().size() == m_removed.size() && m_texts.empty() &&

@@ -184,7 +184,8 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     CLabelFile& file = *pFile;
     std::string error;
     if (const int nCode = standardInputOnce(err, translation, input)) return nCode;
-    if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
+    CProgress progress(err, progressShown(err), "import");
+    if (!file.read(inputs, translation, &error, true, &progress)) return readFailure(err, file, error);
     const CInput& exchange = inputs.get(input);
     if (!exchange.readable()) return failUnreadable(err, exchange);
     const std::string& bytes = exchange.m_bytes;
@@ -223,6 +224,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CLabel* pAnchor = nullptr;
     std::size_t nAdded = 0;
     for (const CUnit& unit : units) {
+        progress.step(input, static_cast<std::size_t>(&unit - units.data()) + 1, units.size());
         const CLabel* pLabel = file.find(unit.m_nID);
         if (pLabel != nullptr) pAnchor = pLabel;
         if (unit.m_eState == EUnitState::kUntranslated) continue;
@@ -266,6 +268,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
     }
     std::vector<CUnit>().swap(units);
+    progress.clear();
     for (const std::string& problem : problems.m_refused) err << "labeltool: " << input << ": " << problem << "\n";
     for (const std::string& problem : problems.m_notes) err << "labeltool: " << input << ": " << problem << "\n";
     // All or nothing: a translation is never left half imported.
@@ -278,7 +281,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // In place (a translation read from standard input goes to standard
     // output), and only when something changed.
     std::string result;
-    if (!editor.verifiedResult(&result, &error)) return fail(err, error);
+    if (!editor.verifiedResult(&result, &error, &progress)) return fail(err, error);
     const std::string target = output.empty() ? translation : output;
     const bool bInPlace = output.empty() || sameFile(output, translation);
     if (target == "-" || !bInPlace || editor.changed()) {
