@@ -4,7 +4,8 @@
 # JSON lines for bench/report.py.
 #   bench/labeltool_bench.sh [--out RESULTS.jsonl] [LABELS]
 # LABELS defaults to 1000000. Uses the native build (build/native), or the
-# labeltool that LABELTOOL names.
+# labeltool that LABELTOOL names, recorded under the name BUILD_NAME
+# ("this build" by default), so that two builds can be set side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,8 +45,8 @@ run() {
   # status other than 0 (check's findings, say) is recorded, not an error.
   read -r seconds kib < <(tail -1 "$work/time")
   local line
-  line=$(printf '{"mode": "labeltool", "command": "%s", "labels": %s, "bytes": %s, "seconds": %s, "peak_kib": %s, "status": %s}' \
-    "$name" "$labels" "$bytes" "$seconds" "$kib" "$status")
+  line=$(printf '{"mode": "labeltool", "build": "%s", "command": "%s", "labels": %s, "bytes": %s, "seconds": %s, "peak_kib": %s, "status": %s}' \
+    "${BUILD_NAME:-this build}" "$name" "$labels" "$bytes" "$seconds" "$kib" "$status")
   echo "$line"
   if [[ -n $out ]]; then echo "$line" >>"$out"; fi
 }
