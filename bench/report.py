@@ -4,7 +4,13 @@
     python3 bench/report.py RESULTS.jsonl DOCS_DIR
 
 RESULTS.jsonl holds the lines that bench/initial_xml_bench.cpp printed, natively and under
-Wine, as scripts/bench.sh collects them, followed by one line {"mode": "context", ...}.
+Wine, and those of bench/labeltool_bench.sh, as scripts/bench.sh collects them, followed by
+one line {"mode": "context", ...}.
+
+    python3 bench/report.py --labeltool RESULTS.jsonl DOCS_DIR
+
+writes only the labeltool section (bench/labeltool_bench.sh's lines in RESULTS.jsonl) into
+DOCS_DIR/performance.md, leaving the rest of the report as it is.
 """
 import json
 import sys
@@ -63,6 +69,72 @@ def plot(linear, png):
     fig.tight_layout()
     fig.savefig(png, metadata={"Software": None})
     plt.close(fig)
+
+
+LABELTOOL_HEADING = "## labeltool on a large file"
+
+
+def labeltool_section(rows):
+    """The section on labeltool's commands, from bench/labeltool_bench.sh's rows."""
+    runs = pick(rows, "labeltool")
+    if not runs:
+        return []
+    first = runs[0]
+    lines = [
+        LABELTOOL_HEADING,
+        "",
+        f"`bench/labeltool_bench.sh` runs each command once on a generated base of {first['labels']:,} labels",
+        f"({size(first['bytes'])}), a translation started from it with `init` (every label new), and its",
+        "pseudo-translation, exported as PO and XLIFF and imported into a copy of the translation (every",
+        "label takes a new text). \"merge (up to date)\" merges the base into the translation, which changes",
+        "nothing; \"merge (every base text changed)\" merges the pseudo-translation as the base, which",
+        "records a new source text on every label. Wall time and the peak resident memory (GNU time's",
+        "maximum resident set size) of the whole process, the native build.",
+        "",
+    ]
+    builds = []
+    for r in runs:
+        if r.get("build", "this build") not in builds:
+            builds.append(r.get("build", "this build"))
+    commands = []
+    for r in runs:
+        if r["command"] not in commands:
+            commands.append(r["command"])
+    if len(builds) > 1:
+        lines += [f"Builds side by side: {', '.join(builds)}.", ""]
+    failed = sorted({r["command"] for r in runs if r.get("status", 0) != 0})
+    if failed:
+        lines += [f"Exit status 1 of {', '.join(failed)}: the generated file holds labels that check reports as",
+                  "errors (a command that checks its result still writes it, and says so).", ""]
+    lines += [
+        "| command | " + " | ".join(f"{b}: wall time | {b}: peak memory" if len(builds) > 1 else
+                                   "wall time | peak memory" for b in builds) + " |",
+        "|---|" + "---:|---:|" * len(builds),
+    ]
+    for command in commands:
+        cells = []
+        for b in builds:
+            r = next((r for r in runs if r["command"] == command and r.get("build", "this build") == b), None)
+            cells += [seconds(r["seconds"]), size(r["peak_kib"] * 1024)] if r else ["", ""]
+        lines.append(f"| {command} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def replace_labeltool_section(path, rows):
+    """Writes the labeltool section into an existing report in place, keeping the rest."""
+    old = path.read_text().splitlines() if path.exists() else ["# Performance", ""]
+    section = labeltool_section(rows)
+    if LABELTOOL_HEADING in old:
+        begin = old.index(LABELTOOL_HEADING)
+        end = next((i for i in range(begin + 1, len(old))
+                    if old[i].startswith("## ") or old[i].startswith("Machine: ")), len(old))
+        while end > begin and end - 1 < len(old) and old[end - 1] == "":
+            end -= 1
+    else:
+        begin = end = next((i for i, line in enumerate(old) if line.startswith("Machine: ")), len(old))
+        section = section + [""]
+    new = old[:begin] + section + old[end:]
+    path.write_text("\n".join(new).rstrip("\n") + "\n")
 
 
 def markdown(rows, context, png_name):
@@ -196,6 +268,9 @@ def markdown(rows, context, png_name):
             wait = r["waited"] / r["replacements"] if r["replacements"] else 0
             lines.append(f"| {name} | {r['replacements']:,} | {r['refused']:,} | {share:.0%} | {seconds(wait)} |")
 
+    labeltool = labeltool_section(rows)
+    if labeltool:
+        lines += [""] + labeltool
     lines += [
         "",
         "Machine: " + ", ".join(x for x in (
@@ -209,6 +284,13 @@ def markdown(rows, context, png_name):
 
 
 def main():
+    if sys.argv[1] == "--labeltool":
+        # Only the labeltool section, replaced in the report as it stands.
+        rows, _ = load(Path(sys.argv[2]))
+        path = Path(sys.argv[3]) / "performance.md"
+        replace_labeltool_section(path, rows)
+        print(f"wrote the labeltool section of {path}")
+        return
     results_path, docs = Path(sys.argv[1]), Path(sys.argv[2])
     rows, context = load(results_path)
     if not rows:

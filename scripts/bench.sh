@@ -35,6 +35,9 @@ if [[ $# -ge 1 ]]; then
   libraries+=", \"$baseline\": \"baseline\""
 fi
 
+# labeltool's commands at 1,000,000 labels (native build).
+bash bench/labeltool_bench.sh --out "$results"
+
 printf '{"mode": "context", "cpus": %s, "load": "%s", "wine": "%s", "date": "%s", "libraries": {%s}}\n' \
   "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(wine --version 2>/dev/null || true)" \
   "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$libraries" >>"$results"

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace labeltool {
 
@@ -86,19 +87,23 @@ public:
                     if (name != child.m_name) return false;
                     child.m_nContentEnd = nBegin;
                     child.m_nEnd = m_p;
-                    pChildren->push_back(child);
+                    pChildren->push_back(std::move(child));
+                    child = CElementSpan();
                 }
             } else {
                 CElementSpan element;
                 if (!startTag(&element)) return false;
                 if (nDepth == 1) {
-                    if (element.m_bSelfClosing) {
-                        pChildren->push_back(element);
+                    const bool bSelfClosing = element.m_bSelfClosing;
+                    if (bSelfClosing) {
+                        pChildren->push_back(std::move(element));
                     } else {
-                        child = element;
+                        child = std::move(element);
                     }
+                    if (!bSelfClosing) ++nDepth;
+                } else if (!element.m_bSelfClosing) {
+                    ++nDepth;
                 }
-                if (!element.m_bSelfClosing) ++nDepth;
             }
         }
     }
@@ -274,7 +279,8 @@ private:
     std::vector<std::size_t> m_pairs;   // the CR of each CR LF
 };
 
-bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate) {
+bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate,
+                      CProgress* pProgress) {
     // Read once, then parsed from those bytes through the library's guarded
     // reading, whatever the path's length.
     const CInput& input = inputs.get(path);
@@ -284,10 +290,11 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
         m_bytes.clear();
         return false;
     }
-    return parse(path, input.m_bytes, pError, bLocate);
+    return parse(path, input.m_bytes, pError, bLocate, pProgress);
 }
 
-bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate) {
+bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate,
+                       CProgress* pProgress) {
     m_path = path;
     m_bytes = bytes;
     m_labels.clear();
@@ -314,7 +321,9 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
     m_elements.clear();
     const CLines lines(m_bytes);
     const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
-    std::map<const TiXmlElement*, std::size_t> index;
+    // Each child element of the root: its index in m_elements.
+    std::unordered_map<const TiXmlElement*, std::size_t> index;
+
     CSource source(m_bytes);
     source.setUtf8(parsesAsUtf8(doc, m_bytes));
     const CNormalised normalised(m_bytes);
@@ -343,6 +352,7 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
             nMismatch = pRoot->Row();
         }
     }
+    index.reserve(m_elements.size());
     const TiXmlElement* e = pRoot->FirstChildElement();
     for (std::size_t i = 0; bLocate && nMismatch == 0 && e != nullptr; e = e->NextSiblingElement(), ++i) {
         if (i >= m_elements.size()) {
@@ -372,8 +382,14 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         m_rootAttributes[a->Name()] = a->Value();
     }
 
-    std::vector<CLabel> all;
+    // Every label element in document order; then, in place, each ID once
+    // at the element that defines it.
+    std::vector<CLabel>& all = m_labels;
+    all.clear();
+    all.reserve(m_elements.size());
+    std::size_t nWalked = 0;
     for (e = pFirst; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
+        if (pProgress != nullptr) pProgress->step(path, ++nWalked, m_elements.size());
         CLabel label;
         label.m_nAttribute = xmultilang::findLabelAttribute(*e, &label.m_nID);
         if (label.m_nAttribute < 0) continue;
@@ -386,24 +402,33 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         label.m_state = szState ? szState : "";
         const char* szWidth = e->Attribute(kWidthAttribute);
         label.m_width = szWidth ? szWidth : "";
-        label.m_nElement = index[e];
+        const auto it = index.find(e);
+        label.m_nElement = it == index.end() ? 0 : it->second;
         label.m_nLine = e->Row();
         all.push_back(std::move(label));
     }
-    std::map<int, std::size_t> last;
+    if (pProgress != nullptr) pProgress->clear();
+    std::unordered_map<int, std::size_t> last;
+    last.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) last[all[i].m_nID] = i;
-    m_labels.clear();
     m_byID.clear();
-    std::map<int, std::vector<std::size_t>> shadowed;
+    m_byID.reserve(last.size());
+    std::unordered_map<int, std::vector<std::size_t>> shadowed;
+    std::size_t nKept = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (last[all[i].m_nID] != i) {
-            shadowed[all[i].m_nID].push_back(all[i].m_nElement);
+        const int nID = all[i].m_nID;
+        if (last[nID] != i) {
+            shadowed[nID].push_back(all[i].m_nElement);
             continue;
         }
-        all[i].m_shadowed = shadowed[all[i].m_nID];
-        m_byID[all[i].m_nID] = m_labels.size();
-        m_labels.push_back(std::move(all[i]));
+        const auto it = shadowed.find(nID);
+        if (it != shadowed.end()) all[i].m_shadowed = std::move(it->second);
+        m_byID[nID] = nKept;
+        if (nKept != i) all[nKept] = std::move(all[i]);
+        ++nKept;
     }
+    all.resize(nKept);
+    all.shrink_to_fit();
 
     if (m_labels.empty()) {
         *pError = path + ": the library loads no labels from it ('labeltool check " + path + "' tells why)";
@@ -550,16 +575,24 @@ void CLabelEditor::removeElement(const CElementSpan& e) {
 }
 
 std::string CLabelEditor::applied() const {
-    std::vector<CEdit> edits = m_edits;
-    std::sort(edits.begin(), edits.end(), [](const CEdit& a, const CEdit& b) {
-        if (a.m_nBegin != b.m_nBegin) return a.m_nBegin < b.m_nBegin;
-        if (a.m_nEnd != b.m_nEnd) return a.m_nEnd < b.m_nEnd;
-        return a.m_nOrder < b.m_nOrder;
+    std::vector<const CEdit*> edits;
+    edits.reserve(m_edits.size());
+    std::size_t nGrowth = 0;
+    for (const CEdit& edit : m_edits) {
+        edits.push_back(&edit);
+        nGrowth += edit.m_bytes.size();
+    }
+    std::sort(edits.begin(), edits.end(), [](const CEdit* a, const CEdit* b) {
+        if (a->m_nBegin != b->m_nBegin) return a->m_nBegin < b->m_nBegin;
+        if (a->m_nEnd != b->m_nEnd) return a->m_nEnd < b->m_nEnd;
+        return a->m_nOrder < b->m_nOrder;
     });
     const std::string& s = m_file.bytes();
     std::string out;
+    out.reserve(s.size() + nGrowth);
     std::size_t nDone = 0;
-    for (const CEdit& edit : edits) {
+    for (const CEdit* pEdit : edits) {
+        const CEdit& edit = *pEdit;
         if (edit.m_nBegin < nDone) throw std::logic_error("overlapping edits of a label file");
         out.append(s, nDone, edit.m_nBegin - nDone);
         out += edit.m_bytes;
@@ -569,13 +602,13 @@ std::string CLabelEditor::applied() const {
     return out;
 }
 
-bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError) const {
+bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError, CProgress* pProgress) const {
     *pBytes = applied();
     if (m_edits.empty()) return true;
     const std::string& path = m_file.path();
     CLabelFile after;
     std::string error;
-    if (!after.parse(path, *pBytes, &error)) {
+    if (!after.parse(path, *pBytes, &error, true, pProgress)) {
         // A file left with no labels at all is what removing them all gives.
         CLabelFile texts;
         const bool bEmptied = m_file.labels().size() == m_removed.size() && m_texts.empty() &&

@@ -7,6 +7,7 @@
 
 #include "file_write.hpp"
 #include "inputs.hpp"
+#include "progress.hpp"
 
 #include <cstddef>
 #include <iosfwd>
@@ -14,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace labeltool {
@@ -74,7 +76,9 @@ public:
     // all), when the library loads no label from it or its bytes cannot be
     // matched element for element with what the parser read.
     // bLocate false reads the labels only, for commands that do not edit.
-    bool read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate = true);
+    // pProgress, when given, shows the labels as they are taken.
+    bool read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate = true,
+              CProgress* pProgress = nullptr);
     // After a failed read: whether the file itself could not be read (as
     // opposed to read but not taken as a label file).
     bool unreadable() const { return m_bUnreadable; }
@@ -98,7 +102,8 @@ public:
     std::string rootAttribute(const char* szName) const;
 
     // The same for bytes already read; path names them in messages.
-    bool parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate = true);
+    bool parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate = true,
+               CProgress* pProgress = nullptr);
 
 private:
     std::string m_path;
@@ -106,7 +111,7 @@ private:
     bool m_bUnreadable = false;
     std::vector<CElementSpan> m_elements;
     std::vector<CLabel> m_labels;
-    std::map<int, std::size_t> m_byID;
+    std::unordered_map<int, std::size_t> m_byID;
     std::string m_lineEnd = "\n";
     std::size_t m_nRootContentEnd = 0;
     CElementSpan m_root;
@@ -141,7 +146,7 @@ public:
     // message naming the line, when the library would read another text
     // for any label than the edits gave it, or when the result is one
     // labeltool could not place again.
-    bool verifiedResult(std::string* pBytes, std::string* pError) const;
+    bool verifiedResult(std::string* pBytes, std::string* pError, CProgress* pProgress = nullptr) const;
     // The same, throwing CEditRefused where verifiedResult returns false.
     std::string result() const;
 

@@ -13,6 +13,10 @@ namespace labeltool {
 // (switching them on where the console needs that).
 bool isColourTerminal(std::FILE* pStream);
 
+// True when the stream is a terminal (a console on Windows), for output
+// meant for a person watching, such as progress.
+bool isTerminal(std::FILE* pStream);
+
 // Makes standard input deliver its bytes unchanged.
 void setBinaryInput();
 

@@ -6,7 +6,9 @@
 
 namespace labeltool {
 
-bool isColourTerminal(std::FILE* pStream) { return isatty(fileno(pStream)) == 1; }
+bool isTerminal(std::FILE* pStream) { return isatty(fileno(pStream)) == 1; }
+
+bool isColourTerminal(std::FILE* pStream) { return isTerminal(pStream); }
 
 void setBinaryInput() {}
 

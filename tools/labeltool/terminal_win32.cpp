@@ -98,6 +98,8 @@ bool isColourTerminal(std::FILE* pStream) {
     return SetConsoleMode(hConsole, nMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+bool isTerminal(std::FILE* pStream) { return _isatty(_fileno(pStream)) != 0; }
+
 void setBinaryInput() { _setmode(_fileno(stdin), _O_BINARY); }
 
 void setBinaryOutput() { _setmode(_fileno(stdout), _O_BINARY); }

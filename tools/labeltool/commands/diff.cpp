@@ -32,8 +32,9 @@ int runDiff(CInputs& inputs, const std::string& base, const std::string& transla
     CLabelFile baseFile;
     CLabelFile file;
     std::string error;
-    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
-    const bool bTranslation = file.read(inputs, translation, &error, false);
+    CProgress progress(err, progressShown(err), "diff");
+    if (!baseFile.read(inputs, base, &error, false, &progress)) return readFailure(err, baseFile, error);
+    const bool bTranslation = file.read(inputs, translation, &error, false, &progress);
     if (!bTranslation && file.unreadable()) return readFailure(err, file, error);
     if (!bTranslation) err << "labeltool: " << error << "\n";
 

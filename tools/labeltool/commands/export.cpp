@@ -198,8 +198,9 @@ int runExport(CInputs& inputs, const COptions& o, std::ostream& out, std::ostrea
     CLabelFile file;
     std::string error;
     if (const int nCode = standardInputOnce(err, base, translation)) return nCode;
-    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
-    if (!file.read(inputs, translation, &error, false)) return readFailure(err, file, error);
+    CProgress progress(err, progressShown(err), "export");
+    if (!baseFile.read(inputs, base, &error, false, &progress)) return readFailure(err, baseFile, error);
+    if (!file.read(inputs, translation, &error, false, &progress)) return readFailure(err, file, error);
     const std::vector<CExported> all = exported(baseFile, file, o.m_only);
     const CLanguages languages = languagesOf(file, o.m_languages);
     const std::string bytes = o.m_format == "po"

@@ -14,10 +14,11 @@
 #include "label_format.h"
 #include "label_walk.hpp"
 
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace labeltool {
@@ -105,18 +106,16 @@ bool readXliff(const std::string& bytes, std::vector<CUnit>* pUnits, CProblems* 
                                          "the target has a text, but its state \"" + u.m_state +
                                          "\" says it is not translated; not taken");
         }
-        pUnits->push_back(unit);
+        pUnits->push_back(std::move(unit));
     }
     return true;
 }
 
 // ---- PO -----------------------------------------------------------------------
 
-// The messages of a PO file as read: a named file through the build's PO
-// reader; standard input, of which only the bytes are left, through
-// labeltool's own reading of PO text.
+// The messages of a PO file as read, from the bytes already read (the file
+// is not read a second time).
 bool readPoMessages(const CInput& input, std::vector<CPoMessage>* pMessages, std::string* pError) {
-    if (input.m_name != "-") return readPoFile(input.m_name, pMessages, pError);
     if (readPoText(input.m_bytes, pMessages, pError)) return true;
     *pError = input.m_name + ":" + *pError;
     return false;
@@ -143,7 +142,7 @@ bool readPo(const CInput& input, std::vector<CUnit>* pUnits, CProblems* pProblem
                         : m.m_bFuzzy        ? EUnitState::kNeedsReview
                         : m.m_str == m.m_id ? EUnitState::kFinal
                                             : EUnitState::kTranslated;
-        pUnits->push_back(unit);
+        pUnits->push_back(std::move(unit));
     }
     return true;
 }
@@ -180,10 +179,13 @@ bool startsAsXml(const std::string& bytes) {
 
 int runImport(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
               bool bForce, std::ostream& out, std::ostream& err) {
-    CLabelFile file;
+    // Held so that their memory goes back before the result is checked.
+    auto pFile = std::make_unique<CLabelFile>();
+    CLabelFile& file = *pFile;
     std::string error;
     if (const int nCode = standardInputOnce(err, translation, input)) return nCode;
-    if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
+    CProgress progress(err, progressShown(err), "import");
+    if (!file.read(inputs, translation, &error, true, &progress)) return readFailure(err, file, error);
     const CInput& exchange = inputs.get(input);
     if (!exchange.readable()) return failUnreadable(err, exchange);
     const std::string& bytes = exchange.m_bytes;
@@ -196,19 +198,24 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
 
     // One text per label: a label the file names twice is taken from its
     // first unit only.
-    std::map<int, std::size_t> seen;
+    std::unordered_set<int> seen;
+    seen.reserve(units.size());
     std::vector<CUnit> distinct;
-    for (const CUnit& unit : units) {
-        if (seen.insert({unit.m_nID, distinct.size()}).second) {
-            distinct.push_back(unit);
+    distinct.reserve(units.size());
+    for (CUnit& unit : units) {
+        if (seen.insert(unit.m_nID).second) {
+            distinct.push_back(std::move(unit));
         } else {
             problems.m_notes.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its "
                                        "first text is taken");
         }
     }
     units.swap(distinct);
+    std::vector<CUnit>().swap(distinct);
+    std::unordered_set<int>().swap(seen);
 
-    CLabelEditor editor(file);
+    auto pEditor = std::make_unique<CLabelEditor>(file);
+    CLabelEditor& editor = *pEditor;
     std::size_t nTaken = 0;
     std::size_t nReview = 0;
     std::size_t nUnknown = 0;
@@ -217,6 +224,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CLabel* pAnchor = nullptr;
     std::size_t nAdded = 0;
     for (const CUnit& unit : units) {
+        progress.step(input, static_cast<std::size_t>(&unit - units.data()) + 1, units.size());
         const CLabel* pLabel = file.find(unit.m_nID);
         if (pLabel != nullptr) pAnchor = pLabel;
         if (unit.m_eState == EUnitState::kUntranslated) continue;
@@ -259,6 +267,8 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         if (state != pLabel->m_state) editor.setAttribute(*pLabel, kStateAttribute, utf16Text(state));
         ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
     }
+    std::vector<CUnit>().swap(units);
+    progress.clear();
     for (const std::string& problem : problems.m_refused) err << "labeltool: " << input << ": " << problem << "\n";
     for (const std::string& problem : problems.m_notes) err << "labeltool: " << input << ": " << problem << "\n";
     // All or nothing: a translation is never left half imported.
@@ -271,12 +281,14 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // In place (a translation read from standard input goes to standard
     // output), and only when something changed.
     std::string result;
-    if (!editor.verifiedResult(&result, &error)) return fail(err, error);
+    if (!editor.verifiedResult(&result, &error, &progress)) return fail(err, error);
     const std::string target = output.empty() ? translation : output;
     const bool bInPlace = output.empty() || sameFile(output, translation);
     if (target == "-" || !bInPlace || editor.changed()) {
         if (const int nCode = writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))) return nCode;
     }
+    pEditor.reset();
+    pFile.reset();
     std::ostream& report = reportStream(out, err, target);
     // The result as the library will read it.
     const CCheckResult check = checkLabelBytes(result);

@@ -25,7 +25,8 @@ int runInit(CInputs& inputs, const std::string& base, const std::string& output,
             const CLanguages& languages, std::ostream& out, std::ostream& err) {
     CLabelFile file;
     std::string error;
-    if (!file.read(inputs, base, &error)) return readFailure(err, file, error);
+    CProgress progress(err, progressShown(err), "init");
+    if (!file.read(inputs, base, &error, true, &progress)) return readFailure(err, file, error);
     CLabelEditor editor(file);
     for (const CLabel& label : file.labels()) {
         editor.setAttribute(label, kSourceAttribute, label.m_text);

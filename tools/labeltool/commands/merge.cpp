@@ -32,8 +32,9 @@ int runMerge(CInputs& inputs, const std::string& base, const std::string& transl
     CLabelFile file;
     std::string error;
     if (const int nCode = standardInputOnce(err, base, translation)) return nCode;
-    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
-    if (!file.read(inputs, translation, &error)) return readFailure(err, file, error);
+    CProgress progress(err, progressShown(err), "merge");
+    if (!baseFile.read(inputs, base, &error, false, &progress)) return readFailure(err, baseFile, error);
+    if (!file.read(inputs, translation, &error, true, &progress)) return readFailure(err, file, error);
     CLabelEditor editor(file);
     recordLanguages(file, languages, editor);
 

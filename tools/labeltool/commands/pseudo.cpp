@@ -24,7 +24,8 @@ int runPseudo(CInputs& inputs, const std::string& base, const std::string& outpu
               std::ostream& out, std::ostream& err) {
     CLabelFile file;
     std::string error;
-    if (!file.read(inputs, base, &error)) return readFailure(err, file, error);
+    CProgress progress(err, progressShown(err), "pseudo");
+    if (!file.read(inputs, base, &error, true, &progress)) return readFailure(err, file, error);
     CLabelEditor editor(file);
     for (const CLabel& label : file.labels()) {
         if (!label.m_text.empty()) editor.setText(label, pseudoText(label.m_text, nRatioPercent));

@@ -115,7 +115,8 @@ int runStats(CInputs& inputs, const std::string& base, const std::vector<std::st
              double fMinPercent, std::ostream& out, std::ostream& err) {
     CLabelFile baseFile;
     std::string error;
-    if (!baseFile.read(inputs, base, &error, false)) return readFailure(err, baseFile, error);
+    CProgress progress(err, progressShown(err), "stats");
+    if (!baseFile.read(inputs, base, &error, false, &progress)) return readFailure(err, baseFile, error);
     CCount total;
     for (const CLabel& label : baseFile.labels()) {
         const CCount c = countOf(label.m_text);
@@ -128,7 +129,7 @@ int runStats(CInputs& inputs, const std::string& base, const std::vector<std::st
         CStats stats;
         stats.m_file = path;
         CLabelFile file;
-        stats.m_bRead = file.read(inputs, path, &error, false);
+        stats.m_bRead = file.read(inputs, path, &error, false, &progress);
         if (!stats.m_bRead) {
             fail(err, error);
             bFail = true;
