@@ -37,4 +37,6 @@ const CInput& CInputs::get(const std::string& name) {
     return input;
 }
 
+void CInputs::release(const std::string& name) { m_inputs.erase(name); }
+
 }  // namespace labeltool

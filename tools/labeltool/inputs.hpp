@@ -33,6 +33,10 @@ public:
     // The file named name, read on the first request; the same bytes on
     // every later one. Standard input is read to its end once.
     const CInput& get(const std::string& name);
+    // Lets the bytes of name go, for a command done with a large file; a
+    // later get reads the file again (standard input cannot be: it gives
+    // nothing).
+    void release(const std::string& name);
 
 private:
     std::istream& m_in;

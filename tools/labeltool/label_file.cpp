@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <map>
 
 namespace labeltool {
 
@@ -35,12 +35,15 @@ bool isNameChar(char c) {
 // The child elements of the root and where the root's content ends, found
 // in the raw bytes. Only the shape is read: names, attribute places, and the
 // constructs (comments, CDATA sections, declarations) inside which a '<'
-// does not start an element.
+// does not start an element. Each child goes to a sink as it is found, its
+// attributes appended to the given spans.
 class CScanner {
 public:
-    explicit CScanner(const std::string& bytes) : m_s(bytes) {}
+    CScanner(const std::string& bytes, std::vector<CAttributeSpan>& attributes) : m_s(bytes), m_attributes(attributes) {}
 
-    bool scan(CElementSpan* pRoot, std::vector<CElementSpan>* pChildren, std::size_t* pnRootContentEnd) {
+    // sink(CElementSpan&) takes each child of the root, false to stop the scan.
+    template <class FSink>
+    bool scan(CElementSpan* pRoot, std::size_t* pnRootContentEnd, FSink&& sink) {
         if (m_s.compare(0, 3, "\xEF\xBB\xBF") == 0) m_p = 3;
         for (;;) {
             while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
@@ -74,35 +77,38 @@ public:
             } else if (at("</")) {
                 const std::size_t nBegin = m_p;
                 m_p += 2;
-                std::string name;
-                if (!readName(&name)) return false;
+                const std::size_t nName = m_p;
+                if (!readName()) return false;
+                const std::string_view name = std::string_view(m_s).substr(nName, m_p - nName);
                 while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
                 if (m_p >= m_s.size() || m_s[m_p] != '>') return false;
                 ++m_p;
                 if (--nDepth == 0) {
                     *pnRootContentEnd = nBegin;
-                    return name == pRoot->m_name;
+                    return name == nameOf(*pRoot);
                 }
                 if (nDepth == 1) {
-                    if (name != child.m_name) return false;
+                    if (name != nameOf(child)) return false;
                     child.m_nContentEnd = nBegin;
                     child.m_nEnd = m_p;
-                    pChildren->push_back(std::move(child));
-                    child = CElementSpan();
+                    if (!sink(child)) return false;
                 }
             } else {
+                // Below the root's children only the shape counts: their
+                // attributes are not kept.
+                const std::size_t nAttributes = m_attributes.size();
                 CElementSpan element;
                 if (!startTag(&element)) return false;
                 if (nDepth == 1) {
-                    const bool bSelfClosing = element.m_bSelfClosing;
-                    if (bSelfClosing) {
-                        pChildren->push_back(std::move(element));
+                    if (element.m_bSelfClosing) {
+                        if (!sink(element)) return false;
                     } else {
-                        child = std::move(element);
+                        child = element;
+                        ++nDepth;
                     }
-                    if (!bSelfClosing) ++nDepth;
-                } else if (!element.m_bSelfClosing) {
-                    ++nDepth;
+                } else {
+                    m_attributes.resize(nAttributes);
+                    if (!element.m_bSelfClosing) ++nDepth;
                 }
             }
         }
@@ -114,6 +120,10 @@ public:
 private:
     bool at(const char* sz) const { return m_s.compare(m_p, std::strlen(sz), sz) == 0; }
 
+    std::string_view nameOf(const CElementSpan& e) const {
+        return std::string_view(m_s).substr(e.m_nBegin + 1, e.m_nNameEnd - e.m_nBegin - 1);
+    }
+
     bool skipPast(const char* sz) {
         const std::size_t n = m_s.find(sz, m_p);
         if (n == std::string::npos) return false;
@@ -121,18 +131,18 @@ private:
         return true;
     }
 
-    bool readName(std::string* pName) {
+    bool readName() {
         const std::size_t nBegin = m_p;
         while (m_p < m_s.size() && isNameChar(m_s[m_p])) ++m_p;
-        *pName = m_s.substr(nBegin, m_p - nBegin);
         return m_p > nBegin;
     }
 
     // At the '<' of a start tag.
     bool startTag(CElementSpan* pElement) {
         pElement->m_nBegin = m_p++;
-        if (!readName(&pElement->m_name)) return false;
-        pElement->m_nAttributesEnd = m_p;
+        if (!readName()) return false;
+        pElement->m_nNameEnd = pElement->m_nAttributesEnd = m_p;
+        pElement->m_nFirstAttribute = m_attributes.size();
         for (;;) {
             while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
             if (m_p >= m_s.size()) return false;
@@ -141,12 +151,14 @@ private:
                 m_p += pElement->m_bSelfClosing ? 2 : 1;
                 pElement->m_nContentBegin = pElement->m_nContentEnd = m_p;
                 if (pElement->m_bSelfClosing) pElement->m_nEnd = m_p;
+                pElement->m_nAttributes = static_cast<std::uint32_t>(m_attributes.size() - pElement->m_nFirstAttribute);
                 return true;
             }
             CAttributeSpan attribute;
             attribute.m_nBegin = pElement->m_nAttributesEnd;
             attribute.m_nNameBegin = m_p;
-            if (!readName(&attribute.m_name)) return false;
+            if (!readName()) return false;
+            attribute.m_nNameEnd = m_p;
             while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
             if (m_p >= m_s.size() || m_s[m_p] != '=') return false;
             ++m_p;
@@ -158,11 +170,12 @@ private:
             attribute.m_nValueEnd = nClose;
             m_p = nClose + 1;
             pElement->m_nAttributesEnd = m_p;
-            pElement->m_attributes.push_back(attribute);
+            m_attributes.push_back(attribute);
         }
     }
 
     const std::string& m_s;
+    std::vector<CAttributeSpan>& m_attributes;
     std::size_t m_p = 0;
 };
 
@@ -279,29 +292,139 @@ private:
     std::vector<std::size_t> m_pairs;   // the CR of each CR LF
 };
 
+namespace {
+
+// The scanner's elements matched with the parser's, one for one, each at the
+// byte where the parser reads it, and so must their attributes: the root,
+// then each child of the root as the scanner finds it.
+class CPlacement {
+public:
+    CPlacement(const std::string& bytes, const TiXmlDocument& doc, const std::vector<CAttributeSpan>& attributes)
+        : m_bytes(bytes), m_attributes(attributes), m_lines(bytes), m_source(bytes), m_normalised(bytes),
+          m_pRoot(xmultilang::rootNode(doc)->ToElement()) {
+        m_source.setUtf8(parsesAsUtf8(doc, bytes));
+    }
+
+    const TiXmlElement& rootElement() const { return *m_pRoot; }
+
+    bool root(const CElementSpan& span) {
+        if (!placed(span.m_nBegin, *m_pRoot) || !sameAttributes(span, *m_pRoot)) m_nMismatch = m_pRoot->Row();
+        m_pNext = m_pRoot->FirstChildElement();
+        return m_nMismatch == 0;
+    }
+
+    // The next child; pElement, when given, is the parser's element for it.
+    bool child(CElementSpan& span, const TiXmlElement** pElement = nullptr) {
+        span.m_nLine = m_lines.lineOf(span.m_nBegin);
+        const TiXmlElement* e = m_pNext;
+        if (e == nullptr) {
+            m_nMismatch = span.m_nLine;
+            return false;
+        }
+        if (nameOf(span.m_nBegin + 1, span.m_nNameEnd) != e->ValueStr() || !placed(span.m_nBegin, *e) ||
+            !sameAttributes(span, *e)) {
+            m_nMismatch = std::min(e->Row(), span.m_nLine);
+            return false;
+        }
+        if (pElement != nullptr) *pElement = e;
+        m_pNext = e->NextSiblingElement();
+        return true;
+    }
+
+    // After the last child: the line where the two readings part, 0 when
+    // they agree; nScanEnd, when the scan failed, is where it stopped.
+    int mismatch(bool bScanned, std::size_t nScanEnd) {
+        if (m_nMismatch == 0 && !bScanned) m_nMismatch = m_lines.lineOf(std::min(nScanEnd, m_bytes.size()));
+        if (m_nMismatch == 0 && m_pNext != nullptr) m_nMismatch = m_pNext->Row();
+        return m_nMismatch;
+    }
+
+private:
+    std::string_view nameOf(std::size_t nBegin, std::size_t nEnd) const {
+        return std::string_view(m_bytes).substr(nBegin, nEnd - nBegin);
+    }
+    bool placed(std::size_t nRaw, const TiXmlBase& node) const {
+        int nLine = 0;
+        int nColumn = 0;
+        m_source.positionOf(m_normalised.of(nRaw), &nLine, &nColumn);
+        return nLine == node.Row() && nColumn == node.Column();
+    }
+    bool sameAttributes(const CElementSpan& span, const TiXmlElement& element) const {
+        std::size_t i = 0;
+        for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next(), ++i) {
+            if (i >= span.m_nAttributes) return false;
+            const CAttributeSpan& attribute = m_attributes[span.m_nFirstAttribute + i];
+            if (nameOf(attribute.m_nNameBegin, attribute.m_nNameEnd) != a->NameTStr() ||
+                !placed(attribute.m_nNameBegin, *a)) {
+                return false;
+            }
+        }
+        return i == span.m_nAttributes;
+    }
+
+    const std::string& m_bytes;
+    const std::vector<CAttributeSpan>& m_attributes;
+    const CLines m_lines;
+    CSource m_source;
+    const CNormalised m_normalised;
+    const TiXmlElement* m_pRoot;
+    const TiXmlElement* m_pNext = nullptr;
+    int m_nMismatch = 0;
+};
+
+std::string unplacedMessage(const std::string& path, int nLine) {
+    return path + ": line " + std::to_string(nLine) + ": labeltool cannot place the elements here exactly where the "
+           "library reads them (markup inside a processing instruction, a declaration or an attribute value, a "
+           "DOCTYPE with an internal subset, unquoted attribute values, or similar), so it does not edit the file "
+           "in place; write that part plainly";
+}
+
+// Each child element of the root, marked with its index in the file's
+// elements plus one (0: none), so that a label finds its span.
+void markElement(const TiXmlElement& e, std::size_t nIndex) {
+    // The document is the caller's own and not const; the walk hands out
+    // const elements.
+    const_cast<TiXmlElement&>(e).SetUserData(reinterpret_cast<void*>(nIndex + 1));
+}
+
+std::size_t markOf(const TiXmlElement& e) { return reinterpret_cast<std::size_t>(e.GetUserData()); }
+
+}  // namespace
+
 bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate,
                       CProgress* pProgress) {
     // Read once, then parsed from those bytes through the library's guarded
     // reading, whatever the path's length.
     const CInput& input = inputs.get(path);
     m_bUnreadable = input.m_nError != 0;
+    m_ownBytes.clear();
+    m_pBytes = &m_ownBytes;
     if (m_bUnreadable) {
         *pError = path + ": " + input.failure();
-        m_bytes.clear();
         return false;
     }
-    return parse(path, input.m_bytes, pError, bLocate, pProgress);
+    m_pBytes = &input.m_bytes;
+    return parseBytes(path, pError, bLocate, pProgress);
 }
 
 bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate,
                        CProgress* pProgress) {
+    m_ownBytes = bytes;
+    m_pBytes = &m_ownBytes;
+    return parseBytes(path, pError, bLocate, pProgress);
+}
+
+bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool bLocate, CProgress* pProgress) {
+    const std::string& bytes = *m_pBytes;
     m_path = path;
-    m_bytes = bytes;
     m_labels.clear();
     m_byID.clear();
+    m_elements.clear();
+    m_attributes.clear();
+    m_root = CElementSpan();
     TiXmlDocument doc;
     doc.SetTabSize(1);
-    xmultilang::parseDocument(doc, m_bytes.data(), m_bytes.size());
+    xmultilang::parseDocument(doc, bytes.data(), bytes.size());
     xmultilang::CFailedCheck failed;
     const TiXmlElement* pFirst = xmultilang::firstLabelElement(doc, &failed);
     if (pFirst == nullptr || (bLocate && doc.Error())) {
@@ -309,72 +432,32 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
                   "' tells why)";
         return false;
     }
-    if (bLocate && m_bytes.find('\0') != std::string::npos) {
+    if (bLocate && bytes.find('\0') != std::string::npos) {
         *pError = path + ": holds a zero byte ('labeltool check " + path + "' tells where)";
         return false;
     }
 
-    // The scanner's elements must be the parser's, one for one, each at the
-    // byte where the parser reads it, and so must their attributes.
-    CElementSpan& root = m_root;
-    root = CElementSpan();
-    m_elements.clear();
-    const CLines lines(m_bytes);
     const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
-    // Each child element of the root: its index in m_elements.
-    std::unordered_map<const TiXmlElement*, std::size_t> index;
-
-    CSource source(m_bytes);
-    source.setUtf8(parsesAsUtf8(doc, m_bytes));
-    const CNormalised normalised(m_bytes);
-    const auto placed = [&](std::size_t nRaw, const TiXmlBase& node) {
-        int nLine = 0;
-        int nColumn = 0;
-        source.positionOf(normalised.of(nRaw), &nLine, &nColumn);
-        return nLine == node.Row() && nColumn == node.Column();
-    };
-    const auto sameAttributes = [&](const CElementSpan& span, const TiXmlElement& element) {
-        std::size_t i = 0;
-        for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next(), ++i) {
-            if (i >= span.m_attributes.size() || span.m_attributes[i].m_name != a->Name() ||
-                !placed(span.m_attributes[i].m_nNameBegin, *a)) {
-                return false;
+    if (bLocate) {
+        // Scanned whole first, then matched, so that a file the scanner cannot
+        // read is named where the scan stopped.
+        CScanner scanner(bytes, m_attributes);
+        const bool bScanned = scanner.scan(&m_root, &m_nRootContentEnd, [&](CElementSpan& span) {
+            m_elements.push_back(span);
+            return true;
+        });
+        CPlacement placement(bytes, doc, m_attributes);
+        if (bScanned && placement.root(m_root)) {
+            for (std::size_t i = 0; i < m_elements.size(); ++i) {
+                const TiXmlElement* e = nullptr;
+                if (!placement.child(m_elements[i], &e)) break;
+                markElement(*e, i);
             }
         }
-        return i == span.m_attributes.size();
-    };
-    int nMismatch = 0;   // the line where the two readings part; 0 while they agree
-    if (bLocate) {
-        CScanner scanner(m_bytes);
-        if (!scanner.scan(&root, &m_elements, &m_nRootContentEnd)) {
-            nMismatch = lines.lineOf(std::min(scanner.position(), m_bytes.size()));
-        } else if (!placed(root.m_nBegin, *pRoot) || !sameAttributes(root, *pRoot)) {
-            nMismatch = pRoot->Row();
+        if (const int nMismatch = placement.mismatch(bScanned, scanner.position())) {
+            *pError = unplacedMessage(path, nMismatch);
+            return false;
         }
-    }
-    index.reserve(m_elements.size());
-    const TiXmlElement* e = pRoot->FirstChildElement();
-    for (std::size_t i = 0; bLocate && nMismatch == 0 && e != nullptr; e = e->NextSiblingElement(), ++i) {
-        if (i >= m_elements.size()) {
-            nMismatch = e->Row();
-            break;
-        }
-        const CElementSpan& span = m_elements[i];
-        m_elements[i].m_nLine = lines.lineOf(span.m_nBegin);
-        if (span.m_name != e->Value() || !placed(span.m_nBegin, *e) || !sameAttributes(span, *e)) {
-            nMismatch = std::min(e->Row(), span.m_nLine);
-        }
-        index[e] = i;
-    }
-    if (bLocate && nMismatch == 0 && index.size() != m_elements.size()) {
-        nMismatch = lines.lineOf(m_elements[index.size()].m_nBegin);
-    }
-    if (nMismatch != 0) {
-        *pError = path + ": line " + std::to_string(nMismatch) + ": labeltool cannot place the elements here exactly where the library reads them (markup inside "
-                  "a processing instruction, a declaration or an attribute value, a DOCTYPE with an internal "
-                  "subset, unquoted attribute values, or similar), so it does not edit the file in place; write "
-                  "that part plainly";
-        return false;
     }
 
     m_rootAttributes.clear();
@@ -385,10 +468,9 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
     // Every label element in document order; then, in place, each ID once
     // at the element that defines it.
     std::vector<CLabel>& all = m_labels;
-    all.clear();
-    all.reserve(m_elements.size());
+    all.reserve(bLocate ? m_elements.size() : 0);
     std::size_t nWalked = 0;
-    for (e = pFirst; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
+    for (const TiXmlElement* e = pFirst; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
         if (pProgress != nullptr) pProgress->step(path, ++nWalked, m_elements.size());
         CLabel label;
         label.m_nAttribute = xmultilang::findLabelAttribute(*e, &label.m_nID);
@@ -402,49 +484,64 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
         label.m_state = szState ? szState : "";
         const char* szWidth = e->Attribute(kWidthAttribute);
         label.m_width = szWidth ? szWidth : "";
-        const auto it = index.find(e);
-        label.m_nElement = it == index.end() ? 0 : it->second;
+        const std::size_t nMark = markOf(*e);
+        label.m_nElement = nMark == 0 ? 0 : nMark - 1;
         label.m_nLine = e->Row();
         all.push_back(std::move(label));
     }
     if (pProgress != nullptr) pProgress->clear();
-    std::unordered_map<int, std::size_t> last;
-    last.reserve(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) last[all[i].m_nID] = i;
-    m_byID.clear();
-    m_byID.reserve(last.size());
-    std::unordered_map<int, std::vector<std::size_t>> shadowed;
+
+    // By ID, then in document order: the last of each ID defines it, the
+    // earlier ones are shadowed by it.
+    std::vector<std::pair<int, std::size_t>> byID;
+    byID.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) byID.emplace_back(all[i].m_nID, i);
+    std::sort(byID.begin(), byID.end());
+    std::vector<bool> defines(all.size(), true);
+    for (std::size_t i = 0; i < byID.size();) {
+        std::size_t j = i;
+        while (j + 1 < byID.size() && byID[j + 1].first == byID[i].first) ++j;
+        if (j > i) {
+            CLabel& definition = all[byID[j].second];
+            for (std::size_t k = i; k < j; ++k) {
+                definition.m_shadowed.push_back(all[byID[k].second].m_nElement);
+                defines[byID[k].second] = false;
+            }
+        }
+        i = j + 1;
+    }
+    std::vector<std::size_t> kept(all.size());
     std::size_t nKept = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const int nID = all[i].m_nID;
-        if (last[nID] != i) {
-            shadowed[nID].push_back(all[i].m_nElement);
-            continue;
-        }
-        const auto it = shadowed.find(nID);
-        if (it != shadowed.end()) all[i].m_shadowed = std::move(it->second);
-        m_byID[nID] = nKept;
+        if (!defines[i]) continue;
+        kept[i] = nKept;
         if (nKept != i) all[nKept] = std::move(all[i]);
         ++nKept;
     }
     all.resize(nKept);
-    all.shrink_to_fit();
+    // Moved to a smaller block only when much is left over: the move holds
+    // both at once.
+    if (all.capacity() - nKept > nKept / 4) all.shrink_to_fit();
+    m_byID.reserve(nKept);
+    for (const auto& [nID, nIndex] : byID) {
+        if (defines[nIndex]) m_byID.emplace_back(nID, kept[nIndex]);
+    }
 
     if (m_labels.empty()) {
         *pError = path + ": the library loads no labels from it ('labeltool check " + path + "' tells why)";
         return false;
     }
 
-    const std::size_t nBreak = m_bytes.find_first_of("\r\n");
+    const std::size_t nBreak = bytes.find_first_of("\r\n");
     if (nBreak != std::string::npos) {
-        m_lineEnd = m_bytes[nBreak] == '\n' ? "\n" : m_bytes.compare(nBreak, 2, "\r\n") == 0 ? "\r\n" : "\r";
+        m_lineEnd = bytes[nBreak] == '\n' ? "\n" : bytes.compare(nBreak, 2, "\r\n") == 0 ? "\r\n" : "\r";
     }
     return true;
 }
 
 const CLabel* CLabelFile::find(int nID) const {
-    const auto it = m_byID.find(nID);
-    return it == m_byID.end() ? nullptr : &m_labels[it->second];
+    const auto it = std::lower_bound(m_byID.begin(), m_byID.end(), std::make_pair(nID, std::size_t{0}));
+    return it == m_byID.end() || it->first != nID ? nullptr : &m_labels[it->second];
 }
 
 std::string CLabelFile::rootAttribute(const char* szName) const {
@@ -454,9 +551,9 @@ std::string CLabelFile::rootAttribute(const char* szName) const {
 
 std::string CLabelFile::indentOf(const CElementSpan& element) const {
     std::size_t nStart = element.m_nBegin;
-    while (nStart > 0 && (m_bytes[nStart - 1] == ' ' || m_bytes[nStart - 1] == '\t')) --nStart;
-    if (nStart > 0 && m_bytes[nStart - 1] != '\n' && m_bytes[nStart - 1] != '\r') return "    ";
-    return m_bytes.substr(nStart, element.m_nBegin - nStart);
+    while (nStart > 0 && (bytes()[nStart - 1] == ' ' || bytes()[nStart - 1] == '\t')) --nStart;
+    if (nStart > 0 && bytes()[nStart - 1] != '\n' && bytes()[nStart - 1] != '\r') return "    ";
+    return bytes().substr(nStart, element.m_nBegin - nStart);
 }
 
 void CLabelEditor::add(std::size_t nBegin, std::size_t nEnd, std::string bytes) {
@@ -464,8 +561,10 @@ void CLabelEditor::add(std::size_t nBegin, std::size_t nEnd, std::string bytes) 
 }
 
 const CAttributeSpan* CLabelEditor::attribute(const CLabel& label, const char* szName) const {
-    for (const CAttributeSpan& a : element(label).m_attributes) {
-        if (a.m_name == szName) return &a;
+    const CElementSpan& e = element(label);
+    const CAttributeSpan* pAttributes = m_file.attributesOf(e);
+    for (std::uint32_t i = 0; i < e.m_nAttributes; ++i) {
+        if (m_file.nameOf(pAttributes[i]) == szName) return &pAttributes[i];
     }
     return nullptr;
 }
@@ -474,7 +573,7 @@ void CLabelEditor::setText(const CLabel& label, const std::u16string& text) {
     m_texts[label.m_nID] = text;
     const CElementSpan& e = element(label);
     if (e.m_bSelfClosing) {
-        add(e.m_nAttributesEnd, e.m_nEnd, ">" + labelContent(text) + "</" + e.m_name + ">");
+        add(e.m_nAttributesEnd, e.m_nEnd, ">" + labelContent(text) + "</" + std::string(m_file.nameOf(e)) + ">");
     } else {
         add(e.m_nContentBegin, e.m_nContentEnd, labelContent(text));
     }
@@ -489,8 +588,10 @@ void CLabelEditor::setRootAttribute(const char* szName, const std::u16string& va
 }
 
 void CLabelEditor::setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value) {
-    for (const CAttributeSpan& a : e.m_attributes) {
-        if (a.m_name == szName) return add(a.m_nValueBegin, a.m_nValueEnd, attributeValue(value));
+    const CAttributeSpan* pAttributes = m_file.attributesOf(e);
+    for (std::uint32_t i = 0; i < e.m_nAttributes; ++i) {
+        const CAttributeSpan& a = pAttributes[i];
+        if (m_file.nameOf(a) == szName) return add(a.m_nValueBegin, a.m_nValueEnd, attributeValue(value));
     }
     const char cQuote = quoteOf(e);
     add(e.m_nAttributesEnd, e.m_nAttributesEnd, std::string(" ") + szName + "=" + cQuote + attributeValue(value) + cQuote);
@@ -499,8 +600,8 @@ void CLabelEditor::setElementAttribute(const CElementSpan& e, const char* szName
 char CLabelEditor::quoteOf(const CElementSpan& e) const {
     const CElementSpan& first = m_file.elements()[m_file.labels().front().m_nElement];
     for (const CElementSpan* p : {&e, &first}) {
-        if (!p->m_attributes.empty() && p->m_attributes.front().m_nValueBegin > 0) {
-            return m_file.bytes()[p->m_attributes.front().m_nValueBegin - 1];
+        if (p->m_nAttributes > 0 && m_file.attributesOf(*p)->m_nValueBegin > 0) {
+            return m_file.bytes()[m_file.attributesOf(*p)->m_nValueBegin - 1];
         }
     }
     return '"';
@@ -602,56 +703,166 @@ std::string CLabelEditor::applied() const {
     return out;
 }
 
-bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError, CProgress* pProgress) const {
-    *pBytes = applied();
-    if (m_edits.empty()) return true;
-    const std::string& path = m_file.path();
-    CLabelFile after;
-    std::string error;
-    if (!after.parse(path, *pBytes, &error, true, pProgress)) {
+CExpectedLabels CLabelEditor::expected() const {
+    CExpectedLabels expected;
+    if (m_edits.empty()) return expected;
+    using EKind = CExpectedLabels::EKind;
+    std::vector<CExpectedLabels::CEntry>& entries = expected.m_entries;
+    entries.reserve(m_file.labels().size() + m_texts.size());
+    const auto add = [&](int nID, int nLine, std::size_t nOrder, EKind eKind, const std::u16string& text) {
+        entries.push_back({nID, nLine, nOrder, expected.m_texts.size(), text.size(), eKind});
+        expected.m_texts += text;
+    };
+    const std::vector<CLabel>& labels = m_file.labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const CLabel& label = labels[i];
+        const auto it = m_texts.find(label.m_nID);
+        if (m_removed.count(label.m_nID) != 0) {
+            add(label.m_nID, label.m_nLine, i, EKind::kRemoved, std::u16string());
+        } else if (it != m_texts.end()) {
+            add(label.m_nID, label.m_nLine, i, EKind::kEdited, storedText(it->second));
+        } else {
+            add(label.m_nID, label.m_nLine, i, EKind::kKept, label.m_text);
+        }
+    }
+    for (const auto& [nID, text] : m_texts) {
+        if (m_file.find(nID) == nullptr) add(nID, 0, labels.size(), EKind::kAdded, storedText(text));
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.m_nID < b.m_nID; });
+    expected.m_bEmptied = labels.size() == m_removed.size() && m_texts.empty();
+    return expected;
+}
+
+const CExpectedLabels::CEntry* CExpectedLabels::find(int nID) const {
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), nID,
+                                     [](const CEntry& entry, int n) { return entry.m_nID < n; });
+    return it == m_entries.end() || it->m_nID != nID ? nullptr : &*it;
+}
+
+bool verifyEdited(const std::string& path, const std::string& bytes, const CExpectedLabels& expected,
+                  std::string* pError, CProgress* pProgress, CParsedBytes* pParsed) {
+    if (expected.empty()) return true;
+    using EKind = CExpectedLabels::EKind;
+    CParsedBytes own;
+    CParsedBytes& parsed = pParsed != nullptr ? *pParsed : own;
+    TiXmlDocument& doc = parsed.m_doc;
+    doc.SetTabSize(1);
+    parsed.m_nTooDeep = xmultilang::parseDocument(doc, bytes.data(), bytes.size());
+    parsed.m_bParsed = true;
+
+    // Each label element as the library reads it, the last of an ID winning:
+    // where it stands (its place among the label elements and its line) and
+    // whether it reads as expected.
+    struct CSeen {
+        std::size_t m_nOrder = SIZE_MAX;   // SIZE_MAX: not read
+        int m_nLine = 0;
+        bool m_bAsExpected = false;
+    };
+    std::vector<CSeen> seen(expected.m_entries.size());
+    std::map<int, CSeen> unexpected;   // IDs no edit gave and the file did not have
+    xmultilang::CFailedCheck failed;
+    const TiXmlElement* pFirst = xmultilang::firstLabelElement(doc, &failed);
+    bool bRead = pFirst != nullptr && !doc.Error() && bytes.find('\0') == std::string::npos;
+    if (bRead) {
+        // Its elements must be where labeltool would place them again.
+        std::vector<CAttributeSpan> attributes;
+        CPlacement placement(bytes, doc, attributes);
+        CScanner scanner(bytes, attributes);
+        CElementSpan root;
+        std::size_t nRootContentEnd = 0;
+        bool bRootPlaced = false;
+        const bool bScanned = scanner.scan(&root, &nRootContentEnd, [&](CElementSpan& span) {
+            if (!bRootPlaced && !(bRootPlaced = placement.root(root))) return false;
+            const bool bPlaced = placement.child(span);
+            attributes.resize(root.m_nAttributes);
+            return bPlaced;
+        });
+        if (bScanned && !bRootPlaced) placement.root(root);
+        bRead = placement.mismatch(bScanned, scanner.position()) == 0;
+    }
+    std::size_t nLabels = 0;
+    for (const TiXmlElement* e = bRead ? pFirst : nullptr; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
+        int nID = 0;
+        if (xmultilang::findLabelAttribute(*e, &nID) < 0) continue;
+        if (pProgress != nullptr) pProgress->step(path, nLabels + 1, expected.m_entries.size());
+        const std::size_t nOrder = nLabels++;
+        const CExpectedLabels::CEntry* pEntry = expected.find(nID);
+        CSeen& at = pEntry != nullptr ? seen[static_cast<std::size_t>(pEntry - expected.m_entries.data())] : unexpected[nID];
+        at.m_nOrder = nOrder;
+        at.m_nLine = e->Row();
+        if (pEntry != nullptr && pEntry->m_eKind != EKind::kRemoved) {
+            char16_t wzBuffer[xmultilang::kTextCapacity];
+            const std::size_t n = xmultilang::convertLabelText(*e, wzBuffer);
+            at.m_bAsExpected = expected.text(*pEntry) == std::u16string_view(wzBuffer, n);
+        }
+    }
+    if (pProgress != nullptr) pProgress->clear();
+    if (!bRead || nLabels == 0) {
         // A file left with no labels at all is what removing them all gives.
-        CLabelFile texts;
-        const bool bEmptied = m_file.labels().size() == m_removed.size() && m_texts.empty() &&
-                              (!texts.parse(path, *pBytes, &error, false) || texts.labels().empty());
-        if (bEmptied) return true;
+        bool bNoLabels = true;
+        for (const TiXmlElement* e = pFirst; e != nullptr && bNoLabels; e = xmultilang::nextLabelElement(*e)) {
+            int nID = 0;
+            bNoLabels = xmultilang::findLabelAttribute(*e, &nID) < 0;
+        }
+        if (expected.m_bEmptied && bNoLabels) return true;
         *pError = path + ": labeltool's edits would leave a file it cannot read back as it wrote it; left "
                          "unchanged";
         return false;
     }
-    // Each label as the edits leave it, and every other one as it was.
-    std::size_t nExpected = m_file.labels().size() - m_removed.size();
-    for (const auto& entry : m_texts) nExpected += m_file.find(entry.first) == nullptr;
+
     const auto refuse = [&](int nLine, int nID) {
         *pError = path + ": line " + std::to_string(nLine) + ": an edit would change what the library reads for "
                   "label ID " + std::to_string(nID) + " otherwise than labeltool meant; left unchanged (write that "
                   "part of the file plainly)";
         return false;
     };
-    for (const CLabel& label : after.labels()) {
-        const CLabel* pBefore = m_file.find(label.m_nID);
-        const auto it = m_texts.find(label.m_nID);
-        if (m_removed.count(label.m_nID) != 0) return refuse(pBefore->m_nLine, label.m_nID);
-        if (it == m_texts.end()) {
-            if (pBefore == nullptr || pBefore->m_text != label.m_text) return refuse(label.m_nLine, label.m_nID);
-        } else if (storedText(it->second) != label.m_text) {
-            return refuse(pBefore != nullptr ? pBefore->m_nLine : label.m_nLine, label.m_nID);
+    // The first label, in the order the library reads them, that reads
+    // otherwise than meant.
+    std::size_t nFirst = SIZE_MAX;
+    int nLine = 0;
+    int nID = 0;
+    const auto consider = [&](std::size_t nOrder, int nAtLine, int nAtID) {
+        if (nOrder < nFirst) {
+            nFirst = nOrder;
+            nLine = nAtLine;
+            nID = nAtID;
+        }
+    };
+    for (const auto& [nUnexpected, at] : unexpected) consider(at.m_nOrder, at.m_nLine, nUnexpected);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const CExpectedLabels::CEntry& entry = expected.m_entries[i];
+        const CSeen& at = seen[i];
+        if (at.m_nOrder == SIZE_MAX || at.m_bAsExpected) continue;
+        const bool bBeforeLine = entry.m_eKind == EKind::kRemoved || (entry.m_eKind == EKind::kEdited);
+        consider(at.m_nOrder, bBeforeLine ? entry.m_nLine : at.m_nLine, entry.m_nID);
+    }
+    if (nFirst != SIZE_MAX) return refuse(nLine, nID);
+    // Every label that stays must still be read: the first of the file's
+    // that is not, else the first added one.
+    const CExpectedLabels::CEntry* pMissing = nullptr;
+    const CExpectedLabels::CEntry* pMissingAdded = nullptr;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const CExpectedLabels::CEntry& entry = expected.m_entries[i];
+        if (seen[i].m_nOrder != SIZE_MAX || entry.m_eKind == EKind::kRemoved) continue;
+        if (entry.m_eKind == EKind::kAdded) {
+            if (pMissingAdded == nullptr) pMissingAdded = &entry;
+        } else if (pMissing == nullptr || entry.m_nOrder < pMissing->m_nOrder) {
+            pMissing = &entry;
         }
     }
-    if (after.labels().size() != nExpected) {
-        for (const CLabel& label : m_file.labels()) {
-            if (m_removed.count(label.m_nID) == 0 && after.find(label.m_nID) == nullptr) {
-                return refuse(label.m_nLine, label.m_nID);
-            }
-        }
-        for (const auto& entry : m_texts) {
-            if (after.find(entry.first) == nullptr) {
-                *pError = path + ": label ID " + std::to_string(entry.first) + " would not be read where labeltool "
-                          "adds it; left unchanged";
-                return false;
-            }
-        }
+    if (pMissing != nullptr) return refuse(pMissing->m_nLine, pMissing->m_nID);
+    if (pMissingAdded != nullptr) {
+        *pError = path + ": label ID " + std::to_string(pMissingAdded->m_nID) + " would not be read where labeltool "
+                  "adds it; left unchanged";
+        return false;
     }
     return true;
+}
+
+bool CLabelEditor::verifiedResult(std::string* pBytes, std::string* pError, CProgress* pProgress,
+                                  CParsedBytes* pParsed) const {
+    *pBytes = applied();
+    return verifyEdited(m_file.path(), *pBytes, expected(), pError, pProgress, pParsed);
 }
 
 std::string CLabelEditor::result() const {

@@ -9,13 +9,17 @@
 #include "inputs.hpp"
 #include "progress.hpp"
 
+#include <tinyxml.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace labeltool {
@@ -31,26 +35,38 @@ inline constexpr char kStateNeedsReview[] = "needs-review";
 inline constexpr char kStateTranslated[] = "translated";
 inline constexpr char kStateFinal[] = "final";
 
-// Where an attribute stands in the bytes: its value between the quotes.
+// Where an attribute stands in the bytes: its name, and its value between
+// the quotes. Offsets only, so that a million of them stay small; the
+// file's nameOf gives the name.
 struct CAttributeSpan {
-    std::string m_name;
     std::size_t m_nBegin = 0;        // just after what precedes it in the tag
     std::size_t m_nNameBegin = 0;
+    std::size_t m_nNameEnd = 0;
     std::size_t m_nValueBegin = 0;
     std::size_t m_nValueEnd = 0;
 };
 
 // Where a child element of the root stands in the bytes.
 struct CElementSpan {
-    std::string m_name;
-    std::size_t m_nBegin = 0;            // its '<'
+    std::size_t m_nBegin = 0;            // its '<'; its name follows
+    std::size_t m_nNameEnd = 0;          // just after its name
     std::size_t m_nAttributesEnd = 0;    // just after its name or its last attribute
     std::size_t m_nContentBegin = 0;     // just after the start tag
     std::size_t m_nContentEnd = 0;       // the end tag's '<' (the start tag's end when self-closing)
     std::size_t m_nEnd = 0;              // just after the element
-    bool m_bSelfClosing = false;
+    std::size_t m_nFirstAttribute = 0;   // its attributes: index into the file's attribute spans
+    std::uint32_t m_nAttributes = 0;
     int m_nLine = 0;                     // 1-based, line ends counted as the parser counts them
-    std::vector<CAttributeSpan> m_attributes;
+    bool m_bSelfClosing = false;
+};
+
+// Bytes parsed once through the library's guarded reading, tab size 1, as
+// an edited file's read-back leaves them for the check of the same bytes
+// (check/check.hpp). m_nTooDeep: what parseDocument returned.
+struct CParsedBytes {
+    TiXmlDocument m_doc;
+    std::size_t m_nTooDeep = 0;
+    bool m_bParsed = false;
 };
 
 // One label as the library stores it, and the translation's record of it.
@@ -70,13 +86,19 @@ struct CLabel {
 
 class CLabelFile {
 public:
+    CLabelFile() = default;
+    // Its spans point into its bytes, which may be its input's.
+    CLabelFile(const CLabelFile&) = delete;
+    CLabelFile& operator=(const CLabelFile&) = delete;
+
     // Reads the file at path (narrow, as the command line gives it) with the
     // library's loader and locates its elements in its bytes. False, with a
     // message ("PATH: cannot be read: REASON" when it could not be read at
     // all), when the library loads no label from it or its bytes cannot be
     // matched element for element with what the parser read.
     // bLocate false reads the labels only, for commands that do not edit.
-    // pProgress, when given, shows the labels as they are taken.
+    // pProgress, when given, shows the labels as they are taken. The bytes
+    // are inputs' own, not copied: inputs outlives the file.
     bool read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate = true,
               CProgress* pProgress = nullptr);
     // After a failed read: whether the file itself could not be read (as
@@ -84,8 +106,19 @@ public:
     bool unreadable() const { return m_bUnreadable; }
 
     const std::string& path() const { return m_path; }
-    const std::string& bytes() const { return m_bytes; }
+    const std::string& bytes() const { return *m_pBytes; }
     const std::vector<CElementSpan>& elements() const { return m_elements; }
+    // An element's or an attribute's name, in the bytes.
+    std::string_view nameOf(const CElementSpan& element) const {
+        return std::string_view(*m_pBytes).substr(element.m_nBegin + 1, element.m_nNameEnd - element.m_nBegin - 1);
+    }
+    std::string_view nameOf(const CAttributeSpan& attribute) const {
+        return std::string_view(*m_pBytes).substr(attribute.m_nNameBegin, attribute.m_nNameEnd - attribute.m_nNameBegin);
+    }
+    // An element's attributes, in the order of its tag: m_nAttributes of them.
+    const CAttributeSpan* attributesOf(const CElementSpan& element) const {
+        return m_attributes.data() + element.m_nFirstAttribute;
+    }
     // Each label ID once, at the element that defines it (the last that
     // names it), in document order.
     const std::vector<CLabel>& labels() const { return m_labels; }
@@ -101,21 +134,57 @@ public:
     // A root attribute's value as UTF-8; empty when absent.
     std::string rootAttribute(const char* szName) const;
 
-    // The same for bytes already read; path names them in messages.
+    // The same for bytes already read, copied; path names them in messages.
     bool parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate = true,
                CProgress* pProgress = nullptr);
 
 private:
+    bool parseBytes(const std::string& path, std::string* pError, bool bLocate, CProgress* pProgress);
+
     std::string m_path;
-    std::string m_bytes;
+    std::string m_ownBytes;                          // the bytes parse was given
+    const std::string* m_pBytes = &m_ownBytes;       // the bytes read: these or an input's
     bool m_bUnreadable = false;
     std::vector<CElementSpan> m_elements;
+    std::vector<CAttributeSpan> m_attributes;        // every element's, the root's first
     std::vector<CLabel> m_labels;
-    std::unordered_map<int, std::size_t> m_byID;
+    std::vector<std::pair<int, std::size_t>> m_byID; // label ID, index into m_labels; by ID
     std::string m_lineEnd = "\n";
     std::size_t m_nRootContentEnd = 0;
     CElementSpan m_root;
     std::map<std::string, std::string> m_rootAttributes;
+};
+
+// What the library must read from a label file once it is edited, label by
+// label. Taken from the edits before the edited bytes are read back, so that
+// the file and its editor can go first; their texts are held compactly, one
+// after the other.
+class CExpectedLabels {
+public:
+    // Nothing is expected when nothing was edited.
+    bool empty() const { return m_entries.empty(); }
+
+private:
+    friend class CLabelEditor;
+    friend bool verifyEdited(const std::string& path, const std::string& bytes, const CExpectedLabels& expected,
+                             std::string* pError, CProgress* pProgress, CParsedBytes* pParsed);
+    enum class EKind : unsigned char { kKept, kEdited, kAdded, kRemoved };
+    struct CEntry {
+        int m_nID;
+        int m_nLine;             // its line before the edits; 0 when added
+        std::size_t m_nOrder;    // its place among the labels before the edits
+        std::size_t m_nText;     // the text as the loader stores it: m_texts from here
+        std::size_t m_nLength;
+        EKind m_eKind;
+    };
+    const CEntry* find(int nID) const;
+    std::u16string_view text(const CEntry& entry) const {
+        return std::u16string_view(m_texts).substr(entry.m_nText, entry.m_nLength);
+    }
+
+    std::vector<CEntry> m_entries;   // by ID
+    std::u16string m_texts;
+    bool m_bEmptied = false;         // every label removed, none given a text
 };
 
 // A set of edits to one label file, applied at once. Each edit replaces the
@@ -145,8 +214,14 @@ public:
     // The edited bytes, read back with the library's loader: false, with a
     // message naming the line, when the library would read another text
     // for any label than the edits gave it, or when the result is one
-    // labeltool could not place again.
-    bool verifiedResult(std::string* pBytes, std::string* pError, CProgress* pProgress = nullptr) const;
+    // labeltool could not place again. pParsed: as verifyEdited.
+    bool verifiedResult(std::string* pBytes, std::string* pError, CProgress* pProgress = nullptr,
+                        CParsedBytes* pParsed = nullptr) const;
+    // The same in two steps, for a caller that lets the file and the editor
+    // go before the read-back: the edited bytes, unverified, and what
+    // verifyEdited must find in them.
+    std::string applied() const;
+    CExpectedLabels expected() const;
     // The same, throwing CEditRefused where verifiedResult returns false.
     std::string result() const;
 
@@ -168,13 +243,19 @@ private:
     std::size_t lineAfter(const CElementSpan& e) const;
     void removeElement(const CElementSpan& element);
 
-    std::string applied() const;
-
     const CLabelFile& m_file;
     std::vector<CEdit> m_edits;
     std::map<int, std::u16string> m_texts;   // label ID: the text an edit gives it
     std::set<int> m_removed;                 // label IDs removed
 };
+
+// Reads bytes, edited from the file at path, back with the library's loader:
+// false, with a message naming the line, when the library reads another text
+// for any label than expected says, or when labeltool could not place the
+// elements of bytes again. True at once when nothing is expected. pParsed,
+// when given, keeps the parse for a check of the same bytes.
+bool verifyEdited(const std::string& path, const std::string& bytes, const CExpectedLabels& expected,
+                  std::string* pError, CProgress* pProgress = nullptr, CParsedBytes* pParsed = nullptr);
 
 // An edit whose result the library would read otherwise than the edits say.
 class CEditRefused : public std::runtime_error {

@@ -10,10 +10,15 @@
 namespace labeltool {
 
 struct CInput;
+struct CParsedBytes;
 
 // The check of a file's bytes, parsed only through the library's guarded
 // reading.
 CCheckResult checkLabelBytes(const std::string& bytes);
+
+// The same for bytes already parsed that way (label_file.hpp's CParsedBytes,
+// as an edit's read-back leaves them), so that they are not parsed again.
+CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed);
 
 // The check of an input as read: an unreadable one gives one finding,
 // "cannot be read: REASON".

@@ -60,7 +60,9 @@ struct CDefinition {
 class CChecker {
 public:
     explicit CChecker(const std::string& bytes) : m_bytes(bytes), m_source(bytes) {}
-    CCheckResult check();
+    // pParsed: the bytes as parseDocument parsed them (tab size 1), with
+    // what it returned; null to parse them here.
+    CCheckResult check(const TiXmlDocument* pParsed = nullptr, std::size_t nTooDeepParsed = 0);
 
 private:
     CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message) {
@@ -536,13 +538,17 @@ const char* CChecker::suggestedAttribute(const char* szName) {
     return it->second;
 }
 
-CCheckResult CChecker::check() {
+CCheckResult CChecker::check(const TiXmlDocument* pParsed, std::size_t nTooDeepParsed) {
     if (checkBytes()) {
-        TiXmlDocument doc;
-        // Columns count characters: a tab is one column, as in most editors'
-        // "go to column".
-        doc.SetTabSize(1);
-        const std::size_t nTooDeep = xmultilang::parseDocument(doc, m_bytes.data(), m_bytes.size());
+        TiXmlDocument parsed;
+        std::size_t nTooDeep = nTooDeepParsed;
+        if (pParsed == nullptr) {
+            // Columns count characters: a tab is one column, as in most
+            // editors' "go to column".
+            parsed.SetTabSize(1);
+            nTooDeep = xmultilang::parseDocument(parsed, m_bytes.data(), m_bytes.size());
+        }
+        const TiXmlDocument& doc = pParsed != nullptr ? *pParsed : parsed;
         checkEncoding(doc);
         checkLoad(doc, nTooDeep);
 
@@ -570,6 +576,10 @@ CCheckResult CChecker::check() {
 }  // namespace
 
 CCheckResult checkLabelBytes(const std::string& bytes) { return CChecker(bytes).check(); }
+
+CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed) {
+    return CChecker(bytes).check(&parsed.m_doc, parsed.m_nTooDeep);
+}
 
 CCheckResult checkInput(const CInput& input) {
     if (input.readable()) return checkLabelBytes(input.m_bytes);

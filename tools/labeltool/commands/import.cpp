@@ -195,6 +195,8 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     CProblems problems;
     const bool bRead = bXliff ? readXliff(bytes, &units, &problems, &error) : readPo(exchange, &units, &problems, &error);
     if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
+    // Its units are what counts from here.
+    if (input != translation) inputs.release(input);
 
     // One text per label: a label the file names twice is taken from its
     // first unit only.
@@ -223,11 +225,20 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // it in the exchange file, with the attribute name the file gives.
     const CLabel* pAnchor = nullptr;
     std::size_t nAdded = 0;
-    for (const CUnit& unit : units) {
+    for (CUnit& read : units) {
+        const CUnit& unit = read;
         progress.step(input, static_cast<std::size_t>(&unit - units.data()) + 1, units.size());
+        // Its texts go once it is taken, for the edits' to take their place.
+        const auto done = [&read] {
+            std::u16string().swap(read.m_text);
+            std::u16string().swap(read.m_source);
+        };
         const CLabel* pLabel = file.find(unit.m_nID);
         if (pLabel != nullptr) pAnchor = pLabel;
-        if (unit.m_eState == EUnitState::kUntranslated) continue;
+        if (unit.m_eState == EUnitState::kUntranslated) {
+            done();
+            continue;
+        }
         const std::string label = "label ID " + std::to_string(unit.m_nID);
         if (unit.m_text.size() > kHostUnits) {
             problems.m_refused.push_back(label + ": the text has " + std::to_string(unit.m_text.size()) +
@@ -249,9 +260,13 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
                                {{kStateAttribute, utf16Text(stateName(unit.m_eState))}});
             ++nAdded;
             ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
+            done();
             continue;
         }
-        if (agrees(*pLabel, unit)) continue;
+        if (agrees(*pLabel, unit)) {
+            done();
+            continue;
+        }
         // A text made for another source than the one the translation
         // records: taking it would mark it done against a base text nobody
         // translated.
@@ -266,6 +281,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         const std::string state = stateName(unit.m_eState);
         if (state != pLabel->m_state) editor.setAttribute(*pLabel, kStateAttribute, utf16Text(state));
         ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
+        done();
     }
     std::vector<CUnit>().swap(units);
     progress.clear();
@@ -278,20 +294,29 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
                              (n == 1 ? " unit" : " units") + " of " + input + " refused");
     }
 
-    // In place (a translation read from standard input goes to standard
-    // output), and only when something changed.
-    std::string result;
-    if (!editor.verifiedResult(&result, &error, &progress)) return fail(err, error);
-    const std::string target = output.empty() ? translation : output;
-    const bool bInPlace = output.empty() || sameFile(output, translation);
-    if (target == "-" || !bInPlace || editor.changed()) {
-        if (const int nCode = writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))) return nCode;
-    }
+    // The edited bytes, and what the library must read from them; the
+    // translation as read, its edits and the exchange file go before the
+    // result is read back, and that reading serves its check too.
+    const std::string result = editor.applied();
+    const bool bChanged = editor.changed();
+    CExpectedLabels expected = editor.expected();
     pEditor.reset();
     pFile.reset();
+    inputs.release(translation);
+    CParsedBytes parsed;
+    if (!verifyEdited(translation, result, expected, &error, &progress, &parsed)) return fail(err, error);
+    expected = CExpectedLabels();
+
+    // In place (a translation read from standard input goes to standard
+    // output), and only when something changed.
+    const std::string target = output.empty() ? translation : output;
+    const bool bInPlace = output.empty() || sameFile(output, translation);
+    if (target == "-" || !bInPlace || bChanged) {
+        if (const int nCode = writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))) return nCode;
+    }
     std::ostream& report = reportStream(out, err, target);
     // The result as the library will read it.
-    const CCheckResult check = checkLabelBytes(result);
+    const CCheckResult check = parsed.m_bParsed ? checkParsedLabelBytes(result, parsed) : checkLabelBytes(result);
     std::size_t nErrors = 0;
     for (const CFinding& f : check.m_findings) {
         report << target << ":" << f.m_nLine << ":" << f.m_nColumn << ": "
