@@ -4,6 +4,7 @@
 
 #include "exit_status.hpp"
 #include "check/source_text.hpp"
+#include "memory.h"
 #include "paths.h"
 #include "unicode.hpp"
 #include "width_rules.hpp"
@@ -404,7 +405,10 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
         return false;
     }
     m_pBytes = &input.m_bytes;
-    return parseBytes(path, pError, bLocate, pProgress);
+    const bool bRead = parseBytes(path, pError, bLocate, pProgress);
+    // The parsed document is gone: its pages are free for others.
+    returnFreeMemory();
+    return bRead;
 }
 
 bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate,

@@ -3,6 +3,8 @@
 // document costs memory and never the stack.
 #include "xliff_reader.hpp"
 
+#include <functional>
+
 #include "check/well_formed.h"
 
 #include <expat.h>
@@ -45,7 +47,7 @@ struct CFrame {
 
 class CXliffParser {
 public:
-    explicit CXliffParser(std::vector<CXliffUnit>* pUnits) : m_pUnits(pUnits) {}
+    explicit CXliffParser(const std::function<void(CXliffUnit&&)>& take) : m_take(take) {}
 
     bool parse(const std::string& bytes, std::string* pError) {
         const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(
@@ -234,7 +236,7 @@ private:
     }
 
     void end() {
-        if (m_frames.back().m_eKind == EFrame::kUnit) m_pUnits->push_back(std::move(m_unit));
+        if (m_frames.back().m_eKind == EFrame::kUnit) m_take(std::move(m_unit));
         m_frames.pop_back();
     }
 
@@ -245,7 +247,7 @@ private:
         if (eKind == EFrame::kPoSourceFile) m_unit.m_poReference.append(s, static_cast<std::size_t>(nLength));
     }
 
-    std::vector<CXliffUnit>* m_pUnits;
+    const std::function<void(CXliffUnit&&)>& m_take;
     XML_Parser m_parser = nullptr;
     const CXliffVersion* m_pVersion = nullptr;   // the root's, once it is read
     std::vector<CFrame> m_frames;
@@ -260,8 +262,12 @@ private:
 
 }  // namespace
 
+bool readXliffUnits(const std::string& bytes, const std::function<void(CXliffUnit&&)>& take, std::string* pError) {
+    return CXliffParser(take).parse(bytes, pError);
+}
+
 bool readXliffUnits(const std::string& bytes, std::vector<CXliffUnit>* pUnits, std::string* pError) {
-    return CXliffParser(pUnits).parse(bytes, pError);
+    return readXliffUnits(bytes, [pUnits](CXliffUnit&& unit) { pUnits->push_back(std::move(unit)); }, pError);
 }
 
 }  // namespace labeltool

@@ -7,6 +7,7 @@
 #define LABELTOOL_XLIFF_READER_HPP
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct CXliffUnit {
 // ("LINE:COLUMN: REASON" for a file that is not well-formed), when the file
 // is refused.
 bool readXliffUnits(const std::string& bytes, std::vector<CXliffUnit>* pUnits, std::string* pError);
+// The same, each unit handed to take as soon as it ends, so that a large
+// file's units need not be held all at once.
+bool readXliffUnits(const std::string& bytes, const std::function<void(CXliffUnit&&)>& take, std::string* pError);
 
 // The versions read.
 inline constexpr char kXliffVersions[] = "1.2 (or 1.1)";

@@ -52,10 +52,6 @@ std::size_t countOf(const std::string& text, const char* szPart) {
     return n;
 }
 
-struct CDefinition {
-    int m_nLine = 0;
-    std::u16string m_text;
-};
 
 class CChecker {
 public:
@@ -92,7 +88,9 @@ private:
     const std::string& m_bytes;
     CSource m_source;
     CFindings m_findings;
-    std::map<int, CDefinition> m_defined;
+    // Each label ID: the element that defines it so far (the document
+    // outlives the check), whose text is taken again only for a duplicate.
+    std::unordered_map<int, const TiXmlElement*> m_defined;
     // Label texts that would differ had the parser read the file as UTF-8.
     std::map<const TiXmlElement*, std::u16string> m_asUtf8;
     // The nearest label attribute for each name seen that is not one.
@@ -392,15 +390,16 @@ void CChecker::checkLabelId(const TiXmlElement& e, int nIndex, int nID) {
         }
     }
 
-    const std::u16string text = storedText(e);
-    const auto [it, bNew] = m_defined.insert({nID, CDefinition{e.Row(), text}});
+    const auto [it, bNew] = m_defined.insert({nID, &e});
     if (!bNew) {
-        const std::string earlier = lineText(it->second.m_nLine);
-        if (it->second.m_text == text) {
+        const std::u16string text = storedText(e);
+        const std::u16string earlierText = storedText(*it->second);
+        const std::string earlier = lineText(it->second->Row());
+        if (earlierText == text) {
             about(add(e, W, ERule::kDuplicateLabel,
                       "label ID " + id + " is defined again with the same text (before on " + earlier + ")"),
                   nID, &text);
-        } else if (it->second.m_text.empty()) {
+        } else if (earlierText.empty()) {
             about(add(e, W, ERule::kDuplicateLabel,
                       "label ID " + id + " is defined again; the earlier definition on " + earlier +
                           " has an empty text, and this later one wins"),
@@ -411,7 +410,7 @@ void CChecker::checkLabelId(const TiXmlElement& e, int nIndex, int nID) {
                           "the text on " + earlier + " never reaches the host"),
                   nID, &text);
         }
-        it->second = CDefinition{e.Row(), text};
+        it->second = &e;
     }
 }
 

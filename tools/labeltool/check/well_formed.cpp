@@ -10,12 +10,15 @@
 namespace labeltool {
 
 bool parseAllBytes(XML_ParserStruct* pParser, const std::string& bytes) {
-    // One call per chunk that fits an int; the last one says it is the end.
+    // One call per mebibyte; the last one says it is the end. Expat copies
+    // what it is given into a buffer of its own, so that a large file given
+    // whole would be held twice.
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
     const char* p = bytes.data();
     std::size_t nLeft = bytes.size();
     XML_Status status = XML_STATUS_OK;
     do {
-        const int nChunk = nLeft > static_cast<std::size_t>(INT_MAX / 2) ? INT_MAX / 2 : static_cast<int>(nLeft);
+        const int nChunk = static_cast<int>(nLeft > kChunk ? kChunk : nLeft);
         nLeft -= static_cast<std::size_t>(nChunk);
         status = XML_Parse(pParser, p, nChunk, nLeft == 0);
         p += nChunk;

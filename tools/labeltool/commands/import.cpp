@@ -7,6 +7,7 @@
 #include "check/message_text.hpp"
 #include "exchange_format.hpp"
 #include "label_file.hpp"
+#include "memory.h"
 #include "po.hpp"
 #include "xliff_reader.hpp"
 #include "unicode.hpp"
@@ -67,48 +68,44 @@ EUnitState unitState(const std::string& state, const std::u16string& text) {
     return EUnitState::kTranslated;
 }
 
-bool readXliff(const std::string& bytes, std::vector<CUnit>* pUnits, CProblems* pProblems, std::string* pError) {
-    std::vector<CXliffUnit> read;
-    if (!readXliffUnits(bytes, &read, pError)) return false;
-    for (const CXliffUnit& u : read) {
-        // Not for translation: not imported. A PO header that a PO-to-XLIFF
-        // conversion carried over is no label.
-        if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") continue;
-        const std::string line = "line " + std::to_string(u.m_nLine) + ": ";
-        CUnit unit;
-        // Such a conversion numbers the units itself and keeps the label ID
-        // as the unit's location.
-        const bool bHasId = u.m_bHasPoReference || u.m_bHasId;
-        const std::string& id = u.m_bHasPoReference ? u.m_poReference : u.m_id;
-        if (!bHasId || !classifyId(id.c_str(), &unit.m_nID)) {
-            pProblems->m_refused.push_back(line + "trans-unit id " + (bHasId ? "\"" + id + "\"" : "(none)") +
-                                           " is not a label ID; not taken");
-            continue;
-        }
-        const std::string label = "label ID " + u.m_id + ": ";
-        if (u.m_nTargets > 1) {
-            pProblems->m_refused.push_back(line + label + "the trans-unit has " + std::to_string(u.m_nTargets) +
-                                           " targets, and one label has one text; not taken");
-            continue;
-        }
-        if (u.m_bMarkup) {
-            pProblems->m_refused.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
-                                           "inline markup in a target is not a label text; not taken");
-            continue;
-        }
-        if (u.m_bHasResname) unit.m_nAttribute = xmultilang::labelAttributeIndex(u.m_resname.c_str());
-        unit.m_bHasSource = u.m_bHasSource;
-        unit.m_source = utf16Text(u.m_source);
-        unit.m_text = utf16Text(u.m_target);
-        unit.m_eState = unitState(u.m_state, unit.m_text);
-        if (!unit.m_text.empty() && untranslatedState(u.m_state)) {
-            pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
-                                         "the target has a text, but its state \"" + u.m_state +
-                                         "\" says it is not translated; not taken");
-        }
-        pUnits->push_back(std::move(unit));
+// One unit of an XLIFF file as read.
+void takeXliffUnit(const CXliffUnit& u, std::vector<CUnit>* pUnits, CProblems* pProblems) {
+    // Not for translation: not imported. A PO header that a PO-to-XLIFF
+    // conversion carried over is no label.
+    if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
+    const std::string line = "line " + std::to_string(u.m_nLine) + ": ";
+    CUnit unit;
+    // Such a conversion numbers the units itself and keeps the label ID
+    // as the unit's location.
+    const bool bHasId = u.m_bHasPoReference || u.m_bHasId;
+    const std::string& id = u.m_bHasPoReference ? u.m_poReference : u.m_id;
+    if (!bHasId || !classifyId(id.c_str(), &unit.m_nID)) {
+        pProblems->m_refused.push_back(line + "trans-unit id " + (bHasId ? "\"" + id + "\"" : "(none)") +
+                                       " is not a label ID; not taken");
+        return;
     }
-    return true;
+    const std::string label = "label ID " + u.m_id + ": ";
+    if (u.m_nTargets > 1) {
+        pProblems->m_refused.push_back(line + label + "the trans-unit has " + std::to_string(u.m_nTargets) +
+                                       " targets, and one label has one text; not taken");
+        return;
+    }
+    if (u.m_bMarkup) {
+        pProblems->m_refused.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
+                                       "inline markup in a target is not a label text; not taken");
+        return;
+    }
+    if (u.m_bHasResname) unit.m_nAttribute = xmultilang::labelAttributeIndex(u.m_resname.c_str());
+    unit.m_bHasSource = u.m_bHasSource;
+    unit.m_source = utf16Text(u.m_source);
+    unit.m_text = utf16Text(u.m_target);
+    unit.m_eState = unitState(u.m_state, unit.m_text);
+    if (!unit.m_text.empty() && untranslatedState(u.m_state)) {
+        pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
+                                     "the target has a text, but its state \"" + u.m_state +
+                                     "\" says it is not translated; not taken");
+    }
+    pUnits->push_back(std::move(unit));
 }
 
 // ---- PO -----------------------------------------------------------------------
@@ -121,10 +118,11 @@ bool readPoMessages(const CInput& input, std::vector<CPoMessage>* pMessages, std
     return false;
 }
 
-bool readPo(const CInput& input, std::vector<CUnit>* pUnits, CProblems* pProblems, std::string* pError) {
-    std::vector<CPoMessage> messages;
-    if (!readPoMessages(input, &messages, pError)) return false;
-    for (const CPoMessage& m : messages) {
+// The messages of a PO file as read, each let go once taken.
+void takePo(std::vector<CPoMessage>& messages, std::vector<CUnit>* pUnits, CProblems* pProblems) {
+    pUnits->reserve(messages.size());
+    for (CPoMessage& taken : messages) {
+        const CPoMessage m = std::move(taken);
         CUnit unit;
         if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
             pProblems->m_refused.push_back("msgctxt \"" + m.m_context + "\" is not a label ID; not taken");
@@ -144,7 +142,6 @@ bool readPo(const CInput& input, std::vector<CUnit>* pUnits, CProblems* pProblem
                                             : EUnitState::kTranslated;
         pUnits->push_back(std::move(unit));
     }
-    return true;
 }
 
 std::string stateName(EUnitState e) {
@@ -188,15 +185,20 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     if (!file.read(inputs, translation, &error, true, &progress)) return readFailure(err, file, error);
     const CInput& exchange = inputs.get(input);
     if (!exchange.readable()) return failUnreadable(err, exchange);
-    const std::string& bytes = exchange.m_bytes;
-    const bool bXliff = startsAsXml(bytes);
+    const bool bXliff = startsAsXml(exchange.m_bytes);
 
+    // Read, then its bytes let go: its units are what counts from here.
     std::vector<CUnit> units;
     CProblems problems;
-    const bool bRead = bXliff ? readXliff(bytes, &units, &problems, &error) : readPo(exchange, &units, &problems, &error);
+    std::vector<CPoMessage> messages;
+    const bool bRead =
+        bXliff ? readXliffUnits(exchange.m_bytes,
+                                [&](CXliffUnit&& unit) { takeXliffUnit(unit, &units, &problems); }, &error)
+               : readPoMessages(exchange, &messages, &error);
     if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
-    // Its units are what counts from here.
     if (input != translation) inputs.release(input);
+    takePo(messages, &units, &problems);
+    std::vector<CPoMessage>().swap(messages);
 
     // One text per label: a label the file names twice is taken from its
     // first unit only.
@@ -303,6 +305,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     pEditor.reset();
     pFile.reset();
     inputs.release(translation);
+    returnFreeMemory();
     CParsedBytes parsed;
     if (!verifyEdited(translation, result, expected, &error, &progress, &parsed)) return fail(err, error);
     expected = CExpectedLabels();
