@@ -42,7 +42,9 @@ class CScanner {
 public:
     CScanner(const std::string& bytes, std::vector<CAttributeSpan>& attributes) : m_s(bytes), m_attributes(attributes) {}
 
-    // sink(CElementSpan&) takes each child of the root, false to stop the scan.
+    // sink(CElementSpan&, nFirst, nCount) takes each child of the root with
+    // its attributes (nCount of the spans from nFirst), false to stop the
+    // scan; the spans after the root's are the sink's to drop.
     template <class FSink>
     bool scan(CElementSpan* pRoot, std::size_t* pnRootContentEnd, FSink&& sink) {
         if (m_s.compare(0, 3, "\xEF\xBB\xBF") == 0) m_p = 3;
@@ -62,8 +64,10 @@ public:
             }
         }
         if (!startTag(pRoot) || pRoot->m_bSelfClosing) return false;
+        m_nRootAttributes = m_attributes.size();
         std::size_t nDepth = 1;
         CElementSpan child;
+        std::size_t nChildAttributes = 0;   // where the open child's attributes begin
         for (;;) {
             m_p = m_s.find('<', m_p);
             if (m_p == std::string::npos) return false;
@@ -92,7 +96,7 @@ public:
                     if (name != nameOf(child)) return false;
                     child.m_nContentEnd = nBegin;
                     child.m_nEnd = m_p;
-                    if (!sink(child)) return false;
+                    if (!sink(child, nChildAttributes, m_attributes.size() - nChildAttributes)) return false;
                 }
             } else {
                 // Below the root's children only the shape counts: their
@@ -102,9 +106,10 @@ public:
                 if (!startTag(&element)) return false;
                 if (nDepth == 1) {
                     if (element.m_bSelfClosing) {
-                        if (!sink(element)) return false;
+                        if (!sink(element, nAttributes, m_attributes.size() - nAttributes)) return false;
                     } else {
                         child = element;
+                        nChildAttributes = nAttributes;
                         ++nDepth;
                     }
                 } else {
@@ -117,6 +122,14 @@ public:
 
     // Where the scan stopped.
     std::size_t position() const { return m_p; }
+    // How many of the spans are the root's.
+    std::size_t rootAttributes() const { return m_nRootAttributes; }
+
+    // The start tag at nBegin alone, its attributes appended.
+    bool tagAt(std::size_t nBegin, CElementSpan* pElement) {
+        m_p = nBegin;
+        return startTag(pElement);
+    }
 
 private:
     bool at(const char* sz) const { return m_s.compare(m_p, std::strlen(sz), sz) == 0; }
@@ -143,7 +156,6 @@ private:
         pElement->m_nBegin = m_p++;
         if (!readName()) return false;
         pElement->m_nNameEnd = pElement->m_nAttributesEnd = m_p;
-        pElement->m_nFirstAttribute = m_attributes.size();
         for (;;) {
             while (m_p < m_s.size() && isSpace(m_s[m_p])) ++m_p;
             if (m_p >= m_s.size()) return false;
@@ -152,7 +164,6 @@ private:
                 m_p += pElement->m_bSelfClosing ? 2 : 1;
                 pElement->m_nContentBegin = pElement->m_nContentEnd = m_p;
                 if (pElement->m_bSelfClosing) pElement->m_nEnd = m_p;
-                pElement->m_nAttributes = static_cast<std::uint32_t>(m_attributes.size() - pElement->m_nFirstAttribute);
                 return true;
             }
             CAttributeSpan attribute;
@@ -178,6 +189,7 @@ private:
     const std::string& m_s;
     std::vector<CAttributeSpan>& m_attributes;
     std::size_t m_p = 0;
+    std::size_t m_nRootAttributes = 0;
 };
 
 // Line numbers as the parser counts them: CR LF, LF and a lone CR each end
@@ -308,14 +320,16 @@ public:
 
     const TiXmlElement& rootElement() const { return *m_pRoot; }
 
-    bool root(const CElementSpan& span) {
-        if (!placed(span.m_nBegin, *m_pRoot) || !sameAttributes(span, *m_pRoot)) m_nMismatch = m_pRoot->Row();
+    // The root, whose attributes are the first nAttributes spans.
+    bool root(const CElementSpan& span, std::size_t nAttributes) {
+        if (!placed(span.m_nBegin, *m_pRoot) || !sameAttributes(0, nAttributes, *m_pRoot)) m_nMismatch = m_pRoot->Row();
         m_pNext = m_pRoot->FirstChildElement();
         return m_nMismatch == 0;
     }
 
-    // The next child; pElement, when given, is the parser's element for it.
-    bool child(CElementSpan& span, const TiXmlElement** pElement = nullptr) {
+    // The next child, with nAttributes spans from nFirst; pElement, when
+    // given, is the parser's element for it.
+    bool child(CElementSpan& span, std::size_t nFirst, std::size_t nAttributes, const TiXmlElement** pElement = nullptr) {
         span.m_nLine = m_lines.lineOf(span.m_nBegin);
         const TiXmlElement* e = m_pNext;
         if (e == nullptr) {
@@ -323,7 +337,7 @@ public:
             return false;
         }
         if (nameOf(span.m_nBegin + 1, span.m_nNameEnd) != e->ValueStr() || !placed(span.m_nBegin, *e) ||
-            !sameAttributes(span, *e)) {
+            !sameAttributes(nFirst, nAttributes, *e)) {
             m_nMismatch = std::min(e->Row(), span.m_nLine);
             return false;
         }
@@ -335,7 +349,8 @@ public:
     // After the last child: the line where the two readings part, 0 when
     // they agree; nScanEnd, when the scan failed, is where it stopped.
     int mismatch(bool bScanned, std::size_t nScanEnd) {
-        if (m_nMismatch == 0 && !bScanned) m_nMismatch = m_lines.lineOf(std::min(nScanEnd, m_bytes.size()));
+        // A file the scanner cannot read is named where the scan stopped.
+        if (!bScanned) return m_lines.lineOf(std::min(nScanEnd, m_bytes.size()));
         if (m_nMismatch == 0 && m_pNext != nullptr) m_nMismatch = m_pNext->Row();
         return m_nMismatch;
     }
@@ -350,17 +365,17 @@ private:
         m_source.positionOf(m_normalised.of(nRaw), &nLine, &nColumn);
         return nLine == node.Row() && nColumn == node.Column();
     }
-    bool sameAttributes(const CElementSpan& span, const TiXmlElement& element) const {
+    bool sameAttributes(std::size_t nFirst, std::size_t nAttributes, const TiXmlElement& element) const {
         std::size_t i = 0;
         for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next(), ++i) {
-            if (i >= span.m_nAttributes) return false;
-            const CAttributeSpan& attribute = m_attributes[span.m_nFirstAttribute + i];
+            if (i >= nAttributes) return false;
+            const CAttributeSpan& attribute = m_attributes[nFirst + i];
             if (nameOf(attribute.m_nNameBegin, attribute.m_nNameEnd) != a->NameTStr() ||
                 !placed(attribute.m_nNameBegin, *a)) {
                 return false;
             }
         }
-        return i == span.m_nAttributes;
+        return i == nAttributes;
     }
 
     const std::string& m_bytes;
@@ -424,7 +439,7 @@ bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool b
     m_labels.clear();
     m_byID.clear();
     m_elements.clear();
-    m_attributes.clear();
+    m_rootAttributeSpans.clear();
     m_root = CElementSpan();
     TiXmlDocument doc;
     doc.SetTabSize(1);
@@ -443,21 +458,28 @@ bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool b
 
     const TiXmlElement* pRoot = xmultilang::rootNode(doc)->ToElement();
     if (bLocate) {
-        // Scanned whole first, then matched, so that a file the scanner cannot
-        // read is named where the scan stopped.
-        CScanner scanner(bytes, m_attributes);
-        const bool bScanned = scanner.scan(&m_root, &m_nRootContentEnd, [&](CElementSpan& span) {
+        // Matched as they are scanned; once they part the scan goes on, so
+        // that a file the scanner cannot read is named where the scan stops.
+        // A child's attributes are dropped once matched.
+        std::vector<CAttributeSpan> attributes;
+        CScanner scanner(bytes, attributes);
+        CPlacement placement(bytes, doc, attributes);
+        bool bRootMatched = false;
+        bool bPlacing = true;
+        const bool bScanned = scanner.scan(&m_root, &m_nRootContentEnd, [&](CElementSpan& span, std::size_t nFirst,
+                                                                           std::size_t nAttributes) {
+            if (!bRootMatched) {
+                bRootMatched = true;
+                bPlacing = placement.root(m_root, scanner.rootAttributes());
+            }
+            const TiXmlElement* e = nullptr;
+            if (bPlacing && (bPlacing = placement.child(span, nFirst, nAttributes, &e))) markElement(*e, m_elements.size());
+            attributes.resize(scanner.rootAttributes());
             m_elements.push_back(span);
             return true;
         });
-        CPlacement placement(bytes, doc, m_attributes);
-        if (bScanned && placement.root(m_root)) {
-            for (std::size_t i = 0; i < m_elements.size(); ++i) {
-                const TiXmlElement* e = nullptr;
-                if (!placement.child(m_elements[i], &e)) break;
-                markElement(*e, i);
-            }
-        }
+        if (bScanned && !bRootMatched) placement.root(m_root, scanner.rootAttributes());
+        m_rootAttributeSpans = attributes;
         if (const int nMismatch = placement.mismatch(bScanned, scanner.position())) {
             *pError = unplacedMessage(path, nMismatch);
             return false;
@@ -543,6 +565,14 @@ bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool b
     return true;
 }
 
+std::vector<CAttributeSpan> CLabelFile::attributesOf(const CElementSpan& element) const {
+    if (&element == &m_root) return m_rootAttributeSpans;
+    std::vector<CAttributeSpan> attributes;
+    CElementSpan tag;
+    CScanner(*m_pBytes, attributes).tagAt(element.m_nBegin, &tag);
+    return attributes;
+}
+
 const CLabel* CLabelFile::find(int nID) const {
     const auto it = std::lower_bound(m_byID.begin(), m_byID.end(), std::make_pair(nID, std::size_t{0}));
     return it == m_byID.end() || it->first != nID ? nullptr : &m_labels[it->second];
@@ -564,13 +594,11 @@ void CLabelEditor::add(std::size_t nBegin, std::size_t nEnd, std::string bytes) 
     m_edits.push_back({nBegin, nEnd, std::move(bytes), m_edits.size()});
 }
 
-const CAttributeSpan* CLabelEditor::attribute(const CLabel& label, const char* szName) const {
-    const CElementSpan& e = element(label);
-    const CAttributeSpan* pAttributes = m_file.attributesOf(e);
-    for (std::uint32_t i = 0; i < e.m_nAttributes; ++i) {
-        if (m_file.nameOf(pAttributes[i]) == szName) return &pAttributes[i];
+std::optional<CAttributeSpan> CLabelEditor::attribute(const CLabel& label, const char* szName) const {
+    for (const CAttributeSpan& a : m_file.attributesOf(element(label))) {
+        if (m_file.nameOf(a) == szName) return a;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void CLabelEditor::setText(const CLabel& label, const std::u16string& text) {
@@ -592,9 +620,7 @@ void CLabelEditor::setRootAttribute(const char* szName, const std::u16string& va
 }
 
 void CLabelEditor::setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value) {
-    const CAttributeSpan* pAttributes = m_file.attributesOf(e);
-    for (std::uint32_t i = 0; i < e.m_nAttributes; ++i) {
-        const CAttributeSpan& a = pAttributes[i];
+    for (const CAttributeSpan& a : m_file.attributesOf(e)) {
         if (m_file.nameOf(a) == szName) return add(a.m_nValueBegin, a.m_nValueEnd, attributeValue(value));
     }
     const char cQuote = quoteOf(e);
@@ -604,8 +630,9 @@ void CLabelEditor::setElementAttribute(const CElementSpan& e, const char* szName
 char CLabelEditor::quoteOf(const CElementSpan& e) const {
     const CElementSpan& first = m_file.elements()[m_file.labels().front().m_nElement];
     for (const CElementSpan* p : {&e, &first}) {
-        if (p->m_nAttributes > 0 && m_file.attributesOf(*p)->m_nValueBegin > 0) {
-            return m_file.bytes()[m_file.attributesOf(*p)->m_nValueBegin - 1];
+        const std::vector<CAttributeSpan> attributes = m_file.attributesOf(*p);
+        if (!attributes.empty() && attributes.front().m_nValueBegin > 0) {
+            return m_file.bytes()[attributes.front().m_nValueBegin - 1];
         }
     }
     return '"';
@@ -627,7 +654,7 @@ std::size_t CLabelEditor::lineAfter(const CElementSpan& e) const {
 }
 
 void CLabelEditor::removeAttribute(const CLabel& label, const char* szName) {
-    if (const CAttributeSpan* a = attribute(label, szName)) add(a->m_nBegin, a->m_nValueEnd + 1, "");
+    if (const std::optional<CAttributeSpan> a = attribute(label, szName)) add(a->m_nBegin, a->m_nValueEnd + 1, "");
 }
 
 void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, const std::u16string& text,
@@ -775,13 +802,14 @@ bool verifyEdited(const std::string& path, const std::string& bytes, const CExpe
         CElementSpan root;
         std::size_t nRootContentEnd = 0;
         bool bRootPlaced = false;
-        const bool bScanned = scanner.scan(&root, &nRootContentEnd, [&](CElementSpan& span) {
-            if (!bRootPlaced && !(bRootPlaced = placement.root(root))) return false;
-            const bool bPlaced = placement.child(span);
-            attributes.resize(root.m_nAttributes);
+        const bool bScanned = scanner.scan(&root, &nRootContentEnd, [&](CElementSpan& span, std::size_t nFirst,
+                                                                        std::size_t nAttributes) {
+            if (!bRootPlaced && !(bRootPlaced = placement.root(root, scanner.rootAttributes()))) return false;
+            const bool bPlaced = placement.child(span, nFirst, nAttributes);
+            attributes.resize(scanner.rootAttributes());
             return bPlaced;
         });
-        if (bScanned && !bRootPlaced) placement.root(root);
+        if (bScanned && !bRootPlaced) placement.root(root, scanner.rootAttributes());
         bRead = placement.mismatch(bScanned, scanner.position()) == 0;
     }
     std::size_t nLabels = 0;

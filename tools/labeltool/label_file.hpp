@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -54,8 +55,6 @@ struct CElementSpan {
     std::size_t m_nContentBegin = 0;     // just after the start tag
     std::size_t m_nContentEnd = 0;       // the end tag's '<' (the start tag's end when self-closing)
     std::size_t m_nEnd = 0;              // just after the element
-    std::size_t m_nFirstAttribute = 0;   // its attributes: index into the file's attribute spans
-    std::uint32_t m_nAttributes = 0;
     int m_nLine = 0;                     // 1-based, line ends counted as the parser counts them
     bool m_bSelfClosing = false;
 };
@@ -115,10 +114,10 @@ public:
     std::string_view nameOf(const CAttributeSpan& attribute) const {
         return std::string_view(*m_pBytes).substr(attribute.m_nNameBegin, attribute.m_nNameEnd - attribute.m_nNameBegin);
     }
-    // An element's attributes, in the order of its tag: m_nAttributes of them.
-    const CAttributeSpan* attributesOf(const CElementSpan& element) const {
-        return m_attributes.data() + element.m_nFirstAttribute;
-    }
+    // An element's attributes, in the order of its tag: the root's as
+    // located, any other's read again from its start tag, so that a million
+    // labels do not keep theirs.
+    std::vector<CAttributeSpan> attributesOf(const CElementSpan& element) const;
     // Each label ID once, at the element that defines it (the last that
     // names it), in document order.
     const std::vector<CLabel>& labels() const { return m_labels; }
@@ -146,7 +145,7 @@ private:
     const std::string* m_pBytes = &m_ownBytes;       // the bytes read: these or an input's
     bool m_bUnreadable = false;
     std::vector<CElementSpan> m_elements;
-    std::vector<CAttributeSpan> m_attributes;        // every element's, the root's first
+    std::vector<CAttributeSpan> m_rootAttributeSpans;   // the root's
     std::vector<CLabel> m_labels;
     std::vector<std::pair<int, std::size_t>> m_byID; // label ID, index into m_labels; by ID
     std::string m_lineEnd = "\n";
@@ -234,7 +233,7 @@ private:
     };
     void add(std::size_t nBegin, std::size_t nEnd, std::string bytes);
     const CElementSpan& element(const CLabel& label) const { return m_file.elements()[label.m_nElement]; }
-    const CAttributeSpan* attribute(const CLabel& label, const char* szName) const;
+    std::optional<CAttributeSpan> attribute(const CLabel& label, const char* szName) const;
     void setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value);
     // The quote the element's attributes use, else the first label's, else '"'.
     char quoteOf(const CElementSpan& e) const;
