@@ -189,6 +189,36 @@ TEST(XliffDepth, AnyDepthReadsOnAOneMebibyteStack) {
     EXPECT_EQ(runTool({"get", "fr.xml", "2"}).m_out, "Fermer\n");
 }
 
+// A large file is given to Expat a piece at a time: a text across the
+// pieces' edge reads whole, and a fault past the first piece is named at
+// its own line and column.
+TEST(XliffPieces, TextAcrossTheEdgeReadsWholeAndFaultsKeepTheirPlace) {
+    const std::string text = repeat("Fermer ", 40) + "\xC3\xA9t\xC3\xA9";
+    for (const std::size_t nShift : {std::size_t{0}, std::size_t{3}, std::size_t{150}, std::size_t{281}}) {
+        // The target's text begins nShift bytes before the first mebibyte ends.
+        const std::string before = kHead + kOpen;
+        const std::string unitHead = "<trans-unit id=\"2\"><source>Close</source><target>";
+        const std::size_t nPad = (std::size_t{1} << 20) - nShift - before.size() - unitHead.size() - 9;
+        const std::string padded = before + "<!--" + std::string(nPad, 'p') + "-->\n" + unitHead + text +
+                                   "</target></trans-unit>\n" + kClose;
+        std::vector<labeltool::CXliffUnit> units;
+        std::string error;
+        ASSERT_TRUE(labeltool::readXliffUnits(padded, &units, &error)) << nShift << ": " << error;
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_EQ(units[0].m_target, text) << nShift;
+    }
+    // A bare '&' on line 3, and the same after 20,000 lines of 100 bytes.
+    const std::string fault = "<note>& a</note>";
+    std::vector<labeltool::CXliffUnit> units;
+    std::string shortError;
+    EXPECT_FALSE(labeltool::readXliffUnits(kHead + kOpen + fault + kClose, &units, &shortError));
+    ASSERT_EQ(shortError.rfind("3:", 0), 0u) << shortError;
+    const std::string lines = repeat("<!--" + std::string(92, 'x') + "-->\n", 20000);
+    std::string error;
+    EXPECT_FALSE(labeltool::readXliffUnits(kHead + kOpen + lines + fault + kClose, &units, &error));
+    EXPECT_EQ(error, "20003" + shortError.substr(1));
+}
+
 }  // namespace
 
 // ---- all or nothing, and the recorded source ---------------------------------

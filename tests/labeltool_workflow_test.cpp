@@ -2,6 +2,7 @@
 // attributes; init and merge edit only the labels they change, byte for
 // byte; diff and stats classify labels; export and import round-trip through
 // PO and XLIFF; pseudo stays within what the host shows.
+#include "check/check.hpp"
 #include "label_file.hpp"
 #include "label_generator.h"
 #include "labeltool.hpp"
@@ -114,6 +115,17 @@ TEST(LabelContent, ReadsBackExactly) {
     }
 }
 
+// A check's findings, one a line.
+std::string findingsText(const labeltool::CCheckResult& result) {
+    std::string out;
+    for (const labeltool::CFinding& f : result.m_findings) {
+        out += std::to_string(f.m_nLine) + ":" + std::to_string(f.m_nColumn) + ":" +
+               std::to_string(static_cast<int>(f.m_eSeverity)) + ":" + std::to_string(static_cast<int>(f.m_eRule)) +
+               ": " + f.m_message + "\n";
+    }
+    return out + std::to_string(result.m_nLabels) + " labels\n";
+}
+
 // The file's bytes with its label elements cut out.
 std::string outsideLabels(const labeltool::CLabelFile& file) {
     std::vector<const labeltool::CElementSpan*> spans;
@@ -168,6 +180,14 @@ TEST(LabelEditor, HoldsOnOddFiles) {
         }
         dir.write("out.xml", editor.result());
         EXPECT_EQ(loaded(dir, "out.xml"), expected) << *entry;
+        // The read-back's parse, handed on to the check, finds what a check
+        // of its own finds.
+        std::string edited;
+        labeltool::CParsedBytes parsed;
+        ASSERT_TRUE(editor.verifiedResult(&edited, &error, nullptr, &parsed)) << *entry << ": " << error;
+        EXPECT_EQ(findingsText(labeltool::checkParsedLabelBytes(edited, parsed)),
+                  findingsText(labeltool::checkLabelBytes(edited)))
+            << *entry;
         labeltool::CLabelFile result;
         ASSERT_TRUE(readLabelFile(result, "out.xml", &error)) << *entry << ": " << error;
         EXPECT_EQ(outsideLabels(result), outsideLabels(file)) << *entry;
