@@ -46,9 +46,9 @@ std::size_t countOf(const std::u16string& text, char16_t c) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
 }
 
-std::size_t countOf(const std::string& text, const char* szPart) {
+std::size_t countOf(const char* szText, const char* szPart) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(szPart); at != std::string::npos; at = text.find(szPart, at + 1)) ++n;
+    for (const char* p = std::strstr(szText, szPart); p != nullptr; p = std::strstr(p + 1, szPart)) ++n;
     return n;
 }
 
@@ -416,10 +416,13 @@ void CChecker::checkLabelId(const TiXmlElement& e, int nIndex, int nID) {
 
 void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocument& doc) {
     const std::string label = "label ID " + std::to_string(nID);
-    const std::string nested = "is nested inside " + label + " (" + lineText(e.Row()) + ")";
+    // Where an element inside the label is: said only for one.
+    const auto nested = [&] { return "is nested inside " + label + " (" + lineText(e.Row()) + ")"; };
     const TiXmlNode* pFirst = e.FirstChild();
     const char* szText = e.GetText();
-    const std::u16string host = szText != nullptr ? hostText(storedText(e)) : std::u16string();
+    // The loader's conversion decides; the whole text's length explains.
+    const std::u16string stored = szText != nullptr ? storedText(e) : std::u16string();
+    const std::u16string host = szText != nullptr ? hostText(stored) : std::u16string();
 
     // What the parser passes over before the text: a character written
     // there as itself that the host never gets, and a text of white space
@@ -461,14 +464,12 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
                   nID, &empty);
         }
         for (const TiXmlElement* p = e.FirstChildElement(); p != nullptr; p = p->NextSiblingElement()) {
-            ignoredElement(*p, nested, false);
+            ignoredElement(*p, nested(), false);
         }
         return;
     }
 
     const TiXmlText& text = *pFirst->ToText();
-    // The loader's conversion decides; the whole text's length explains.
-    const std::u16string stored = storedText(e);
     // What the host is handed (host above): at most 99 units, a surrogate
     // pair kept whole.
     const std::u16string full = utf16Text(szText);
@@ -498,7 +499,7 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
                       "8-bit text (" + legacyReason(doc) + "), so the host gets " + quoted(stored) + " instead of " +
                       quoted(itUtf8->second) + "; write the character itself, or declare encoding=\"UTF-8\""),
               nID, &host);
-    } else if (!m_bEncodingReported && !bFound && countOf(full, u'\uFFFD') > countOf(std::string(szText), "\xEF\xBF\xBD")) {
+    } else if (!m_bEncodingReported && !bFound && countOf(full, u'\uFFFD') > countOf(szText, "\xEF\xBF\xBD")) {
         about(add(text, E, ERule::kInvalidUtf8,
                   "the text of " + label + " is not valid UTF-8: each invalid sequence becomes U+FFFD, giving " +
                       quoted(full)),
@@ -518,7 +519,7 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     bool bRunReported = false;
     for (const TiXmlNode* p = pFirst->NextSibling(); p != nullptr; p = p->NextSibling()) {
         if (p->ToElement() != nullptr) {
-            ignoredElement(*p->ToElement(), nested, true);
+            ignoredElement(*p->ToElement(), nested(), true);
         } else if (p->ToText() != nullptr && !bRunReported) {
             about(add(*p, E, ERule::kTextRunLost,
                       "only the first run of text of " + label + " counts (" + lineText(text.Row()) +
@@ -567,7 +568,7 @@ CCheckResult CChecker::check(const TiXmlDocument* pParsed, std::size_t nTooDeepP
         if (nTooDeep == 0) checkWellFormed();
     }
     CCheckResult result;
-    result.m_findings = m_findings.sorted();
+    result.m_findings = std::move(m_findings).sorted();
     result.m_nLabels = m_defined.size();
     return result;
 }

@@ -72,12 +72,19 @@ CFinding& CFindings::add(int nLine, int nColumn, ESeverity eSeverity, ERule eRul
     return m_list.back();
 }
 
-std::vector<CFinding> CFindings::sorted() const {
-    std::vector<CFinding> out = m_list;
-    std::stable_sort(out.begin(), out.end(), [](const CFinding& a, const CFinding& b) {
+namespace {
+
+std::vector<CFinding> sortedFindings(std::vector<CFinding> findings) {
+    std::stable_sort(findings.begin(), findings.end(), [](const CFinding& a, const CFinding& b) {
         return a.m_nLine != b.m_nLine ? a.m_nLine < b.m_nLine : a.m_nColumn < b.m_nColumn;
     });
-    return out;
+    return findings;
 }
+
+}  // namespace
+
+std::vector<CFinding> CFindings::sorted() const& { return sortedFindings(m_list); }
+
+std::vector<CFinding> CFindings::sorted() && { return sortedFindings(std::move(m_list)); }
 
 }  // namespace labeltool

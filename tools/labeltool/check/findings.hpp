@@ -96,7 +96,9 @@ public:
     CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message);
     const std::vector<CFinding>& list() const { return m_list; }
     // The findings by line, then column, in the order made where they tie.
-    std::vector<CFinding> sorted() const;
+    std::vector<CFinding> sorted() const&;
+    // The same, the findings moved rather than copied.
+    std::vector<CFinding> sorted() &&;
 
 private:
     std::vector<CFinding> m_list;
