@@ -33,10 +33,11 @@ using xmltest::repeat;
 using xmltest::CRun;
 using xmltest::runTool;
 
-// The file at path, read afresh from the disk (parse keeps a copy of the
-// bytes, where read would keep the inputs').
+// The file at path, read afresh from the disk.
 bool readLabelFile(labeltool::CLabelFile& file, const std::string& path, std::string* pError) {
-    return file.parse(path, xmltest::readFile(path), pError);
+    std::istringstream noInput;
+    labeltool::CInputs inputs(noInput);
+    return file.read(inputs, path, pError);
 }
 
 // The lines joined, each ended by eol.

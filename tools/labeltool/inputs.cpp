@@ -23,10 +23,13 @@ int readFileBytes(const std::string& path, std::string& bytes) {
 
 std::string CInput::failure() const { return std::string("cannot be read: ") + std::strerror(m_nError); }
 
-const CInput& CInputs::get(const std::string& name) {
+const CInput& CInputs::get(const std::string& name) { return *share(name); }
+
+std::shared_ptr<const CInput> CInputs::share(const std::string& name) {
     const auto [it, bNew] = m_inputs.try_emplace(name);
     if (!bNew) return it->second;
-    CInput& input = it->second;
+    it->second = std::make_shared<CInput>();
+    CInput& input = *it->second;
     input.m_name = name;
     if (name == "-") {
         input.m_bytes.assign(std::istreambuf_iterator<char>(m_in), std::istreambuf_iterator<char>());
@@ -34,7 +37,7 @@ const CInput& CInputs::get(const std::string& name) {
     } else {
         input.m_nError = readFileBytes(name, input.m_bytes);
     }
-    return input;
+    return it->second;
 }
 
 void CInputs::release(const std::string& name) { m_inputs.erase(name); }

@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace labeltool {
@@ -33,14 +34,17 @@ public:
     // The file named name, read on the first request; the same bytes on
     // every later one. Standard input is read to its end once.
     const CInput& get(const std::string& name);
-    // Lets the bytes of name go, for a command done with a large file; a
-    // later get reads the file again (standard input cannot be: it gives
-    // nothing).
+    // The same, held by the caller too: its bytes stay while either holds
+    // them.
+    std::shared_ptr<const CInput> share(const std::string& name);
+    // Lets go of name, for a command done with a large file: its bytes go
+    // once no caller shares them; a later get reads the file again
+    // (standard input cannot be: it gives nothing).
     void release(const std::string& name);
 
 private:
     std::istream& m_in;
-    std::map<std::string, CInput> m_inputs;
+    std::map<std::string, std::shared_ptr<CInput>> m_inputs;
 };
 
 }  // namespace labeltool

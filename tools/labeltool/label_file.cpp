@@ -411,15 +411,16 @@ bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pEr
                       CProgress* pProgress) {
     // Read once, then parsed from those bytes through the library's guarded
     // reading, whatever the path's length.
-    const CInput& input = inputs.get(path);
-    m_bUnreadable = input.m_nError != 0;
+    m_pInput = inputs.share(path);
+    m_bUnreadable = m_pInput->m_nError != 0;
     m_ownBytes.clear();
     m_pBytes = &m_ownBytes;
     if (m_bUnreadable) {
-        *pError = path + ": " + input.failure();
+        *pError = path + ": " + m_pInput->failure();
+        m_pInput.reset();
         return false;
     }
-    m_pBytes = &input.m_bytes;
+    m_pBytes = &m_pInput->m_bytes;
     const bool bRead = parseBytes(path, pError, bLocate, pProgress);
     // The parsed document is gone: its pages are free for others.
     returnFreeMemory();
@@ -430,6 +431,7 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
                        CProgress* pProgress) {
     m_ownBytes = bytes;
     m_pBytes = &m_ownBytes;
+    m_pInput.reset();
     return parseBytes(path, pError, bLocate, pProgress);
 }
 

@@ -12,9 +12,9 @@
 #include <tinyxml.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -86,7 +86,7 @@ struct CLabel {
 class CLabelFile {
 public:
     CLabelFile() = default;
-    // Its spans point into its bytes, which may be its input's.
+    // Its spans point into its bytes, which may be its input's: not copied.
     CLabelFile(const CLabelFile&) = delete;
     CLabelFile& operator=(const CLabelFile&) = delete;
 
@@ -97,7 +97,7 @@ public:
     // matched element for element with what the parser read.
     // bLocate false reads the labels only, for commands that do not edit.
     // pProgress, when given, shows the labels as they are taken. The bytes
-    // are inputs' own, not copied: inputs outlives the file.
+    // are the input's, shared with inputs rather than copied.
     bool read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate = true,
               CProgress* pProgress = nullptr);
     // After a failed read: whether the file itself could not be read (as
@@ -142,7 +142,8 @@ private:
 
     std::string m_path;
     std::string m_ownBytes;                          // the bytes parse was given
-    const std::string* m_pBytes = &m_ownBytes;       // the bytes read: these or an input's
+    std::shared_ptr<const CInput> m_pInput;          // the input read, when read
+    const std::string* m_pBytes = &m_ownBytes;       // the bytes read: these or the input's
     bool m_bUnreadable = false;
     std::vector<CElementSpan> m_elements;
     std::vector<CAttributeSpan> m_rootAttributeSpans;   // the root's
