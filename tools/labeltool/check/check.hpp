@@ -11,6 +11,7 @@ namespace labeltool {
 
 struct CInput;
 struct CParsedBytes;
+class CProgress;
 
 // The check of a file's bytes, parsed only through the library's guarded
 // reading.
@@ -18,7 +19,10 @@ CCheckResult checkLabelBytes(const std::string& bytes);
 
 // The same for bytes already parsed that way (label_file.hpp's CParsedBytes,
 // as an edit's read-back leaves them), so that they are not parsed again.
-CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed);
+// pProgress, when given, shows the labels as they are checked, as labels of
+// what.
+CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed,
+                                   CProgress* pProgress = nullptr, const std::string& what = std::string());
 
 // The check of an input as read: an unreadable one gives one finding,
 // "cannot be read: REASON".

@@ -16,6 +16,7 @@
 #include "inputs.hpp"
 #include "label_file.hpp"
 #include "placeholders.hpp"
+#include "progress.hpp"
 #include "charset.h"
 #include "spelling.hpp"
 #include "unicode.hpp"
@@ -59,6 +60,11 @@ public:
     // pParsed: the bytes as parseDocument parsed them (tab size 1), with
     // what it returned; null to parse them here.
     CCheckResult check(const TiXmlDocument* pParsed = nullptr, std::size_t nTooDeepParsed = 0);
+    // Shows the labels as they are checked, as labels of what.
+    void showProgress(CProgress* pProgress, std::string what) {
+        m_pProgress = pProgress;
+        m_what = std::move(what);
+    }
 
 private:
     CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message) {
@@ -97,6 +103,8 @@ private:
     std::unordered_map<std::string, const char*> m_suggestions;
     bool m_bEncodingReported = false;
     bool m_bValidUtf8 = true;
+    CProgress* m_pProgress = nullptr;
+    std::string m_what;
 };
 
 // What the bytes alone tell: the parser reads a file only up to its first
@@ -561,9 +569,12 @@ CCheckResult CChecker::check(const TiXmlDocument* pParsed, std::size_t nTooDeepP
         } else {
             readAsUtf8(*pFirst);
             checkOutsideLabels(doc, *pFirst);
+            std::size_t nChecked = 0;
             for (const TiXmlElement* p = pFirst; p != nullptr; p = xmultilang::nextLabelElement(*p)) {
+                if (m_pProgress != nullptr) m_pProgress->step(m_what, ++nChecked, 0);
                 checkLabelElement(*p, doc);
             }
+            if (m_pProgress != nullptr) m_pProgress->clear();
         }
         if (nTooDeep == 0) checkWellFormed();
     }
@@ -577,8 +588,11 @@ CCheckResult CChecker::check(const TiXmlDocument* pParsed, std::size_t nTooDeepP
 
 CCheckResult checkLabelBytes(const std::string& bytes) { return CChecker(bytes).check(); }
 
-CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed) {
-    return CChecker(bytes).check(&parsed.m_doc, parsed.m_nTooDeep);
+CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed, CProgress* pProgress,
+                                   const std::string& what) {
+    CChecker checker(bytes);
+    checker.showProgress(pProgress, what);
+    return checker.check(&parsed.m_doc, parsed.m_nTooDeep);
 }
 
 CCheckResult checkInput(const CInput& input) {

@@ -319,7 +319,8 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     }
     std::ostream& report = reportStream(out, err, target);
     // The result as the library will read it.
-    const CCheckResult check = parsed.m_bParsed ? checkParsedLabelBytes(result, parsed) : checkLabelBytes(result);
+    const CCheckResult check =
+        parsed.m_bParsed ? checkParsedLabelBytes(result, parsed, &progress, target) : checkLabelBytes(result);
     std::size_t nErrors = 0;
     for (const CFinding& f : check.m_findings) {
         report << target << ":" << f.m_nLine << ":" << f.m_nColumn << ": "
