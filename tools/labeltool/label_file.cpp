@@ -90,10 +90,10 @@ public:
                 ++m_p;
                 if (--nDepth == 0) {
                     *pnRootContentEnd = nBegin;
-                    return name == nameOf(*pRoot);
+                    return name == nameIn(m_s, *pRoot);
                 }
                 if (nDepth == 1) {
-                    if (name != nameOf(child)) return false;
+                    if (name != nameIn(m_s, child)) return false;
                     child.m_nContentEnd = nBegin;
                     child.m_nEnd = m_p;
                     if (!sink(child, nChildAttributes, m_attributes.size() - nChildAttributes)) return false;
@@ -133,10 +133,6 @@ public:
 
 private:
     bool at(const char* sz) const { return m_s.compare(m_p, std::strlen(sz), sz) == 0; }
-
-    std::string_view nameOf(const CElementSpan& e) const {
-        return std::string_view(m_s).substr(e.m_nBegin + 1, e.m_nNameEnd - e.m_nBegin - 1);
-    }
 
     bool skipPast(const char* sz) {
         const std::size_t n = m_s.find(sz, m_p);
@@ -336,7 +332,7 @@ public:
             m_nMismatch = span.m_nLine;
             return false;
         }
-        if (nameOf(span.m_nBegin + 1, span.m_nNameEnd) != e->ValueStr() || !placed(span.m_nBegin, *e) ||
+        if (nameIn(m_bytes, span) != e->ValueStr() || !placed(span.m_nBegin, *e) ||
             !sameAttributes(nFirst, nAttributes, *e)) {
             m_nMismatch = std::min(e->Row(), span.m_nLine);
             return false;
@@ -356,9 +352,6 @@ public:
     }
 
 private:
-    std::string_view nameOf(std::size_t nBegin, std::size_t nEnd) const {
-        return std::string_view(m_bytes).substr(nBegin, nEnd - nBegin);
-    }
     bool placed(std::size_t nRaw, const TiXmlBase& node) const {
         int nLine = 0;
         int nColumn = 0;
@@ -370,7 +363,7 @@ private:
         for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next(), ++i) {
             if (i >= nAttributes) return false;
             const CAttributeSpan& attribute = m_attributes[nFirst + i];
-            if (nameOf(attribute.m_nNameBegin, attribute.m_nNameEnd) != a->NameTStr() ||
+            if (nameIn(m_bytes, attribute) != a->NameTStr() ||
                 !placed(attribute.m_nNameBegin, *a)) {
                 return false;
             }

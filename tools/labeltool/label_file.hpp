@@ -59,6 +59,14 @@ struct CElementSpan {
     bool m_bSelfClosing = false;
 };
 
+// An element's or an attribute's name, in the bytes it was located in.
+inline std::string_view nameIn(const std::string& bytes, const CElementSpan& element) {
+    return std::string_view(bytes).substr(element.m_nBegin + 1, element.m_nNameEnd - element.m_nBegin - 1);
+}
+inline std::string_view nameIn(const std::string& bytes, const CAttributeSpan& attribute) {
+    return std::string_view(bytes).substr(attribute.m_nNameBegin, attribute.m_nNameEnd - attribute.m_nNameBegin);
+}
+
 // Bytes parsed once through the library's guarded reading, tab size 1, as
 // an edited file's read-back leaves them for the check of the same bytes
 // (check/check.hpp). m_nTooDeep: what parseDocument returned.
@@ -108,12 +116,8 @@ public:
     const std::string& bytes() const { return *m_pBytes; }
     const std::vector<CElementSpan>& elements() const { return m_elements; }
     // An element's or an attribute's name, in the bytes.
-    std::string_view nameOf(const CElementSpan& element) const {
-        return std::string_view(*m_pBytes).substr(element.m_nBegin + 1, element.m_nNameEnd - element.m_nBegin - 1);
-    }
-    std::string_view nameOf(const CAttributeSpan& attribute) const {
-        return std::string_view(*m_pBytes).substr(attribute.m_nNameBegin, attribute.m_nNameEnd - attribute.m_nNameBegin);
-    }
+    std::string_view nameOf(const CElementSpan& element) const { return nameIn(*m_pBytes, element); }
+    std::string_view nameOf(const CAttributeSpan& attribute) const { return nameIn(*m_pBytes, attribute); }
     // An element's attributes, in the order of its tag: the root's as
     // located, any other's read again from its start tag, so that a million
     // labels do not keep theirs.

@@ -196,7 +196,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
                                 [&](CXliffUnit&& unit) { takeXliffUnit(unit, &units, &problems); }, &error)
                : readPoMessages(exchange, &messages, &error);
     if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
-    if (input != translation) inputs.release(input);
+    inputs.release(input);
     takePo(messages, &units, &problems);
     std::vector<CPoMessage>().swap(messages);
 
