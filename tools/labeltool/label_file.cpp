@@ -308,8 +308,10 @@ namespace {
 // then each child of the root as the scanner finds it.
 class CPlacement {
 public:
-    CPlacement(const std::string& bytes, const TiXmlDocument& doc, const std::vector<CAttributeSpan>& attributes)
-        : m_bytes(bytes), m_attributes(attributes), m_lines(bytes), m_source(bytes), m_normalised(bytes),
+    // source: the text the parser was given, as CSource(bytes).
+    CPlacement(const std::string& bytes, const TiXmlDocument& doc, const std::vector<CAttributeSpan>& attributes,
+               const CSource& source)
+        : m_bytes(bytes), m_attributes(attributes), m_lines(bytes), m_source(source), m_normalised(bytes),
           m_pRoot(xmultilang::rootNode(doc)->ToElement()) {
         m_source.setUtf8(parsesAsUtf8(doc, bytes));
     }
@@ -458,7 +460,7 @@ bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool b
         // A child's attributes are dropped once matched.
         std::vector<CAttributeSpan> attributes;
         CScanner scanner(bytes, attributes);
-        CPlacement placement(bytes, doc, attributes);
+        CPlacement placement(bytes, doc, attributes, CSource(bytes));
         bool bRootMatched = false;
         bool bPlacing = true;
         const bool bScanned = scanner.scan(&m_root, &m_nRootContentEnd, [&](CElementSpan& span, std::size_t nFirst,
@@ -765,16 +767,21 @@ const CExpectedLabels::CEntry* CExpectedLabels::find(int nID) const {
     return it == m_entries.end() || it->m_nID != nID ? nullptr : &*it;
 }
 
+void parseEdited(const std::string& bytes, CParsedBytes* pParsed) {
+    pParsed->m_doc.SetTabSize(1);
+    pParsed->m_nTooDeep = xmultilang::parseDocument(pParsed->m_doc, bytes.data(), bytes.size());
+    pParsed->m_source.emplace(bytes);
+    pParsed->m_bParsed = true;
+}
+
 bool verifyEdited(const std::string& path, const std::string& bytes, const CExpectedLabels& expected,
                   std::string* pError, CProgress* pProgress, CParsedBytes* pParsed) {
     if (expected.empty()) return true;
     using EKind = CExpectedLabels::EKind;
     CParsedBytes own;
     CParsedBytes& parsed = pParsed != nullptr ? *pParsed : own;
-    TiXmlDocument& doc = parsed.m_doc;
-    doc.SetTabSize(1);
-    parsed.m_nTooDeep = xmultilang::parseDocument(doc, bytes.data(), bytes.size());
-    parsed.m_bParsed = true;
+    if (!parsed.m_bParsed) parseEdited(bytes, &parsed);
+    const TiXmlDocument& doc = parsed.m_doc;
 
     // Each label element as the library reads it, the last of an ID winning:
     // where it stands (its place among the label elements and its line) and
@@ -792,7 +799,7 @@ bool verifyEdited(const std::string& path, const std::string& bytes, const CExpe
     if (bRead) {
         // Its elements must be where labeltool would place them again.
         std::vector<CAttributeSpan> attributes;
-        CPlacement placement(bytes, doc, attributes);
+        CPlacement placement(bytes, doc, attributes, *parsed.m_source);
         CScanner scanner(bytes, attributes);
         CElementSpan root;
         std::size_t nRootContentEnd = 0;

@@ -8,6 +8,7 @@
 #include "file_write.hpp"
 #include "inputs.hpp"
 #include "progress.hpp"
+#include "check/source_text.hpp"
 
 #include <tinyxml.h>
 
@@ -69,9 +70,11 @@ inline std::string_view nameIn(const std::string& bytes, const CAttributeSpan& a
 
 // Bytes parsed once through the library's guarded reading, tab size 1, as
 // an edited file's read-back leaves them for the check of the same bytes
-// (check/check.hpp). m_nTooDeep: what parseDocument returned.
+// (check/check.hpp), with the text the parser was given. m_nTooDeep: what
+// parseDocument returned.
 struct CParsedBytes {
     TiXmlDocument m_doc;
+    std::optional<CSource> m_source;
     std::size_t m_nTooDeep = 0;
     bool m_bParsed = false;
 };
@@ -253,11 +256,16 @@ private:
     std::set<int> m_removed;                 // label IDs removed
 };
 
+// Parses bytes as the library's loader does, for verifyEdited and a check of
+// the same bytes to share. Both only read the parse, so they may run at once.
+void parseEdited(const std::string& bytes, CParsedBytes* pParsed);
+
 // Reads bytes, edited from the file at path, back with the library's loader:
 // false, with a message naming the line, when the library reads another text
 // for any label than expected says, or when labeltool could not place the
 // elements of bytes again. True at once when nothing is expected. pParsed,
-// when given, keeps the parse for a check of the same bytes.
+// when given, keeps the parse for a check of the same bytes; when it holds
+// parseEdited's of bytes already, that one is read.
 bool verifyEdited(const std::string& path, const std::string& bytes, const CExpectedLabels& expected,
                   std::string* pError, CProgress* pProgress = nullptr, CParsedBytes* pParsed = nullptr);
 

@@ -1,4 +1,5 @@
-// The heap on POSIX: glibc keeps freed pages inside its heap until asked.
+// The heap on POSIX: glibc keeps freed pages inside its heap until asked, and
+// gives each new thread a heap of its own unless told otherwise.
 #include "memory.h"
 
 #include <cstdlib>   // defines __GLIBC__ under glibc
@@ -12,6 +13,12 @@ namespace labeltool {
 void returnFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+void shareHeapWithThreads() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

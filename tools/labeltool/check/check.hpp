@@ -4,7 +4,9 @@
 #define LABELTOOL_CHECK_CHECK_HPP
 
 #include "check/findings.hpp"
+#include "check/well_formed.h"
 
+#include <functional>
 #include <string>
 
 namespace labeltool {
@@ -20,9 +22,12 @@ CCheckResult checkLabelBytes(const std::string& bytes);
 // The same for bytes already parsed that way (label_file.hpp's CParsedBytes,
 // as an edit's read-back leaves them), so that they are not parsed again.
 // pProgress, when given, shows the labels as they are checked, as labels of
-// what.
+// what. wellFormed, when given, gives wellFormedness(bytes) as it is reached
+// elsewhere (on another thread, beside the parse): the check asks for it
+// once it needs it.
 CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed,
-                                   CProgress* pProgress = nullptr, const std::string& what = std::string());
+                                   CProgress* pProgress = nullptr, const std::string& what = std::string(),
+                                   const std::function<CWellFormedness()>& wellFormed = {});
 
 // The check of an input as read: an unreadable one gives one finding,
 // "cannot be read: REASON".

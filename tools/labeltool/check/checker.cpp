@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -56,7 +57,12 @@ std::size_t countOf(const char* szText, const char* szPart) {
 
 class CChecker {
 public:
-    explicit CChecker(const std::string& bytes) : m_bytes(bytes), m_source(bytes) {}
+    // pSource: the text the parser was given, CSource(bytes), when it is
+    // at hand.
+    explicit CChecker(const std::string& bytes, const CSource* pSource = nullptr)
+        : m_bytes(bytes), m_source(pSource != nullptr ? *pSource : CSource(bytes)) {
+        m_source.setUtf8(false);
+    }
     // pParsed: the bytes as parseDocument parsed them (tab size 1), with
     // what it returned; null to parse them here.
     CCheckResult check(const TiXmlDocument* pParsed = nullptr, std::size_t nTooDeepParsed = 0);
@@ -65,6 +71,9 @@ public:
         m_pProgress = pProgress;
         m_what = std::move(what);
     }
+    // Where the verdict of a conforming parser comes from, when it is
+    // reached elsewhere.
+    void takeWellFormedness(std::function<CWellFormedness()> wellFormed) { m_wellFormed = std::move(wellFormed); }
 
 private:
     CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message) {
@@ -105,6 +114,7 @@ private:
     bool m_bValidUtf8 = true;
     CProgress* m_pProgress = nullptr;
     std::string m_what;
+    std::function<CWellFormedness()> m_wellFormed;
 };
 
 // What the bytes alone tell: the parser reads a file only up to its first
@@ -208,7 +218,7 @@ void CChecker::checkLoad(const TiXmlDocument& doc, std::size_t nTooDeep) {
 // wrong there (an error or a forbidden character on that line, the parser's
 // own error, the encoding).
 void CChecker::checkWellFormed() {
-    const CWellFormedness verdict = wellFormedness(m_bytes);
+    const CWellFormedness verdict = m_wellFormed ? m_wellFormed() : wellFormedness(m_bytes);
     if (verdict.m_bWellFormed || m_bEncodingReported) return;
     for (const CFinding& f : m_findings.list()) {
         if (f.m_eRule == ERule::kNotXml || f.m_eRule == ERule::kZeroByte) return;
@@ -589,9 +599,10 @@ CCheckResult CChecker::check(const TiXmlDocument* pParsed, std::size_t nTooDeepP
 CCheckResult checkLabelBytes(const std::string& bytes) { return CChecker(bytes).check(); }
 
 CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed, CProgress* pProgress,
-                                   const std::string& what) {
-    CChecker checker(bytes);
+                                   const std::string& what, const std::function<CWellFormedness()>& wellFormed) {
+    CChecker checker(bytes, parsed.m_source ? &*parsed.m_source : nullptr);
     checker.showProgress(pProgress, what);
+    checker.takeWellFormedness(wellFormed);
     return checker.check(&parsed.m_doc, parsed.m_nTooDeep);
 }
 

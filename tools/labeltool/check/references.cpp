@@ -54,8 +54,14 @@ bool checkReferences(const CSource& source, const TiXmlText& text, int nID, cons
                      CFindings& findings) {
     const char* const sz = source.text();
     const std::size_t nEnd = source.length();
-    const std::string label = "label ID " + std::to_string(nID);
-    const std::string gets = "the host gets " + quoted(host);
+    // The words of a finding, made only for one: most texts have none.
+    std::string label;
+    std::string gets;
+    const auto words = [&] {
+        if (!label.empty()) return;
+        label = "label ID " + std::to_string(nID);
+        gets = "the host gets " + quoted(host);
+    };
     std::size_t i = source.offsetAt(text.Row(), text.Column());
     while (i < nEnd && sz[i] != '<') {
         if (sz[i] != '&') {
@@ -82,12 +88,14 @@ bool checkReferences(const CSource& source, const TiXmlText& text, int nID, cons
             // Read as 8-bit text, a reference gives the low byte of its code.
             const bool bNull = digits.empty() || nCode == 0 || (!source.utf8() && (nCode & 0xFF) == 0);
             if (bNull) {
+                words();
                 about(addAt(findings, source, nAmp, E, ERule::kNullReference,
                             quoted(written.c_str()) + " in the text of " + label +
                                 " gives U+0000, which ends the text: " + gets +
                                 "; remove it (XML has no way to write U+0000)"),
                       nID, &host);
             } else if (!isXmlChar(static_cast<std::uint32_t>(nCode))) {
+                words();
                 // Surrogates and codes beyond U+10FFFF give no character
                 // (U+FFFD or nothing, by platform); the others arrive as
                 // written.
@@ -122,6 +130,7 @@ bool checkReferences(const CSource& source, const TiXmlText& text, int nID, cons
         const bool bXmlName =
             std::find_if(std::begin(kXmlEntities), std::end(kXmlEntities),
                          [&](const char* szEntity) { return name == szEntity; }) != std::end(kXmlEntities);
+        words();
         if (bSemicolon) {
             const std::string written = "&" + name + ";";
             std::string fix = "write &amp;" + name + "; for the text " + quoted(written.c_str());
@@ -158,6 +167,7 @@ bool checkReferences(const CSource& source, const TiXmlText& text, int nID, cons
     if (bMarkup) return false;
     const char* pClose = std::strchr(sz + i, '>');
     const std::string swallowed = pClose == nullptr ? std::string(sz + i) : std::string(sz + i, pClose + 1);
+    words();
     std::string message = "'<' in the text of " + label + " starts markup: the text ends there, so " + gets +
                           ", and the parser takes " + quoted(swallowed.c_str()) + " for one unknown tag";
     const TiXmlElement* pElement = text.Parent() != nullptr ? text.Parent()->ToElement() : nullptr;

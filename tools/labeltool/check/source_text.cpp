@@ -12,38 +12,48 @@
 
 namespace labeltool {
 
-CSource::CSource(const std::string& bytes) : m_text(bytes.size() + 1 + xmultilang::kTextSlack) {
-    bytes.copy(m_text.data(), bytes.size());
-    xmultilang::prepareDocumentText(m_text.data(), bytes.size());
-    m_nLength = std::strlen(m_text.data());
-    m_lineStarts.push_back(0);
-    for (std::size_t i = 0; i < m_nLength; ++i) {
-        if (m_text[i] == '\n') m_lineStarts.push_back(i + 1);
+CSource::CSource(const std::string& bytes) {
+    auto pText = std::make_shared<CText>();
+    std::vector<char>& text = pText->m_text;
+    text.resize(bytes.size() + 1 + xmultilang::kTextSlack);
+    bytes.copy(text.data(), bytes.size());
+    xmultilang::prepareDocumentText(text.data(), bytes.size());
+    pText->m_nLength = std::strlen(text.data());
+    std::vector<std::size_t>& lineStarts = pText->m_lineStarts;
+    lineStarts.push_back(0);
+    const char* const pBegin = text.data();
+    const char* const pEnd = pBegin + pText->m_nLength;
+    for (const char* p = pBegin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)))) != nullptr;) {
+        lineStarts.push_back(static_cast<std::size_t>(++p - pBegin));
     }
+    m_pText = std::move(pText);
 }
 
 std::size_t CSource::offsetAt(int nLine, int nColumn) const {
-    if (nLine < 1 || static_cast<std::size_t>(nLine) > m_lineStarts.size()) return m_nLength;
-    std::size_t i = m_lineStarts[static_cast<std::size_t>(nLine - 1)];
-    for (int nCol = 1; nCol < nColumn && i < m_nLength && m_text[i] != '\n';) i = step(i, &nCol);
+    const std::vector<std::size_t>& lineStarts = m_pText->m_lineStarts;
+    const std::vector<char>& text = m_pText->m_text;
+    if (nLine < 1 || static_cast<std::size_t>(nLine) > lineStarts.size()) return length();
+    std::size_t i = lineStarts[static_cast<std::size_t>(nLine - 1)];
+    for (int nCol = 1; nCol < nColumn && i < length() && text[i] != '\n';) i = step(i, &nCol);
     return i;
 }
 
 void CSource::positionOf(std::size_t nOffset, int* pnLine, int* pnColumn) const {
-    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), nOffset);
-    const std::size_t nLine = static_cast<std::size_t>(it - m_lineStarts.begin());
+    const std::vector<std::size_t>& lineStarts = m_pText->m_lineStarts;
+    const auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), nOffset);
+    const std::size_t nLine = static_cast<std::size_t>(it - lineStarts.begin());
     int nCol = 1;
-    for (std::size_t i = m_lineStarts[nLine - 1]; i < nOffset && i < m_nLength;) i = step(i, &nCol);
+    for (std::size_t i = lineStarts[nLine - 1]; i < nOffset && i < length();) i = step(i, &nCol);
     *pnLine = static_cast<int>(nLine);
     *pnColumn = nCol;
 }
 
 std::size_t CSource::next(std::size_t i) const {
-    return i + (m_bUtf8 ? utf8Length(static_cast<unsigned char>(m_text[i])) : 1);
+    return i + (m_bUtf8 ? utf8Length(static_cast<unsigned char>(text()[i])) : 1);
 }
 
 std::size_t CSource::step(std::size_t i, int* pnCol) const {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(m_text.data()) + i;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(text()) + i;
     if (!m_bUtf8) {
         ++*pnCol;
         return i + 1;

@@ -7,6 +7,7 @@
 #include "check/findings.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,14 @@ namespace labeltool {
 
 // The text the parser is given, with the parser's way of counting lines and
 // columns (tab size 1): a line per LF (line ends are normalised), a column
-// per byte, or per UTF-8 character once the parser reads UTF-8.
+// per byte, or per UTF-8 character once the parser reads UTF-8. A copy
+// shares the text, which never changes, and counts columns its own way.
 class CSource {
 public:
     explicit CSource(const std::string& bytes);
 
-    const char* text() const { return m_text.data(); }
-    std::size_t length() const { return m_nLength; }
+    const char* text() const { return m_pText->m_text.data(); }
+    std::size_t length() const { return m_pText->m_nLength; }
     void setUtf8(bool bUtf8) { m_bUtf8 = bUtf8; }
     bool utf8() const { return m_bUtf8; }
 
@@ -39,9 +41,12 @@ private:
     // One step of TiXmlParsingData::Stamp within a line.
     std::size_t step(std::size_t i, int* pnCol) const;
 
-    std::vector<char> m_text;
-    std::size_t m_nLength = 0;
-    std::vector<std::size_t> m_lineStarts;
+    struct CText {
+        std::vector<char> m_text;
+        std::size_t m_nLength = 0;
+        std::vector<std::size_t> m_lineStarts;
+    };
+    std::shared_ptr<const CText> m_pText;
     bool m_bUtf8 = false;
 };
 

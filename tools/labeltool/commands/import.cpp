@@ -15,6 +15,7 @@
 #include "label_format.h"
 #include "label_walk.hpp"
 
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -306,21 +307,33 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     pFile.reset();
     inputs.release(translation);
     returnFreeMemory();
+    // The result as the library will read it is checked beside its
+    // verification, on the same parse, which neither changes, and a
+    // conforming parser's verdict on it is reached beside that parse; the
+    // check alone shows progress, so that nothing else writes to the
+    // terminal until all are done. (Where no thread can be started, each
+    // runs when its result is asked for.)
+    const std::string target = output.empty() ? translation : output;
+    constexpr std::launch kBeside = std::launch::async | std::launch::deferred;
+    shareHeapWithThreads();
+    std::future<CWellFormedness> wellFormed = std::async(kBeside, [&result] { return wellFormedness(result); });
     CParsedBytes parsed;
-    if (!verifyEdited(translation, result, expected, &error, &progress, &parsed)) return fail(err, error);
+    parseEdited(result, &parsed);
+    std::future<CCheckResult> checked = std::async(kBeside, [&] {
+        return checkParsedLabelBytes(result, parsed, &progress, target, [&wellFormed] { return wellFormed.get(); });
+    });
+    const bool bVerified = verifyEdited(translation, result, expected, &error, nullptr, &parsed);
+    const CCheckResult check = checked.get();
+    if (!bVerified) return fail(err, error);
     expected = CExpectedLabels();
 
     // In place (a translation read from standard input goes to standard
     // output), and only when something changed.
-    const std::string target = output.empty() ? translation : output;
     const bool bInPlace = output.empty() || sameFile(output, translation);
     if (target == "-" || !bInPlace || bChanged) {
         if (const int nCode = writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))) return nCode;
     }
     std::ostream& report = reportStream(out, err, target);
-    // The result as the library will read it.
-    const CCheckResult check =
-        parsed.m_bParsed ? checkParsedLabelBytes(result, parsed, &progress, target) : checkLabelBytes(result);
     std::size_t nErrors = 0;
     for (const CFinding& f : check.m_findings) {
         report << target << ":" << f.m_nLine << ":" << f.m_nColumn << ": "
