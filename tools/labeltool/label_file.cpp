@@ -223,6 +223,17 @@ std::u16string storedText(const std::u16string& text) {
     return std::u16string(wzBuffer, xmultilang::convertLabelText(utf8Text(text).c_str(), wzBuffer));
 }
 
+// Whether storedText gives text back as it is: it fits with its terminator,
+// and holds no surrogate and no U+0000, so that its UTF-8 is well-formed and
+// converts back unit for unit.
+bool storesAsGiven(std::u16string_view text) {
+    if (text.size() >= xmultilang::kTextCapacity) return false;
+    for (const char16_t c : text) {
+        if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
 void appendReference(std::string& out, char32_t c) {
     out += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
 }
@@ -587,8 +598,14 @@ std::string CLabelFile::indentOf(const CElementSpan& element) const {
     return bytes().substr(nStart, element.m_nBegin - nStart);
 }
 
-void CLabelEditor::add(std::size_t nBegin, std::size_t nEnd, std::string bytes) {
-    m_edits.push_back({nBegin, nEnd, std::move(bytes), m_edits.size()});
+void CLabelEditor::add(std::size_t nBegin, std::size_t nEnd, const std::string& bytes) {
+    m_edits.push_back({nBegin, nEnd, m_editBytes.size(), bytes.size(), m_edits.size()});
+    m_editBytes += bytes;
+}
+
+void CLabelEditor::addTextEvent(int nID, CTextEvent::EKind eKind, const std::u16string& text) {
+    m_textEvents.push_back({nID, eKind, m_textBytes.size(), text.size()});
+    m_textBytes += text;
 }
 
 std::optional<CAttributeSpan> CLabelEditor::attribute(const CLabel& label, const char* szName) const {
@@ -599,7 +616,7 @@ std::optional<CAttributeSpan> CLabelEditor::attribute(const CLabel& label, const
 }
 
 void CLabelEditor::setText(const CLabel& label, const std::u16string& text) {
-    m_texts[label.m_nID] = text;
+    addTextEvent(label.m_nID, CTextEvent::EKind::kSet, text);
     const CElementSpan& e = element(label);
     if (e.m_bSelfClosing) {
         add(e.m_nAttributesEnd, e.m_nEnd, ">" + labelContent(text) + "</" + std::string(m_file.nameOf(e)) + ">");
@@ -662,8 +679,7 @@ void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, co
                           xmultilang::kLabelAttributes[nAttribute] + "=" + q + std::to_string(nID) + q;
     for (const auto& [name, value] : attributes) element += " " + name + "=" + q + attributeValue(value) + q;
     element += ">" + labelContent(text) + "</" + xmultilang::kFirstLabelName + ">";
-    m_texts[nID] = text;
-    m_removed.erase(nID);
+    addTextEvent(nID, CTextEvent::EKind::kInserted, text);
     if (pAfter != nullptr) {
         // After the anchor's whole line, the comments that end it included,
         // so that a note stays with the label it is written beside.
@@ -681,8 +697,7 @@ void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, co
 }
 
 void CLabelEditor::removeLabel(const CLabel& label) {
-    m_removed.insert(label.m_nID);
-    m_texts.erase(label.m_nID);
+    addTextEvent(label.m_nID, CTextEvent::EKind::kRemoved, std::u16string());
     for (const std::size_t nElement : label.m_shadowed) removeElement(m_file.elements()[nElement]);
     removeElement(element(label));
 }
@@ -706,11 +721,8 @@ void CLabelEditor::removeElement(const CElementSpan& e) {
 std::string CLabelEditor::applied() const {
     std::vector<const CEdit*> edits;
     edits.reserve(m_edits.size());
-    std::size_t nGrowth = 0;
-    for (const CEdit& edit : m_edits) {
-        edits.push_back(&edit);
-        nGrowth += edit.m_bytes.size();
-    }
+    for (const CEdit& edit : m_edits) edits.push_back(&edit);
+    const std::size_t nGrowth = m_editBytes.size();
     std::sort(edits.begin(), edits.end(), [](const CEdit* a, const CEdit* b) {
         if (a->m_nBegin != b->m_nBegin) return a->m_nBegin < b->m_nBegin;
         if (a->m_nEnd != b->m_nEnd) return a->m_nEnd < b->m_nEnd;
@@ -724,7 +736,7 @@ std::string CLabelEditor::applied() const {
         const CEdit& edit = *pEdit;
         if (edit.m_nBegin < nDone) throw std::logic_error("overlapping edits of a label file");
         out.append(s, nDone, edit.m_nBegin - nDone);
-        out += edit.m_bytes;
+        out.append(m_editBytes, edit.m_nBytes, edit.m_nLength);
         nDone = edit.m_nEnd;
     }
     out.append(s, nDone, std::string::npos);
@@ -735,29 +747,76 @@ CExpectedLabels CLabelEditor::expected() const {
     CExpectedLabels expected;
     if (m_edits.empty()) return expected;
     using EKind = CExpectedLabels::EKind;
+    using EEvent = CTextEvent::EKind;
+
+    // Each ID's events replayed in order: a text set or inserted is its
+    // text, a removal takes the text away; a text set after a removal
+    // leaves the label removed, an insertion brings it back.
+    struct CFinal {
+        int m_nID;
+        bool m_bRemoved;
+        const CTextEvent* m_pText;   // null: none
+    };
+    std::vector<const CTextEvent*> events;
+    events.reserve(m_textEvents.size());
+    for (const CTextEvent& event : m_textEvents) events.push_back(&event);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const CTextEvent* a, const CTextEvent* b) { return a->m_nID < b->m_nID; });
+    std::vector<CFinal> finals;
+    for (const CTextEvent* pEvent : events) {
+        if (finals.empty() || finals.back().m_nID != pEvent->m_nID) finals.push_back({pEvent->m_nID, false, nullptr});
+        CFinal& final = finals.back();
+        switch (pEvent->m_eKind) {
+            case EEvent::kSet: final.m_pText = pEvent; break;
+            case EEvent::kInserted: final.m_pText = pEvent; final.m_bRemoved = false; break;
+            case EEvent::kRemoved: final.m_pText = nullptr; final.m_bRemoved = true; break;
+        }
+    }
+    std::vector<const CTextEvent*>().swap(events);
+    const auto finalOf = [&finals](int nID) -> const CFinal* {
+        const auto it = std::lower_bound(finals.begin(), finals.end(), nID,
+                                         [](const CFinal& f, int n) { return f.m_nID < n; });
+        return it == finals.end() || it->m_nID != nID ? nullptr : &*it;
+    };
+    const auto textOf = [this](const CTextEvent& event) {
+        return std::u16string_view(m_textBytes).substr(event.m_nText, event.m_nLength);
+    };
+
     std::vector<CExpectedLabels::CEntry>& entries = expected.m_entries;
-    entries.reserve(m_file.labels().size() + m_texts.size());
-    const auto add = [&](int nID, int nLine, std::size_t nOrder, EKind eKind, const std::u16string& text) {
+    entries.reserve(m_file.labels().size() + finals.size());
+    const auto add = [&](int nID, int nLine, std::size_t nOrder, EKind eKind, std::u16string_view text) {
         entries.push_back({nID, nLine, nOrder, expected.m_texts.size(), text.size(), eKind});
         expected.m_texts += text;
     };
+    const auto addStored = [&](int nID, int nLine, std::size_t nOrder, EKind eKind, std::u16string_view text) {
+        if (storesAsGiven(text)) return add(nID, nLine, nOrder, eKind, text);
+        add(nID, nLine, nOrder, eKind, storedText(std::u16string(text)));
+    };
     const std::vector<CLabel>& labels = m_file.labels();
+    std::size_t nRemoved = 0;
+    std::size_t nTexts = 0;
+    for (const CFinal& final : finals) {
+        nRemoved += final.m_bRemoved;
+        nTexts += final.m_pText != nullptr;
+    }
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const CLabel& label = labels[i];
-        const auto it = m_texts.find(label.m_nID);
-        if (m_removed.count(label.m_nID) != 0) {
-            add(label.m_nID, label.m_nLine, i, EKind::kRemoved, std::u16string());
-        } else if (it != m_texts.end()) {
-            add(label.m_nID, label.m_nLine, i, EKind::kEdited, storedText(it->second));
+        const CFinal* pFinal = finalOf(label.m_nID);
+        if (pFinal != nullptr && pFinal->m_bRemoved) {
+            add(label.m_nID, label.m_nLine, i, EKind::kRemoved, std::u16string_view());
+        } else if (pFinal != nullptr && pFinal->m_pText != nullptr) {
+            addStored(label.m_nID, label.m_nLine, i, EKind::kEdited, textOf(*pFinal->m_pText));
         } else {
             add(label.m_nID, label.m_nLine, i, EKind::kKept, label.m_text);
         }
     }
-    for (const auto& [nID, text] : m_texts) {
-        if (m_file.find(nID) == nullptr) add(nID, 0, labels.size(), EKind::kAdded, storedText(text));
+    for (const CFinal& final : finals) {
+        if (final.m_pText != nullptr && m_file.find(final.m_nID) == nullptr) {
+            addStored(final.m_nID, 0, labels.size(), EKind::kAdded, textOf(*final.m_pText));
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.m_nID < b.m_nID; });
-    expected.m_bEmptied = labels.size() == m_removed.size() && m_texts.empty();
+    expected.m_bEmptied = labels.size() == nRemoved && nTexts == 0;
     return expected;
 }
 

@@ -233,13 +233,26 @@ public:
     std::string result() const;
 
 private:
+    // The edits' bytes, and the texts they give labels, lie one after the
+    // other in one buffer each.
     struct CEdit {
         std::size_t m_nBegin;
         std::size_t m_nEnd;
-        std::string m_bytes;
+        std::size_t m_nBytes;    // m_editBytes from here
+        std::size_t m_nLength;
         std::size_t m_nOrder;
     };
-    void add(std::size_t nBegin, std::size_t nEnd, std::string bytes);
+    // What an edit does to a label's text, in the order of the edits: the
+    // last of an ID's decides, as expected() replays them.
+    struct CTextEvent {
+        enum class EKind : unsigned char { kSet, kInserted, kRemoved };
+        int m_nID;
+        EKind m_eKind;
+        std::size_t m_nText;     // m_textBytes from here; kSet and kInserted
+        std::size_t m_nLength;
+    };
+    void add(std::size_t nBegin, std::size_t nEnd, const std::string& bytes);
+    void addTextEvent(int nID, CTextEvent::EKind eKind, const std::u16string& text);
     const CElementSpan& element(const CLabel& label) const { return m_file.elements()[label.m_nElement]; }
     std::optional<CAttributeSpan> attribute(const CLabel& label, const char* szName) const;
     void setElementAttribute(const CElementSpan& e, const char* szName, const std::u16string& value);
@@ -252,8 +265,9 @@ private:
 
     const CLabelFile& m_file;
     std::vector<CEdit> m_edits;
-    std::map<int, std::u16string> m_texts;   // label ID: the text an edit gives it
-    std::set<int> m_removed;                 // label IDs removed
+    std::string m_editBytes;
+    std::vector<CTextEvent> m_textEvents;
+    std::u16string m_textBytes;
 };
 
 // Parses bytes as the library's loader does, for verifyEdited and a check of
