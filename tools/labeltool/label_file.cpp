@@ -241,15 +241,20 @@ void appendReference(std::string& out, char32_t c) {
 }  // namespace
 
 std::string labelContent(const std::u16string& text) {
-    std::vector<char32_t> chars;
-    xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) { chars.push_back(bUnpaired ? 0xFFFD : c); });
+    // White space is one UTF-16 unit, and no surrogate is white space: a
+    // character's neighbours are told apart by their units.
+    const auto spaceAt = [&text](std::size_t i) { return isParserSpace(text[i]); };
     // The parser drops a text of white space alone, but not a CDATA section.
-    if (!chars.empty() && std::all_of(chars.begin(), chars.end(), isParserSpace)) {
+    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) { return isParserSpace(c); })) {
         return "<![CDATA[" + xmultilang::utf8FromUtf16(text) + "]]>";
     }
     std::string out;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const char32_t c = chars[i];
+    out.reserve(text.size() + text.size() / 2);
+    std::size_t i = 0;   // the unit of the character visited
+    xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) {
+        const std::size_t nAt = i;
+        i += c > 0xFFFF ? 2 : 1;
+        if (bUnpaired) c = 0xFFFD;
         if (c == '&') {
             out += "&amp;";
         } else if (c == '<') {
@@ -260,8 +265,7 @@ std::string labelContent(const std::u16string& text) {
             // One space between two characters that are not white space
             // survives the condensing as it is; any other white space is
             // written so that the parser does not see it as white space.
-            const bool bLone = c == ' ' && i > 0 && i + 1 < chars.size() && !isParserSpace(chars[i - 1]) &&
-                               !isParserSpace(chars[i + 1]);
+            const bool bLone = c == ' ' && nAt > 0 && nAt + 1 < text.size() && !spaceAt(nAt - 1) && !spaceAt(nAt + 1);
             if (bLone) {
                 out += ' ';
             } else {
@@ -272,7 +276,7 @@ std::string labelContent(const std::u16string& text) {
         } else {
             xmultilang::appendUtf8(out, c);
         }
-    }
+    });
     return out;
 }
 
@@ -816,6 +820,8 @@ CExpectedLabels CLabelEditor::expected() const {
         }
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.m_nID < b.m_nID; });
+    // Held while the edited file is read back: no more than it needs.
+    expected.m_texts.shrink_to_fit();
     expected.m_bEmptied = labels.size() == nRemoved && nTexts == 0;
     return expected;
 }

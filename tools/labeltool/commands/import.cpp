@@ -15,11 +15,11 @@
 #include "label_format.h"
 #include "label_walk.hpp"
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -74,25 +74,26 @@ void takeXliffUnit(const CXliffUnit& u, std::vector<CUnit>* pUnits, CProblems* p
     // Not for translation: not imported. A PO header that a PO-to-XLIFF
     // conversion carried over is no label.
     if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
-    const std::string line = "line " + std::to_string(u.m_nLine) + ": ";
+    // The words of a problem, made only for one.
+    const auto line = [&u] { return "line " + std::to_string(u.m_nLine) + ": "; };
     CUnit unit;
     // Such a conversion numbers the units itself and keeps the label ID
     // as the unit's location.
     const bool bHasId = u.m_bHasPoReference || u.m_bHasId;
     const std::string& id = u.m_bHasPoReference ? u.m_poReference : u.m_id;
     if (!bHasId || !classifyId(id.c_str(), &unit.m_nID)) {
-        pProblems->m_refused.push_back(line + "trans-unit id " + (bHasId ? "\"" + id + "\"" : "(none)") +
+        pProblems->m_refused.push_back(line() + "trans-unit id " + (bHasId ? "\"" + id + "\"" : "(none)") +
                                        " is not a label ID; not taken");
         return;
     }
-    const std::string label = "label ID " + u.m_id + ": ";
+    const auto label = [&u] { return "label ID " + u.m_id + ": "; };
     if (u.m_nTargets > 1) {
-        pProblems->m_refused.push_back(line + label + "the trans-unit has " + std::to_string(u.m_nTargets) +
+        pProblems->m_refused.push_back(line() + label() + "the trans-unit has " + std::to_string(u.m_nTargets) +
                                        " targets, and one label has one text; not taken");
         return;
     }
     if (u.m_bMarkup) {
-        pProblems->m_refused.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
+        pProblems->m_refused.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label() +
                                        "inline markup in a target is not a label text; not taken");
         return;
     }
@@ -102,7 +103,7 @@ void takeXliffUnit(const CXliffUnit& u, std::vector<CUnit>* pUnits, CProblems* p
     unit.m_text = utf16Text(u.m_target);
     unit.m_eState = unitState(u.m_state, unit.m_text);
     if (!unit.m_text.empty() && untranslatedState(u.m_state)) {
-        pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label +
+        pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label() +
                                      "the target has a text, but its state \"" + u.m_state +
                                      "\" says it is not translated; not taken");
     }
@@ -145,11 +146,23 @@ void takePo(std::vector<CPoMessage>& messages, std::vector<CUnit>* pUnits, CProb
     }
 }
 
-std::string stateName(EUnitState e) {
+const char* stateName(EUnitState e) {
     switch (e) {
         case EUnitState::kNeedsReview: return kStateNeedsReview;
         case EUnitState::kFinal: return kStateFinal;
         default: return kStateTranslated;
+    }
+}
+
+// The same as an attribute value.
+const std::u16string& stateText(EUnitState e) {
+    static const std::u16string kNeedsReview = utf16Text(kStateNeedsReview);
+    static const std::u16string kFinal = utf16Text(kStateFinal);
+    static const std::u16string kTranslated = utf16Text(kStateTranslated);
+    switch (e) {
+        case EUnitState::kNeedsReview: return kNeedsReview;
+        case EUnitState::kFinal: return kFinal;
+        default: return kTranslated;
     }
 }
 
@@ -203,21 +216,24 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
 
     // One text per label: a label the file names twice is taken from its
     // first unit only.
-    std::unordered_set<int> seen;
-    seen.reserve(units.size());
-    std::vector<CUnit> distinct;
-    distinct.reserve(units.size());
-    for (CUnit& unit : units) {
-        if (seen.insert(unit.m_nID).second) {
-            distinct.push_back(std::move(unit));
-        } else {
-            problems.m_notes.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its "
-                                       "first text is taken");
+    {
+        std::vector<std::pair<int, std::size_t>> byID;   // label ID, unit
+        byID.reserve(units.size());
+        for (std::size_t i = 0; i < units.size(); ++i) byID.emplace_back(units[i].m_nID, i);
+        std::sort(byID.begin(), byID.end());
+        std::vector<bool> again(units.size());
+        for (std::size_t i = 1; i < byID.size(); ++i) again[byID[i].second] = byID[i].first == byID[i - 1].first;
+        std::size_t nKept = 0;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            if (again[i]) {
+                problems.m_notes.push_back("label ID " + std::to_string(units[i].m_nID) + " comes more than once; "
+                                           "only its first text is taken");
+            } else if (nKept++ != i) {
+                units[nKept - 1] = std::move(units[i]);
+            }
         }
+        units.resize(nKept);
     }
-    units.swap(distinct);
-    std::vector<CUnit>().swap(distinct);
-    std::unordered_set<int>().swap(seen);
 
     auto pEditor = std::make_unique<CLabelEditor>(file);
     CLabelEditor& editor = *pEditor;
@@ -242,16 +258,16 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
             done();
             continue;
         }
-        const std::string label = "label ID " + std::to_string(unit.m_nID);
+        const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
         if (unit.m_text.size() > kHostUnits) {
-            problems.m_refused.push_back(label + ": the text has " + std::to_string(unit.m_text.size()) +
+            problems.m_refused.push_back(labelName() + ": the text has " + std::to_string(unit.m_text.size()) +
                                          " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
                                          "; not taken: " + escapedText(unit.m_text));
             continue;
         }
         if (pLabel == nullptr) {
             if (unit.m_nAttribute < 0) {
-                problems.m_notes.push_back(label + " is not in " + translation +
+                problems.m_notes.push_back(labelName() + " is not in " + translation +
                                            " and the file names no label attribute for it; not taken ('labeltool "
                                            "merge' adds the base's labels)");
                 ++nUnknown;
@@ -260,7 +276,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
             // The base text it was made from is recorded by merge, from the
             // base itself, never from an exchange file.
             editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
-                               {{kStateAttribute, utf16Text(stateName(unit.m_eState))}});
+                               {{kStateAttribute, stateText(unit.m_eState)}});
             ++nAdded;
             ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
             done();
@@ -274,15 +290,14 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         // records: taking it would mark it done against a base text nobody
         // translated.
         if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
-            problems.m_refused.push_back(label + ": the unit's source " + quoted(unit.m_source) +
+            problems.m_refused.push_back(labelName() + ": the unit's source " + quoted(unit.m_source) +
                                          " is not the source " + translation + " records, " +
                                          quoted(pLabel->m_source) + "; not taken (when the base has changed, "
                                          "'labeltool merge' it first and export again)");
             continue;
         }
         if (pLabel->m_text != unit.m_text) editor.setText(*pLabel, unit.m_text);
-        const std::string state = stateName(unit.m_eState);
-        if (state != pLabel->m_state) editor.setAttribute(*pLabel, kStateAttribute, utf16Text(state));
+        if (pLabel->m_state != stateName(unit.m_eState)) editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
         ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
         done();
     }
