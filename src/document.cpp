@@ -64,6 +64,17 @@ bool parseWithinStack(TiXmlDocument& doc, const char* szText, TiXmlEncoding enco
     }
 }
 
+// The nesting scan, then the parse of a text it passes.
+std::size_t parseScanned(TiXmlDocument& doc, const char* szText, ETextEncoding eEncoding) {
+    const std::size_t nLine = scanNesting(szText, kMaxNestingDepth, eEncoding).m_nLine;
+    if (nLine != 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nLine;
+    }
+    doc.Parse(szText, nullptr, eEncoding == ETextEncoding::kUtf8 ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+    return 0;
+}
+
 // Parses the file's bytes, in a buffer of nBytes + 1 + kTextSlack, in place.
 std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, ETextEncoding eEncoding,
                           EParseOrder eOrder) {
@@ -78,13 +89,7 @@ std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, 
         if (parseWithinStack(doc, pBytes, encoding, *pArena) && elementDepth(doc) <= kMaxNestingDepth) return 0;
         doc.Clear();
     }
-    const std::size_t nLine = scanNesting(pBytes, kMaxNestingDepth, eEncoding).m_nLine;
-    if (nLine != 0) {
-        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return nLine;
-    }
-    doc.Parse(pBytes, nullptr, encoding);
-    return 0;
+    return parseScanned(doc, pBytes, eEncoding);
 }
 
 // A file of short label texts takes ten to twelve times its size in a
@@ -140,6 +145,11 @@ std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nB
     }
     std::memcpy(pText.get(), pBytes, nBytes);
     return parsePrepared(doc, pText.get(), nBytes, eEncoding, EParseOrder::kScanFirst);
+}
+
+std::size_t parsePreparedText(TiXmlDocument& doc, const char* szText, ETextEncoding eEncoding) {
+    doc.Clear();
+    return parseScanned(doc, szText, eEncoding);
 }
 
 void narrowPath(const char16_t* wzPath, char (&szPath)[kPathCapacity]) {

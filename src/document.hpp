@@ -31,6 +31,11 @@ int readStreamBytes(std::FILE* pStream, std::string& bytes);
 std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nBytes,
                           ETextEncoding eEncoding = ETextEncoding::kDetect);
 
+// The same for a file's bytes already prepared as the parser is given them
+// (prepareDocumentText, with the tail), nBytes > 0, parsed where they lie.
+std::size_t parsePreparedText(TiXmlDocument& doc, const char* szText,
+                              ETextEncoding eEncoding = ETextEncoding::kDetect);
+
 // The most of the calling thread's stack that a parse in an arena takes
 // below where the load stands, about kMaxNestingDepth levels of the parser
 // on x86-64: the parser stops there, and the nesting scan decides the file

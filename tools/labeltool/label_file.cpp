@@ -832,10 +832,30 @@ const CExpectedLabels::CEntry* CExpectedLabels::find(int nID) const {
     return it == m_entries.end() || it->m_nID != nID ? nullptr : &*it;
 }
 
+CParsedBytes::~CParsedBytes() {
+    if (!m_bInArena) delete m_pDoc;
+}
+
 void parseEdited(const std::string& bytes, CParsedBytes* pParsed) {
-    pParsed->m_doc.SetTabSize(1);
-    pParsed->m_nTooDeep = xmultilang::parseDocument(pParsed->m_doc, bytes.data(), bytes.size());
+    // The parser reads the text where it lies, prepared once for both.
     pParsed->m_source.emplace(bytes);
+    {
+        // Whatever is allocated here lies in the arena for as long as it
+        // lives, and nothing here outlives it but the document.
+        const xmultilang::CArenaScope scope(pParsed->m_arena);
+        const auto inArena = [pParsed] { pParsed->m_bInArena = xmultilang::CArena::servesAllocations(); };
+        try {
+            pParsed->m_pDoc = new TiXmlDocument();
+            inArena();
+            TiXmlDocument& doc = *pParsed->m_pDoc;
+            doc.SetTabSize(1);
+            pParsed->m_nTooDeep = bytes.empty() ? xmultilang::parseDocument(doc, bytes.data(), bytes.size())
+                                                : xmultilang::parsePreparedText(doc, pParsed->m_source->text());
+        } catch (...) {
+            inArena();
+            throw;
+        }
+    }
     pParsed->m_bParsed = true;
 }
 
@@ -846,7 +866,7 @@ bool verifyEdited(const std::string& path, const std::string& bytes, const CExpe
     CParsedBytes own;
     CParsedBytes& parsed = pParsed != nullptr ? *pParsed : own;
     if (!parsed.m_bParsed) parseEdited(bytes, &parsed);
-    const TiXmlDocument& doc = parsed.m_doc;
+    const TiXmlDocument& doc = parsed.doc();
 
     // Each label element as the library reads it, the last of an ID winning:
     // where it stands (its place among the label elements and its line) and

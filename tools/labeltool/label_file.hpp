@@ -10,6 +10,8 @@
 #include "progress.hpp"
 #include "check/source_text.hpp"
 
+#include "arena.hpp"
+
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -72,8 +74,22 @@ inline std::string_view nameIn(const std::string& bytes, const CAttributeSpan& a
 // an edited file's read-back leaves them for the check of the same bytes
 // (check/check.hpp), with the text the parser was given. m_nTooDeep: what
 // parseDocument returned.
+//
+// The document is built in an arena of its own. Where the program's
+// allocation functions are the library's (labeltool links them), all its
+// nodes lie there and go with the arena at once, never walked one by one;
+// elsewhere (the tests) they lie in the heap and are freed as usual.
 struct CParsedBytes {
-    TiXmlDocument m_doc;
+    CParsedBytes() = default;
+    ~CParsedBytes();
+    CParsedBytes(const CParsedBytes&) = delete;
+    CParsedBytes& operator=(const CParsedBytes&) = delete;
+
+    const TiXmlDocument& doc() const { return *m_pDoc; }
+
+    xmultilang::CArena m_arena;
+    TiXmlDocument* m_pDoc = nullptr;   // set by the parse
+    bool m_bInArena = false;           // its nodes lie in m_arena
     std::optional<CSource> m_source;
     std::size_t m_nTooDeep = 0;
     bool m_bParsed = false;

@@ -89,6 +89,10 @@ std::vector<CPlaceholder> placeholders(const std::u16string& text) {
     int nNext = 0;   // the argument an unnumbered printf conversion takes
     for (std::size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
+        if (c != '%' && c != '{' && c != '}') {
+            ++i;   // starts nothing
+            continue;
+        }
         std::size_t nEnd = i;
         CPlaceholder p{EPlaceholder::kPrintf, i, i, {}, {}, {}};
         if (c == '%') {

@@ -231,10 +231,11 @@ public:
     CConverter(const CCharset& charset, std::size_t nCharsetLine, std::string* pError)
         : m_charset(charset), m_nCharsetLine(nCharsetLine), m_pError(pError) {}
 
-    // The field's bytes as UTF-8 in *pOut; false, with the line, when they
-    // hold NUL or what the charset has no character for.
-    bool convert(const CField& field, const char* szWhat, std::string* pOut) const {
-        const std::string& in = field.m_bytes;
+    // The field's bytes as UTF-8 in *pOut (taken from the field, which is
+    // left empty); false, with the line, when they hold NUL or what the
+    // charset has no character for.
+    bool convert(CField& field, const char* szWhat, std::string* pOut) const {
+        std::string& in = field.m_bytes;
         const auto fail = [&](std::size_t nOffset, const std::string& what) {
             *m_pError = std::to_string(field.lineAt(nOffset)) + ": " + szWhat + " " + what;
             return false;
@@ -246,25 +247,35 @@ public:
         };
         const std::size_t nNul = in.find('\0');
         if (nNul != std::string::npos) return fail(nNul, "holds \\0 (NUL), which no label text can hold");
+        if (m_charset.m_eKind == ECharsetKind::kUtf8) {
+            // Well-formed, the bytes are the text.
+            for (std::size_t n = 0; n < in.size();) {
+                if (static_cast<unsigned char>(in[n]) < 0x80) {
+                    ++n;
+                    continue;
+                }
+                // The string's terminator ends any sequence cut short.
+                const xmultilang::utf8::CSequence sequence =
+                    xmultilang::utf8::sequenceAt(reinterpret_cast<const unsigned char*>(in.c_str()) + n);
+                if (!sequence.m_bWellFormed) return fail(n, "is not well-formed UTF-8 at byte " + byteName(n) +
+                                                                charsetNote());
+                n += sequence.m_nBytes;
+            }
+            *pOut = std::move(in);
+            in.clear();
+            return true;
+        }
         pOut->clear();
         for (std::size_t n = 0; n < in.size();) {
+            std::size_t nAscii = n;
+            while (nAscii < in.size() && static_cast<unsigned char>(in[nAscii]) < 0x80) ++nAscii;
+            pOut->append(in, n, nAscii - n);
+            n = nAscii;
+            if (n == in.size()) break;
             const unsigned char c = static_cast<unsigned char>(in[n]);
-            if (c < 0x80) {
-                *pOut += static_cast<char>(c);
-                ++n;
-                continue;
-            }
             switch (m_charset.m_eKind) {
-                case ECharsetKind::kUtf8: {
-                    // The string's terminator ends any sequence cut short.
-                    const xmultilang::utf8::CSequence sequence =
-                        xmultilang::utf8::sequenceAt(reinterpret_cast<const unsigned char*>(in.c_str()) + n);
-                    if (!sequence.m_bWellFormed) return fail(n, "is not well-formed UTF-8 at byte " + byteName(n) +
-                                                                    charsetNote());
-                    pOut->append(in, n, sequence.m_nBytes);
-                    n += sequence.m_nBytes;
-                    break;
-                }
+                case ECharsetKind::kUtf8:
+                    break;   // converted above
                 case ECharsetKind::kAscii:
                     return fail(n, "holds byte " + byteName(n) + ", which is not " + m_charset.m_szName + charsetNote());
                 case ECharsetKind::kEightBit: {
@@ -307,7 +318,7 @@ public:
     CTaker(bool bBom, std::vector<CPoMessage>* pMessages, std::string* pError)
         : m_bBom(bBom), m_pMessages(pMessages), m_pError(pError) {}
 
-    bool header(const CEntry& header) {
+    bool header(CEntry& header) {
         const std::string& text = header.m_str.m_bytes;
         const std::size_t nName = text.find("charset=");
         m_pCharset = &kCharsets[0];
@@ -374,14 +385,15 @@ private:
     CConverter converter() const { return CConverter(*m_pCharset, m_nCharsetLine, m_pError); }
 
     bool takeWaiting() {
-        for (const CEntry& entry : m_waiting) {
+        for (CEntry& entry : m_waiting) {
             if (!take(entry)) return false;
         }
         m_waiting.clear();
         return true;
     }
 
-    bool take(const CEntry& entry) {
+    // The entry's fields are taken from it.
+    bool take(CEntry& entry) {
         const CConverter converter = this->converter();
         CPoMessage m;
         if (!converter.convert(entry.m_context, "msgctxt", &m.m_context) ||
@@ -390,7 +402,7 @@ private:
             !converter.convert(entry.m_reference, "the reference (#:)", &m.m_file)) {
             return false;
         }
-        for (const CField& comment : entry.m_comments) {
+        for (CField& comment : entry.m_comments) {
             m.m_comments.emplace_back();
             if (!converter.convert(comment, "the comment (#.)", &m.m_comments.back())) return false;
         }

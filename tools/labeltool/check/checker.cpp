@@ -603,7 +603,7 @@ CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes&
     CChecker checker(bytes, parsed.m_source ? &*parsed.m_source : nullptr);
     checker.showProgress(pProgress, what);
     checker.takeWellFormedness(wellFormed);
-    return checker.check(&parsed.m_doc, parsed.m_nTooDeep);
+    return checker.check(&parsed.doc(), parsed.m_nTooDeep);
 }
 
 CCheckResult checkInput(const CInput& input) {
