@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <istream>
 #include <iterator>
 
@@ -16,6 +17,20 @@ int readFileBytes(const std::string& path, std::string& bytes) {
     errno = 0;
     std::FILE* pFile = openFile(path);
     if (pFile == nullptr) return errno != 0 ? errno : ENOENT;
+    // Room for the whole file at once, where its size is told, so that a
+    // large file is not held twice while its buffer grows. Only a hint: a
+    // size that cannot be had, or no room for it, leaves the buffer to grow.
+    if (std::fseek(pFile, 0, SEEK_END) == 0) {
+        const long nSize = std::ftell(pFile);
+        std::rewind(pFile);
+        if (nSize > 0 && static_cast<unsigned long>(nSize) < bytes.max_size() / 2) {
+            try {
+                bytes.reserve(static_cast<std::size_t>(nSize));
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    errno = 0;
     const int nError = xmultilang::readStreamBytes(pFile, bytes);
     std::fclose(pFile);
     return nError;

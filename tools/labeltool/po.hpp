@@ -5,6 +5,7 @@
 #define LABELTOOL_PO_HPP
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ bool readPoFile(const std::string& path, std::vector<CPoMessage>* pMessages, std
 // On failure *pError is "LINE: what" and *pMessages is left as it was.
 std::string poText(const std::vector<CPoMessage>& messages, const std::string& header = kPoHeader);
 bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std::string* pError);
+// The same, each message handed to take as soon as it is read, in the
+// file's order: on failure, those before the fault have been handed over.
+bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>& take, std::string* pError);
 
 }  // namespace labeltool
 

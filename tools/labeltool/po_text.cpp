@@ -11,6 +11,7 @@
 #include <iterator>
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace labeltool {
@@ -315,8 +316,8 @@ bool duplicate(std::string* pError, std::size_t nLine, std::size_t nFirstLine) {
 // the end of a text without one, the messages wait).
 class CTaker {
 public:
-    CTaker(bool bBom, std::vector<CPoMessage>* pMessages, std::string* pError)
-        : m_bBom(bBom), m_pMessages(pMessages), m_pError(pError) {}
+    CTaker(bool bBom, const std::function<void(CPoMessage&&)>& take, std::string* pError)
+        : m_bBom(bBom), m_take(take), m_pError(pError) {}
 
     bool header(CEntry& header) {
         const std::string& text = header.m_str.m_bytes;
@@ -358,7 +359,9 @@ public:
         std::sort(m_keys.begin(), m_keys.end(), [](const CKey& a, const CKey& b) {
             return a.m_nHash != b.m_nHash ? a.m_nHash < b.m_nHash : a.m_nIndex < b.m_nIndex;
         });
-        const std::vector<CPoMessage>& messages = *m_pMessages;
+        const auto keyOf = [this](const CKey& key) {
+            return std::string_view(m_keyBytes).substr(key.m_nKey, key.m_nKeyLength);
+        };
         const CKey* pFirst = nullptr;   // of the duplicate defined earliest
         const CKey* pSecond = nullptr;
         for (std::size_t nRun = 0; nRun < m_keys.size();) {
@@ -368,8 +371,8 @@ public:
                 const CKey& b = m_keys[j];
                 for (std::size_t i = nRun; i < j; ++i) {
                     const CKey& a = m_keys[i];
-                    if (a.m_bContext == b.m_bContext && messages[a.m_nIndex].m_context == messages[b.m_nIndex].m_context &&
-                        messages[a.m_nIndex].m_id == messages[b.m_nIndex].m_id) {
+                    if (a.m_bContext == b.m_bContext && a.m_nContextLength == b.m_nContextLength &&
+                        keyOf(a) == keyOf(b)) {
                         pFirst = &a;
                         pSecond = &b;
                         break;
@@ -417,26 +420,34 @@ private:
         };
         hash(m.m_context);
         hash(m.m_id);
-        m_keys.push_back({nHash, entry.m_nLine, m_pMessages->size(), entry.m_context.m_bPresent});
-        m_pMessages->push_back(std::move(m));
+        m_keys.push_back({nHash, entry.m_nLine, m_keys.size(), m_keyBytes.size(), m.m_context.size() + m.m_id.size(),
+                          m.m_context.size(), entry.m_context.m_bPresent});
+        m_keyBytes += m.m_context;
+        m_keyBytes += m.m_id;
+        m_take(std::move(m));
         return true;
     }
 
-    // A message's key, by its hash, where it is defined and which message it is.
+    // A message's key, by its hash, where it is defined and which message it
+    // is, with its bytes (the context, then the msgid) in m_keyBytes.
     struct CKey {
         std::uint64_t m_nHash;
         std::size_t m_nLine;
         std::size_t m_nIndex;
+        std::size_t m_nKey;
+        std::size_t m_nKeyLength;
+        std::size_t m_nContextLength;
         bool m_bContext;
     };
 
     bool m_bBom;
-    std::vector<CPoMessage>* m_pMessages;
+    const std::function<void(CPoMessage&&)>& m_take;
     std::string* m_pError;
     const CCharset* m_pCharset = nullptr;   // null until the header or the end
     std::size_t m_nCharsetLine = 0;
     std::vector<CEntry> m_waiting;
     std::vector<CKey> m_keys;
+    std::string m_keyBytes;
 };
 
 enum class EKeyword { kContext, kId, kStr };
@@ -733,15 +744,14 @@ bool CPoSyntax::end(std::size_t nLine) {
 
 }  // namespace
 
-bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std::string* pError) {
+bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>& take, std::string* pError) {
     const bool bBom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
     if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
         *pError = "1: UTF-16 text (by its byte order mark); PO files are read in UTF-8 or the 8-bit charset "
                   "their header declares";
         return false;
     }
-    std::vector<CPoMessage> messages;
-    CTaker taker(bBom, &messages, pError);
+    CTaker taker(bBom, take, pError);
     CPoSyntax syntax(&taker, pError);
     std::size_t nLine = 0;
     for (std::size_t nBegin = bBom ? 3 : 0; nBegin < text.size();) {
@@ -750,7 +760,12 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
         if (!syntax.line(text, nBegin, nEnd, ++nLine)) return false;
         nBegin = nEnd + 1;
     }
-    if (!syntax.end(nLine)) return false;
+    return syntax.end(nLine);
+}
+
+bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std::string* pError) {
+    std::vector<CPoMessage> messages;
+    if (!readPoText(text, [&messages](CPoMessage&& m) { messages.push_back(std::move(m)); }, pError)) return false;
     if (pMessages->empty()) {
         pMessages->swap(messages);
     } else {

@@ -23,7 +23,9 @@ CSource::CSource(const std::string& bytes) {
     lineStarts.push_back(0);
     const char* const pBegin = text.data();
     const char* const pEnd = pBegin + pText->m_nLength;
-    for (const char* p = pBegin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)))) != nullptr;) {
+    for (const char* p = pBegin;;) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)));
+        if (p == nullptr) break;
         lineStarts.push_back(static_cast<std::size_t>(++p - pBegin));
     }
     m_pText = std::move(pText);

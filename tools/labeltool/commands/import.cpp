@@ -6,6 +6,7 @@
 #include "check/check.hpp"
 #include "check/message_text.hpp"
 #include "exchange_format.hpp"
+#include "beside.hpp"
 #include "label_file.hpp"
 #include "memory.h"
 #include "po.hpp"
@@ -16,10 +17,12 @@
 #include "label_walk.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,7 +73,10 @@ EUnitState unitState(const std::string& state, const std::u16string& text) {
 }
 
 // One unit of an XLIFF file as read.
-void takeXliffUnit(const CXliffUnit& u, std::vector<CUnit>* pUnits, CProblems* pProblems) {
+// Where a unit read goes.
+using CGive = std::function<void(CUnit&&)>;
+
+void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems) {
     // Not for translation: not imported. A PO header that a PO-to-XLIFF
     // conversion carried over is no label.
     if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
@@ -107,43 +113,31 @@ void takeXliffUnit(const CXliffUnit& u, std::vector<CUnit>* pUnits, CProblems* p
                                      "the target has a text, but its state \"" + u.m_state +
                                      "\" says it is not translated; not taken");
     }
-    pUnits->push_back(std::move(unit));
+    give(std::move(unit));
 }
 
 // ---- PO -----------------------------------------------------------------------
 
-// The messages of a PO file as read, from the bytes already read (the file
-// is not read a second time).
-bool readPoMessages(const CInput& input, std::vector<CPoMessage>* pMessages, std::string* pError) {
-    if (readPoText(input.m_bytes, pMessages, pError)) return true;
-    *pError = input.m_name + ":" + *pError;
-    return false;
-}
-
-// The messages of a PO file as read, each let go once taken.
-void takePo(std::vector<CPoMessage>& messages, std::vector<CUnit>* pUnits, CProblems* pProblems) {
-    pUnits->reserve(messages.size());
-    for (CPoMessage& taken : messages) {
-        const CPoMessage m = std::move(taken);
-        CUnit unit;
-        if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
-            pProblems->m_refused.push_back("msgctxt \"" + m.m_context + "\" is not a label ID; not taken");
-            continue;
-        }
-        for (const std::string& comment : m.m_comments) {
-            if (comment.compare(0, kAttributeComment.size(), kAttributeComment) == 0) {
-                unit.m_nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
-            }
-        }
-        unit.m_bHasSource = true;
-        unit.m_source = utf16Text(m.m_id);
-        unit.m_text = utf16Text(m.m_str);
-        unit.m_eState = m.m_str.empty()     ? EUnitState::kUntranslated
-                        : m.m_bFuzzy        ? EUnitState::kNeedsReview
-                        : m.m_str == m.m_id ? EUnitState::kFinal
-                                            : EUnitState::kTranslated;
-        pUnits->push_back(std::move(unit));
+// One message of a PO file as read.
+void takePoMessage(const CPoMessage& m, const CGive& give, CProblems* pProblems) {
+    CUnit unit;
+    if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
+        pProblems->m_refused.push_back("msgctxt \"" + m.m_context + "\" is not a label ID; not taken");
+        return;
     }
+    for (const std::string& comment : m.m_comments) {
+        if (comment.compare(0, kAttributeComment.size(), kAttributeComment) == 0) {
+            unit.m_nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
+        }
+    }
+    unit.m_bHasSource = true;
+    unit.m_source = utf16Text(m.m_id);
+    unit.m_text = utf16Text(m.m_str);
+    unit.m_eState = m.m_str.empty()     ? EUnitState::kUntranslated
+                    : m.m_bFuzzy        ? EUnitState::kNeedsReview
+                    : m.m_str == m.m_id ? EUnitState::kFinal
+                                        : EUnitState::kTranslated;
+    give(std::move(unit));
 }
 
 const char* stateName(EUnitState e) {
@@ -201,39 +195,31 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     if (!exchange.readable()) return failUnreadable(err, exchange);
     const bool bXliff = startsAsXml(exchange.m_bytes);
 
-    // Read, then its bytes let go: its units are what counts from here.
-    std::vector<CUnit> units;
+    // The exchange file is read on a thread of its own, and its units are
+    // taken here as they come, in its order; its bytes go once it is read.
+    shareHeapWithThreads();
+    CProblems readProblems;   // the reader's until it is done
+    std::string readError;
+    CHandOver<CUnit> handOver;
+    std::future<bool> reading = beside([&]() {
+        struct CClosing {
+            CHandOver<CUnit>& m_handOver;
+            ~CClosing() { m_handOver.close(); }
+        } closing{handOver};
+        const CGive give = [&handOver](CUnit&& unit) { handOver.give(std::move(unit)); };
+        if (bXliff) {
+            return readXliffUnits(
+                exchange.m_bytes, [&](CXliffUnit&& unit) { takeXliffUnit(unit, give, &readProblems); }, &readError);
+        }
+        return readPoText(
+            exchange.m_bytes, [&](CPoMessage&& m) { takePoMessage(m, give, &readProblems); }, &readError);
+    });
     CProblems problems;
-    std::vector<CPoMessage> messages;
-    const bool bRead =
-        bXliff ? readXliffUnits(exchange.m_bytes,
-                                [&](CXliffUnit&& unit) { takeXliffUnit(unit, &units, &problems); }, &error)
-               : readPoMessages(exchange, &messages, &error);
-    if (!bRead) return fail(err, bXliff ? input + ":" + error : error);
-    inputs.release(input);
-    takePo(messages, &units, &problems);
-    std::vector<CPoMessage>().swap(messages);
-
     // One text per label: a label the file names twice is taken from its
     // first unit only.
-    {
-        std::vector<std::pair<int, std::size_t>> byID;   // label ID, unit
-        byID.reserve(units.size());
-        for (std::size_t i = 0; i < units.size(); ++i) byID.emplace_back(units[i].m_nID, i);
-        std::sort(byID.begin(), byID.end());
-        std::vector<bool> again(units.size());
-        for (std::size_t i = 1; i < byID.size(); ++i) again[byID[i].second] = byID[i].first == byID[i - 1].first;
-        std::size_t nKept = 0;
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            if (again[i]) {
-                problems.m_notes.push_back("label ID " + std::to_string(units[i].m_nID) + " comes more than once; "
-                                           "only its first text is taken");
-            } else if (nKept++ != i) {
-                units[nKept - 1] = std::move(units[i]);
-            }
-        }
-        units.resize(nKept);
-    }
+    std::vector<std::string> again;
+    std::unordered_set<int> seen;
+    seen.reserve(file.labels().size());
 
     auto pEditor = std::make_unique<CLabelEditor>(file);
     CLabelEditor& editor = *pEditor;
@@ -244,65 +230,83 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // it in the exchange file, with the attribute name the file gives.
     const CLabel* pAnchor = nullptr;
     std::size_t nAdded = 0;
-    for (CUnit& read : units) {
-        const CUnit& unit = read;
-        progress.step(input, static_cast<std::size_t>(&unit - units.data()) + 1, units.size());
-        // Its texts go once it is taken, for the edits' to take their place.
-        const auto done = [&read] {
-            std::u16string().swap(read.m_text);
-            std::u16string().swap(read.m_source);
-        };
-        const CLabel* pLabel = file.find(unit.m_nID);
-        if (pLabel != nullptr) pAnchor = pLabel;
-        if (unit.m_eState == EUnitState::kUntranslated) {
-            done();
-            continue;
-        }
-        const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
-        if (unit.m_text.size() > kHostUnits) {
-            problems.m_refused.push_back(labelName() + ": the text has " + std::to_string(unit.m_text.size()) +
-                                         " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
-                                         "; not taken: " + escapedText(unit.m_text));
-            continue;
-        }
-        if (pLabel == nullptr) {
-            if (unit.m_nAttribute < 0) {
-                problems.m_notes.push_back(labelName() + " is not in " + translation +
-                                           " and the file names no label attribute for it; not taken ('labeltool "
-                                           "merge' adds the base's labels)");
-                ++nUnknown;
+    std::size_t nUnits = 0;
+    for (;;) {
+        std::vector<CUnit> batch = handOver.take();
+        if (batch.empty()) break;
+        for (CUnit& read : batch) {
+            const CUnit& unit = read;
+            if (!seen.insert(unit.m_nID).second) {
+                again.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first text "
+                                "is taken");
                 continue;
             }
-            // The base text it was made from is recorded by merge, from the
-            // base itself, never from an exchange file.
-            editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
-                               {{kStateAttribute, stateText(unit.m_eState)}});
-            ++nAdded;
+            progress.step(input, ++nUnits, 0);
+            // Its texts go once it is taken, for the edits' to take their place.
+            const auto done = [&read] {
+                std::u16string().swap(read.m_text);
+                std::u16string().swap(read.m_source);
+            };
+            const CLabel* pLabel = file.find(unit.m_nID);
+            if (pLabel != nullptr) pAnchor = pLabel;
+            if (unit.m_eState == EUnitState::kUntranslated) {
+                done();
+                continue;
+            }
+            const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
+            if (unit.m_text.size() > kHostUnits) {
+                problems.m_refused.push_back(labelName() + ": the text has " + std::to_string(unit.m_text.size()) +
+                                             " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
+                                             "; not taken: " + escapedText(unit.m_text));
+                continue;
+            }
+            if (pLabel == nullptr) {
+                if (unit.m_nAttribute < 0) {
+                    problems.m_notes.push_back(labelName() + " is not in " + translation +
+                                               " and the file names no label attribute for it; not taken ('labeltool "
+                                               "merge' adds the base's labels)");
+                    ++nUnknown;
+                    continue;
+                }
+                // The base text it was made from is recorded by merge, from the
+                // base itself, never from an exchange file.
+                editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
+                                   {{kStateAttribute, stateText(unit.m_eState)}});
+                ++nAdded;
+                ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
+                done();
+                continue;
+            }
+            if (agrees(*pLabel, unit)) {
+                done();
+                continue;
+            }
+            // A text made for another source than the one the translation
+            // records: taking it would mark it done against a base text nobody
+            // translated.
+            if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
+                problems.m_refused.push_back(labelName() + ": the unit's source " + quoted(unit.m_source) +
+                                             " is not the source " + translation + " records, " +
+                                             quoted(pLabel->m_source) + "; not taken (when the base has changed, "
+                                             "'labeltool merge' it first and export again)");
+                continue;
+            }
+            if (pLabel->m_text != unit.m_text) editor.setText(*pLabel, unit.m_text);
+            if (pLabel->m_state != stateName(unit.m_eState)) {
+                editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
+            }
             ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
             done();
-            continue;
         }
-        if (agrees(*pLabel, unit)) {
-            done();
-            continue;
-        }
-        // A text made for another source than the one the translation
-        // records: taking it would mark it done against a base text nobody
-        // translated.
-        if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
-            problems.m_refused.push_back(labelName() + ": the unit's source " + quoted(unit.m_source) +
-                                         " is not the source " + translation + " records, " +
-                                         quoted(pLabel->m_source) + "; not taken (when the base has changed, "
-                                         "'labeltool merge' it first and export again)");
-            continue;
-        }
-        if (pLabel->m_text != unit.m_text) editor.setText(*pLabel, unit.m_text);
-        if (pLabel->m_state != stateName(unit.m_eState)) editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
-        ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
-        done();
     }
-    std::vector<CUnit>().swap(units);
     progress.clear();
+    std::unordered_set<int>().swap(seen);
+    if (!reading.get()) return fail(err, (bXliff ? input : exchange.m_name) + ":" + readError);
+    inputs.release(input);
+    // The reader's problems come first, as they came in the file.
+    problems.m_refused.insert(problems.m_refused.begin(), readProblems.m_refused.begin(), readProblems.m_refused.end());
+    again.insert(again.begin(), readProblems.m_notes.begin(), readProblems.m_notes.end());
+    problems.m_notes.insert(problems.m_notes.begin(), again.begin(), again.end());
     for (const std::string& problem : problems.m_refused) err << "labeltool: " << input << ": " << problem << "\n";
     for (const std::string& problem : problems.m_notes) err << "labeltool: " << input << ": " << problem << "\n";
     // All or nothing: a translation is never left half imported.
@@ -326,15 +330,12 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // verification, on the same parse, which neither changes, and a
     // conforming parser's verdict on it is reached beside that parse; the
     // check alone shows progress, so that nothing else writes to the
-    // terminal until all are done. (Where no thread can be started, each
-    // runs when its result is asked for.)
+    // terminal until all are done.
     const std::string target = output.empty() ? translation : output;
-    constexpr std::launch kBeside = std::launch::async | std::launch::deferred;
-    shareHeapWithThreads();
-    std::future<CWellFormedness> wellFormed = std::async(kBeside, [&result] { return wellFormedness(result); });
+    std::future<CWellFormedness> wellFormed = beside([&result] { return wellFormedness(result); });
     CParsedBytes parsed;
     parseEdited(result, &parsed);
-    std::future<CCheckResult> checked = std::async(kBeside, [&] {
+    std::future<CCheckResult> checked = beside([&] {
         return checkParsedLabelBytes(result, parsed, &progress, target, [&wellFormed] { return wellFormed.get(); });
     });
     const bool bVerified = verifyEdited(translation, result, expected, &error, nullptr, &parsed);
