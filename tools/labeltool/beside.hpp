@@ -46,7 +46,18 @@ auto beside(F work) -> std::future<decltype(work())> {
 template <typename T>
 class CHandOver {
 public:
-    // The giver's: an item, then at its end close(), however it ends.
+    // The giver's: an item, then at its end close(), however it ends (a
+    // CCloser does).
+    class CCloser {
+    public:
+        explicit CCloser(CHandOver& handOver) : m_handOver(handOver) {}
+        ~CCloser() { m_handOver.close(); }
+        CCloser(const CCloser&) = delete;
+        CCloser& operator=(const CCloser&) = delete;
+
+    private:
+        CHandOver& m_handOver;
+    };
     void give(T&& item) {
         m_giving.push_back(std::move(item));
         if (m_giving.size() >= kBatch) pass();

@@ -195,25 +195,21 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     if (!exchange.readable()) return failUnreadable(err, exchange);
     const bool bXliff = startsAsXml(exchange.m_bytes);
 
-    // The exchange file is read on a thread of its own, and its units are
-    // taken here as they come, in its order; its bytes go once it is read.
-    shareHeapWithThreads();
-    CProblems readProblems;   // the reader's until it is done
+    // The exchange file is read on a thread of its own, and what it holds is
+    // taken here as it comes, in its order; its bytes go once it is read.
     std::string readError;
-    CHandOver<CUnit> handOver;
+    CHandOver<CXliffUnit> xliffUnits;
+    CHandOver<CPoMessage> poMessages;
     std::future<bool> reading = beside([&]() {
-        struct CClosing {
-            CHandOver<CUnit>& m_handOver;
-            ~CClosing() { m_handOver.close(); }
-        } closing{handOver};
-        const CGive give = [&handOver](CUnit&& unit) { handOver.give(std::move(unit)); };
         if (bXliff) {
+            const CHandOver<CXliffUnit>::CCloser closer(xliffUnits);
             return readXliffUnits(
-                exchange.m_bytes, [&](CXliffUnit&& unit) { takeXliffUnit(unit, give, &readProblems); }, &readError);
+                exchange.m_bytes, [&](CXliffUnit&& unit) { xliffUnits.give(std::move(unit)); }, &readError);
         }
-        return readPoText(
-            exchange.m_bytes, [&](CPoMessage&& m) { takePoMessage(m, give, &readProblems); }, &readError);
+        const CHandOver<CPoMessage>::CCloser closer(poMessages);
+        return readPoText(exchange.m_bytes, [&](CPoMessage&& m) { poMessages.give(std::move(m)); }, &readError);
     });
+    CProblems readProblems;   // of the units as read
     CProblems problems;
     // One text per label: a label the file names twice is taken from its
     // first unit only.
@@ -231,72 +227,64 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CLabel* pAnchor = nullptr;
     std::size_t nAdded = 0;
     std::size_t nUnits = 0;
-    for (;;) {
-        std::vector<CUnit> batch = handOver.take();
-        if (batch.empty()) break;
-        for (CUnit& read : batch) {
-            const CUnit& unit = read;
-            if (!seen.insert(unit.m_nID).second) {
-                again.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first text "
-                                "is taken");
-                continue;
+    const CGive takeUnit = [&](CUnit&& taken) {
+        const CUnit& unit = taken;
+        if (!seen.insert(unit.m_nID).second) {
+            again.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first text "
+                            "is taken");
+            return;
+        }
+        progress.step(input, ++nUnits, 0);
+        const CLabel* pLabel = file.find(unit.m_nID);
+        if (pLabel != nullptr) pAnchor = pLabel;
+        if (unit.m_eState == EUnitState::kUntranslated) return;
+        const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
+        if (unit.m_text.size() > kHostUnits) {
+            problems.m_refused.push_back(labelName() + ": the text has " + std::to_string(unit.m_text.size()) +
+                                         " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
+                                         "; not taken: " + escapedText(unit.m_text));
+            return;
+        }
+        if (pLabel == nullptr) {
+            if (unit.m_nAttribute < 0) {
+                problems.m_notes.push_back(labelName() + " is not in " + translation +
+                                           " and the file names no label attribute for it; not taken ('labeltool "
+                                           "merge' adds the base's labels)");
+                ++nUnknown;
+                return;
             }
-            progress.step(input, ++nUnits, 0);
-            // Its texts go once it is taken, for the edits' to take their place.
-            const auto done = [&read] {
-                std::u16string().swap(read.m_text);
-                std::u16string().swap(read.m_source);
-            };
-            const CLabel* pLabel = file.find(unit.m_nID);
-            if (pLabel != nullptr) pAnchor = pLabel;
-            if (unit.m_eState == EUnitState::kUntranslated) {
-                done();
-                continue;
-            }
-            const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
-            if (unit.m_text.size() > kHostUnits) {
-                problems.m_refused.push_back(labelName() + ": the text has " + std::to_string(unit.m_text.size()) +
-                                             " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
-                                             "; not taken: " + escapedText(unit.m_text));
-                continue;
-            }
-            if (pLabel == nullptr) {
-                if (unit.m_nAttribute < 0) {
-                    problems.m_notes.push_back(labelName() + " is not in " + translation +
-                                               " and the file names no label attribute for it; not taken ('labeltool "
-                                               "merge' adds the base's labels)");
-                    ++nUnknown;
-                    continue;
-                }
-                // The base text it was made from is recorded by merge, from the
-                // base itself, never from an exchange file.
-                editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
-                                   {{kStateAttribute, stateText(unit.m_eState)}});
-                ++nAdded;
-                ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
-                done();
-                continue;
-            }
-            if (agrees(*pLabel, unit)) {
-                done();
-                continue;
-            }
-            // A text made for another source than the one the translation
-            // records: taking it would mark it done against a base text nobody
-            // translated.
-            if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
-                problems.m_refused.push_back(labelName() + ": the unit's source " + quoted(unit.m_source) +
-                                             " is not the source " + translation + " records, " +
-                                             quoted(pLabel->m_source) + "; not taken (when the base has changed, "
-                                             "'labeltool merge' it first and export again)");
-                continue;
-            }
-            if (pLabel->m_text != unit.m_text) editor.setText(*pLabel, unit.m_text);
-            if (pLabel->m_state != stateName(unit.m_eState)) {
-                editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
-            }
+            // The base text it was made from is recorded by merge, from the
+            // base itself, never from an exchange file.
+            editor.insertLabel(pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
+                               {{kStateAttribute, stateText(unit.m_eState)}});
+            ++nAdded;
             ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
-            done();
+            return;
+        }
+        if (agrees(*pLabel, unit)) return;
+        // A text made for another source than the one the translation
+        // records: taking it would mark it done against a base text nobody
+        // translated.
+        if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
+            problems.m_refused.push_back(labelName() + ": the unit's source " + quoted(unit.m_source) +
+                                         " is not the source " + translation + " records, " +
+                                         quoted(pLabel->m_source) + "; not taken (when the base has changed, "
+                                         "'labeltool merge' it first and export again)");
+            return;
+        }
+        if (pLabel->m_text != unit.m_text) editor.setText(*pLabel, unit.m_text);
+        if (pLabel->m_state != stateName(unit.m_eState)) {
+            editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
+        }
+        ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
+    };
+    if (bXliff) {
+        for (std::vector<CXliffUnit> batch = xliffUnits.take(); !batch.empty(); batch = xliffUnits.take()) {
+            for (const CXliffUnit& unit : batch) takeXliffUnit(unit, takeUnit, &readProblems);
+        }
+    } else {
+        for (std::vector<CPoMessage> batch = poMessages.take(); !batch.empty(); batch = poMessages.take()) {
+            for (const CPoMessage& m : batch) takePoMessage(m, takeUnit, &readProblems);
         }
     }
     progress.clear();
@@ -332,6 +320,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // check alone shows progress, so that nothing else writes to the
     // terminal until all are done.
     const std::string target = output.empty() ? translation : output;
+    shareHeapWithThreads();
     std::future<CWellFormedness> wellFormed = beside([&result] { return wellFormedness(result); });
     CParsedBytes parsed;
     parseEdited(result, &parsed);
