@@ -11,10 +11,10 @@ namespace labeltool {
 // would otherwise stay the process's until reused.
 void returnFreeMemory();
 
-// Threads started after this allocate from the one heap the first thread
-// uses, so that what one frees serves the others: without it, each takes a
-// heap of its own, and a second thread working beside the first on a large
-// file grows the process by what the first has freed and not reused.
+// Threads started after this take no heap of their own but share one that
+// is there already, so that what the others freed serves them: without it,
+// each takes a new heap, and a thread working beside another on a large file
+// grows the process by what the others have freed and not reused.
 void shareHeapWithThreads();
 
 }  // namespace labeltool

@@ -74,11 +74,32 @@ CFinding& CFindings::add(int nLine, int nColumn, ESeverity eSeverity, ERule eRul
 
 namespace {
 
+// By line, then column, findings at one place in the order they were made.
+// Their places are sorted, and each finding then moved once.
 std::vector<CFinding> sortedFindings(std::vector<CFinding> findings) {
-    std::stable_sort(findings.begin(), findings.end(), [](const CFinding& a, const CFinding& b) {
-        return a.m_nLine != b.m_nLine ? a.m_nLine < b.m_nLine : a.m_nColumn < b.m_nColumn;
-    });
-    return findings;
+    struct CPlace {
+        int m_nLine;
+        int m_nColumn;
+        std::size_t m_nMade;
+        bool operator<(const CPlace& other) const {
+            if (m_nLine != other.m_nLine) return m_nLine < other.m_nLine;
+            if (m_nColumn != other.m_nColumn) return m_nColumn < other.m_nColumn;
+            return m_nMade < other.m_nMade;
+        }
+    };
+    std::vector<CPlace> places;
+    places.reserve(findings.size());
+    bool bSorted = true;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        places.push_back({findings[i].m_nLine, findings[i].m_nColumn, i});
+        bSorted = bSorted && (i == 0 || !(places[i] < places[i - 1]));
+    }
+    if (bSorted) return findings;
+    std::sort(places.begin(), places.end());
+    std::vector<CFinding> sorted;
+    sorted.reserve(findings.size());
+    for (const CPlace& place : places) sorted.push_back(std::move(findings[place.m_nMade]));
+    return sorted;
 }
 
 }  // namespace

@@ -291,6 +291,8 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     std::unordered_set<int>().swap(seen);
     if (!reading.get()) return fail(err, (bXliff ? input : exchange.m_name) + ":" + readError);
     inputs.release(input);
+    // What the reader's thread freed stays in its own heap otherwise.
+    returnFreeMemory();
     // The reader's problems come first, as they came in the file.
     problems.m_refused.insert(problems.m_refused.begin(), readProblems.m_refused.begin(), readProblems.m_refused.end());
     again.insert(again.begin(), readProblems.m_notes.begin(), readProblems.m_notes.end());
