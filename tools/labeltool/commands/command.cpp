@@ -99,10 +99,18 @@ int writeOutput(std::ostream& out, std::ostream& err, const std::string& path, c
         return fail(err, std::string("standard output: cannot be written") +
                              (nError != 0 ? std::string(" (") + std::strerror(nError) + ")" : std::string()));
     }
-    std::string error;
-    std::string warning;
-    if (!writeFileAtomically(path, bytes, options, &error, &warning)) return fail(err, error);
-    if (!warning.empty()) err << "labeltool: " << warning << "\n";
+    return reportFileWrite(err, writeFile(path, bytes, options));
+}
+
+CFileWrite writeFile(const std::string& path, const std::string& bytes, const CWriteOptions& options) {
+    CFileWrite write;
+    write.m_bWritten = writeFileAtomically(path, bytes, options, &write.m_error, &write.m_warning);
+    return write;
+}
+
+int reportFileWrite(std::ostream& err, const CFileWrite& write) {
+    if (!write.m_bWritten) return fail(err, write.m_error);
+    if (!write.m_warning.empty()) err << "labeltool: " << write.m_warning << "\n";
     return kExitOk;
 }
 

@@ -82,8 +82,9 @@ CLanguages languagesOf(const CLabelFile& file, const CLanguages& given);
 std::string labelCount(std::size_t n);
 
 // ---- the files a command writes -------------------------------------------------
-// Every command that writes a file writes it through writeOutput, and never
-// says it has written it before writeOutput has returned kExitOk.
+// Every command that writes a file writes it through writeOutput (or its two
+// steps, writeFile and reportFileWrite), and never says it has written it
+// before that has returned kExitOk.
 
 // The --force flag of a command that writes.
 void addForce(CLI::App& command, bool& bForce);
@@ -115,6 +116,18 @@ std::ostream& reportStream(std::ostream& out, std::ostream& err, const std::stri
 // ("PATH: what (the system's reason)") on err, the target left as it was.
 int writeOutput(std::ostream& out, std::ostream& err, const std::string& path, const std::string& bytes,
                 const CWriteOptions& options);
+
+// The same in two steps for a file (not "-"), for a command that writes
+// while other work goes on beside it and has the write's words told only
+// once that is done: the write, which says nothing, and then what it has to
+// say, with writeOutput's result.
+struct CFileWrite {
+    bool m_bWritten = false;
+    std::string m_error;
+    std::string m_warning;
+};
+CFileWrite writeFile(const std::string& path, const std::string& bytes, const CWriteOptions& options);
+int reportFileWrite(std::ostream& err, const CFileWrite& write);
 
 }  // namespace labeltool
 

@@ -330,15 +330,21 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         return checkParsedLabelBytes(result, parsed, &progress, target, [&wellFormed] { return wellFormed.get(); });
     });
     const bool bVerified = verifyEdited(translation, result, expected, &error, nullptr, &parsed);
-    const CCheckResult check = checked.get();
-    if (!bVerified) return fail(err, error);
     expected = CExpectedLabels();
 
     // In place (a translation read from standard input goes to standard
-    // output), and only when something changed.
+    // output), and only when something changed. A file is written while
+    // the check goes on.
     const bool bInPlace = output.empty() || sameFile(output, translation);
-    if (target == "-" || !bInPlace || bChanged) {
-        if (const int nCode = writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))) return nCode;
+    const bool bWrite = target == "-" || !bInPlace || bChanged;
+    CFileWrite written;
+    if (bVerified && bWrite && target != "-") written = writeFile(target, result, outputOptions(bInPlace, bForce));
+    const CCheckResult check = checked.get();
+    if (!bVerified) return fail(err, error);
+    if (bWrite) {
+        const int nCode = target == "-" ? writeOutput(out, err, target, result, outputOptions(bInPlace, bForce))
+                                        : reportFileWrite(err, written);
+        if (nCode != kExitOk) return nCode;
     }
     std::ostream& report = reportStream(out, err, target);
     std::size_t nErrors = 0;
