@@ -2,6 +2,7 @@
 // encoding, at any depth; a translation imported all or nothing, its
 // recorded sources never rewritten; and edits that land exactly where the
 // library reads, or none at all.
+#include "beside.hpp"
 #include "label_file.hpp"
 #include "labeltool.hpp"
 #include "labeltool_run.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -370,3 +373,32 @@ TEST_P(EditPlacement, LandsOnTheLabelTheLibraryReadsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Labeltool, EditPlacement, ::testing::ValuesIn(kPlacementCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
+
+namespace {
+
+// What import's reader thread hands over reaches the taker whole and in the
+// order given, across its batches, and ends when the giver closes, however
+// the giver ends.
+TEST(HandOver, KeepsTheOrderAndEnds) {
+    for (const int nItems : {0, 1, 1023, 1024, 1025, 5000}) {
+        labeltool::CHandOver<std::string> handOver;
+        std::future<void> giving = labeltool::beside([&handOver, nItems] {
+            const labeltool::CHandOver<std::string>::CCloser closer(handOver);
+            for (int i = 0; i < nItems; ++i) handOver.give(std::to_string(i));
+            if (nItems == 1025) throw std::runtime_error("the giver fails");
+        });
+        std::vector<std::string> taken;
+        for (std::vector<std::string> batch = handOver.take(); !batch.empty(); batch = handOver.take()) {
+            taken.insert(taken.end(), batch.begin(), batch.end());
+        }
+        ASSERT_EQ(taken.size(), static_cast<std::size_t>(nItems));
+        for (int i = 0; i < nItems; ++i) ASSERT_EQ(taken[static_cast<std::size_t>(i)], std::to_string(i));
+        if (nItems == 1025) {
+            EXPECT_THROW(giving.get(), std::runtime_error);
+        } else {
+            giving.get();
+        }
+    }
+}
+
+}  // namespace

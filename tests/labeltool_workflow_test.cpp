@@ -206,6 +206,56 @@ TEST(LabelEditor, HoldsOnOddFiles) {
     EXPECT_GT(nEdited, 50u);
 }
 
+// Edits of labels, a label removed and added again among them: the last
+// edit of a label decides what the library reads, and the read-back expects
+// just that, texts the loader stores otherwise than given included (an
+// unpaired surrogate becomes U+FFFD; a text too long for its buffer is
+// stored empty).
+TEST(LabelEditor, LastEditOfALabelDecides) {
+    using EOp = int;
+    constexpr EOp kSet = 0, kRemove = 1, kInsert = 2;
+    struct COp {
+        EOp m_eOp;
+        int m_nID;
+        std::u16string m_text;
+    };
+    struct CCase {
+        const char* m_szName;
+        std::vector<COp> m_ops;
+        std::map<int, std::u16string> m_expected;   // beside labels 1 and 3, as they were
+    };
+    const std::u16string kLong(300, u'x');
+    const std::vector<CCase> cases = {
+        {"removed", {{kRemove, 2, u""}}, {}},
+        {"removed, then added again", {{kRemove, 2, u""}, {kInsert, 2, u"again"}}, {{2, u"again"}}},
+        {"added, then set", {{kInsert, 9, u"new"}, {kSet, 2, u"two"}}, {{2, u"two"}, {9, u"new"}}},
+        {"unpaired surrogate", {{kSet, 2, u"a\xD800" u"b"}}, {{2, u"a\xFFFD" u"b"}}},
+        {"a pair kept whole", {{kSet, 2, u"\xD83D\xDE00"}}, {{2, u"\xD83D\xDE00"}}},
+        {"too long for the loader", {{kSet, 2, kLong}}, {{2, u""}}},
+    };
+    for (const CCase& c : cases) {
+        xmltest::CScratchDir dir;
+        dir.write("in.xml", labels({"  <Lang id=\"1\">one</Lang>", "  <Lang id=\"2\">two</Lang>",
+                                    "  <Lang id=\"3\">three</Lang>"}));
+        labeltool::CLabelFile file;
+        std::string error;
+        ASSERT_TRUE(readLabelFile(file, "in.xml", &error)) << error;
+        labeltool::CLabelEditor editor(file);
+        for (const COp& op : c.m_ops) {
+            if (op.m_eOp == kSet) editor.setText(*file.find(op.m_nID), op.m_text);
+            if (op.m_eOp == kRemove) editor.removeLabel(*file.find(op.m_nID));
+            if (op.m_eOp == kInsert) editor.insertLabel(file.find(1), 0, op.m_nID, op.m_text, {});
+        }
+        std::string edited;
+        ASSERT_TRUE(editor.verifiedResult(&edited, &error)) << c.m_szName << ": " << error;
+        dir.write("out.xml", edited);
+        std::map<int, std::u16string> expected = c.m_expected;
+        expected.emplace(1, u"one");
+        expected.emplace(3, u"three");
+        EXPECT_EQ(loaded(dir, "out.xml"), expected) << c.m_szName;
+    }
+}
+
 // Odd translations, translated from a pseudo-translated base, exported and
 // imported unchanged: every byte stays, through PO and XLIFF alike.
 TEST(ExchangeRoundTrip, LeavesOddFilesByteIdentical) {
