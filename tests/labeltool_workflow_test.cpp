@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -204,6 +206,27 @@ TEST(LabelEditor, HoldsOnOddFiles) {
         EXPECT_EQ(loaded(dir, "new.xml"), grown) << *entry;
     }
     EXPECT_GT(nEdited, 50u);
+}
+
+// A check made in parts, the texts of the second half of the labels on a
+// thread of their own, finds exactly what the check made in one go finds, in
+// the same order, down to the label and the text each finding names.
+TEST(CheckInParts, FindsWhatTheCheckInOneGoFinds) {
+    const auto everything = [](const labeltool::CCheckResult& result) {
+        std::string out = findingsText(result);
+        for (const labeltool::CFinding& f : result.m_findings) {
+            out += std::to_string(f.m_nLabelId.value_or(-1)) + " " + (f.m_host ? xmltest::utf8(*f.m_host) : "-") + "\n";
+        }
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> files = oddFiles();
+    xmltest::CRandom rng(11);
+    files.emplace_back("large hostile", xmltest::hostileLabelFile(rng, 3000));
+    for (const auto& [name, bytes] : files) {
+        const std::string inOneGo = everything(labeltool::checkLabelBytes(bytes, SIZE_MAX));
+        EXPECT_EQ(everything(labeltool::checkLabelBytes(bytes, 1)), inOneGo) << name;
+        EXPECT_EQ(everything(labeltool::checkLabelBytes(bytes, 3)), inOneGo) << name;
+    }
 }
 
 // Edits of labels, a label removed and added again among them: the last

@@ -2,6 +2,7 @@
 // small scanner; edits applied to the bytes.
 #include "label_file.hpp"
 
+#include "beside.hpp"
 #include "exit_status.hpp"
 #include "check/source_text.hpp"
 #include "memory.h"
@@ -880,7 +881,30 @@ bool verifyEdited(const std::string& path, const std::string& bytes, const CExpe
     std::map<int, CSeen> unexpected;   // IDs no edit gave and the file did not have
     xmultilang::CFailedCheck failed;
     const TiXmlElement* pFirst = xmultilang::firstLabelElement(doc, &failed);
-    bool bRead = pFirst != nullptr && !doc.Error() && bytes.find('\0') == std::string::npos;
+    const bool bParsed = pFirst != nullptr && !doc.Error() && bytes.find('\0') == std::string::npos;
+    // The labels as the library reads them, on a thread of their own beside
+    // the placement (both only read the parse); what they find counts only
+    // where the elements are placed.
+    std::size_t nLabels = 0;
+    std::future<void> reading = beside([&] {
+        for (const TiXmlElement* e = bParsed ? pFirst : nullptr; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
+            int nID = 0;
+            if (xmultilang::findLabelAttribute(*e, &nID) < 0) continue;
+            if (pProgress != nullptr) pProgress->step(path, nLabels + 1, expected.m_entries.size());
+            const std::size_t nOrder = nLabels++;
+            const CExpectedLabels::CEntry* pEntry = expected.find(nID);
+            CSeen& at = pEntry != nullptr ? seen[static_cast<std::size_t>(pEntry - expected.m_entries.data())]
+                                          : unexpected[nID];
+            at.m_nOrder = nOrder;
+            at.m_nLine = e->Row();
+            if (pEntry != nullptr && pEntry->m_eKind != EKind::kRemoved) {
+                char16_t wzBuffer[xmultilang::kTextCapacity];
+                const std::size_t n = xmultilang::convertLabelText(*e, wzBuffer);
+                at.m_bAsExpected = expected.text(*pEntry) == std::u16string_view(wzBuffer, n);
+            }
+        }
+    });
+    bool bRead = bParsed;
     if (bRead) {
         // Its elements must be where labeltool would place them again.
         std::vector<CAttributeSpan> attributes;
@@ -899,22 +923,7 @@ bool verifyEdited(const std::string& path, const std::string& bytes, const CExpe
         if (bScanned && !bRootPlaced) placement.root(root, scanner.rootAttributes());
         bRead = placement.mismatch(bScanned, scanner.position()) == 0;
     }
-    std::size_t nLabels = 0;
-    for (const TiXmlElement* e = bRead ? pFirst : nullptr; e != nullptr; e = xmultilang::nextLabelElement(*e)) {
-        int nID = 0;
-        if (xmultilang::findLabelAttribute(*e, &nID) < 0) continue;
-        if (pProgress != nullptr) pProgress->step(path, nLabels + 1, expected.m_entries.size());
-        const std::size_t nOrder = nLabels++;
-        const CExpectedLabels::CEntry* pEntry = expected.find(nID);
-        CSeen& at = pEntry != nullptr ? seen[static_cast<std::size_t>(pEntry - expected.m_entries.data())] : unexpected[nID];
-        at.m_nOrder = nOrder;
-        at.m_nLine = e->Row();
-        if (pEntry != nullptr && pEntry->m_eKind != EKind::kRemoved) {
-            char16_t wzBuffer[xmultilang::kTextCapacity];
-            const std::size_t n = xmultilang::convertLabelText(*e, wzBuffer);
-            at.m_bAsExpected = expected.text(*pEntry) == std::u16string_view(wzBuffer, n);
-        }
-    }
+    reading.get();
     if (pProgress != nullptr) pProgress->clear();
     if (!bRead || nLabels == 0) {
         // A file left with no labels at all is what removing them all gives.

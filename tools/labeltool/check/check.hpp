@@ -6,6 +6,7 @@
 #include "check/findings.hpp"
 #include "check/well_formed.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,9 +16,14 @@ struct CInput;
 struct CParsedBytes;
 class CProgress;
 
+// From how many label elements on a check takes the texts of the second
+// half on a thread of their own, beside the rest: the findings are the same
+// either way.
+inline constexpr std::size_t kCheckInPartsFrom = 20000;
+
 // The check of a file's bytes, parsed only through the library's guarded
-// reading.
-CCheckResult checkLabelBytes(const std::string& bytes);
+// reading. nInPartsFrom: as kCheckInPartsFrom (for the tests, which compare).
+CCheckResult checkLabelBytes(const std::string& bytes, std::size_t nInPartsFrom = kCheckInPartsFrom);
 
 // The same for bytes already parsed that way (label_file.hpp's CParsedBytes,
 // as an edit's read-back leaves them), so that they are not parsed again.

@@ -13,6 +13,7 @@
 #include "check/references.hpp"
 #include "check/source_text.hpp"
 #include "check/well_formed.h"
+#include "beside.hpp"
 #include "inputs.hpp"
 #include "label_file.hpp"
 #include "placeholders.hpp"
@@ -27,6 +28,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -74,6 +76,9 @@ public:
     // Where the verdict of a conforming parser comes from, when it is
     // reached elsewhere.
     void takeWellFormedness(std::function<CWellFormedness()> wellFormed) { m_wellFormed = std::move(wellFormed); }
+    // From how many label elements on the texts of the second half are
+    // checked on a thread of their own, beside the rest.
+    void checkInPartsFrom(std::size_t nLabels) { m_nInPartsFrom = nLabels; }
 
 private:
     CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message) {
@@ -95,7 +100,10 @@ private:
     std::string legacyReason(const TiXmlDocument& doc) const;
     void ignoredElement(const TiXmlElement& e, const std::string& where, bool bTextLost);
     void checkOutsideLabels(const TiXmlDocument& doc, const TiXmlElement& first);
-    void checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc);
+    void checkLabelElements(const TiXmlElement& first, const TiXmlDocument& doc);
+    // nPlace: the element's place among the label elements, for its
+    // findings' tags; bText: its text too (else a part beside checks it).
+    void checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc, std::size_t nPlace, bool bText);
     void checkLabelId(const TiXmlElement& e, int nIndex, int nID);
     void checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocument& doc);
     const char* suggestedAttribute(const char* szName);
@@ -115,7 +123,16 @@ private:
     CProgress* m_pProgress = nullptr;
     std::string m_what;
     std::function<CWellFormedness()> m_wellFormed;
+    std::size_t m_nInPartsFrom = kCheckInPartsFrom;
 };
+
+// The tags of the findings (CFindings::tag), as the check made in one go
+// makes them: before the labels, each label's attributes, then its text,
+// and after the labels.
+constexpr std::uint64_t kBeforeLabels = 0;
+std::uint64_t attributesTag(std::size_t nPlace) { return 1 + 2 * static_cast<std::uint64_t>(nPlace); }
+std::uint64_t textTag(std::size_t nPlace) { return 2 + 2 * static_cast<std::uint64_t>(nPlace); }
+std::uint64_t afterLabelsTag(std::size_t nLabels) { return attributesTag(nLabels); }
 
 // What the bytes alone tell: the parser reads a file only up to its first
 // zero byte. False when nothing of the file can be read at all.
@@ -338,12 +355,46 @@ void CChecker::checkOutsideLabels(const TiXmlDocument& doc, const TiXmlElement& 
     }
 }
 
-void CChecker::checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc) {
+// The label elements in order. In a large file the texts of the second half
+// are checked beside the rest, by a checker of their own that starts as this
+// one stands; their findings then join this one's, tagged as the check made
+// in one go makes them, so that they sort into its order.
+void CChecker::checkLabelElements(const TiXmlElement& first, const TiXmlDocument& doc) {
+    std::vector<const TiXmlElement*> elements;
+    for (const TiXmlElement* p = &first; p != nullptr; p = xmultilang::nextLabelElement(*p)) elements.push_back(p);
+    m_defined.reserve(elements.size());
+    const std::size_t nBeside = elements.size() >= m_nInPartsFrom ? elements.size() / 2 : elements.size();
+    CChecker texts(m_bytes, &m_source);
+    texts.m_source = m_source;
+    texts.m_asUtf8 = m_asUtf8;
+    texts.m_bEncodingReported = m_bEncodingReported;
+    texts.m_bValidUtf8 = m_bValidUtf8;
+    std::future<void> besideTexts = beside([&texts, &elements, &doc, nBeside] {
+        for (std::size_t i = nBeside; i < elements.size(); ++i) {
+            int nID = 0;
+            if (xmultilang::findLabelAttribute(*elements[i], &nID) < 0) continue;
+            texts.m_findings.tag(textTag(i));
+            texts.checkLabelText(*elements[i], nID, doc);
+        }
+    });
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (m_pProgress != nullptr) m_pProgress->step(m_what, i + 1, 0);
+        checkLabelElement(*elements[i], doc, i, i < nBeside);
+    }
+    if (m_pProgress != nullptr) m_pProgress->clear();
+    besideTexts.get();
+    m_findings.append(std::move(texts.m_findings));
+    m_findings.tag(afterLabelsTag(elements.size()));
+}
+
+void CChecker::checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc, std::size_t nPlace, bool bText) {
+    m_findings.tag(attributesTag(nPlace));
     int nID = 0;
     const int nIndex = xmultilang::findLabelAttribute(e, &nID);
     if (nIndex >= 0) {
         checkLabelId(e, nIndex, nID);
-        checkLabelText(e, nID, doc);
+        m_findings.tag(textTag(nPlace));
+        if (bText) checkLabelText(e, nID, doc);
         return;
     }
     // No label attribute reads as an integer: the element is passed over.
@@ -579,12 +630,7 @@ CCheckResult CChecker::check(const TiXmlDocument* pParsed, std::size_t nTooDeepP
         } else {
             readAsUtf8(*pFirst);
             checkOutsideLabels(doc, *pFirst);
-            std::size_t nChecked = 0;
-            for (const TiXmlElement* p = pFirst; p != nullptr; p = xmultilang::nextLabelElement(*p)) {
-                if (m_pProgress != nullptr) m_pProgress->step(m_what, ++nChecked, 0);
-                checkLabelElement(*p, doc);
-            }
-            if (m_pProgress != nullptr) m_pProgress->clear();
+            checkLabelElements(*pFirst, doc);
         }
         if (nTooDeep == 0) checkWellFormed();
     }
@@ -596,7 +642,11 @@ CCheckResult CChecker::check(const TiXmlDocument* pParsed, std::size_t nTooDeepP
 
 }  // namespace
 
-CCheckResult checkLabelBytes(const std::string& bytes) { return CChecker(bytes).check(); }
+CCheckResult checkLabelBytes(const std::string& bytes, std::size_t nInPartsFrom) {
+    CChecker checker(bytes);
+    checker.checkInPartsFrom(nInPartsFrom);
+    return checker.check();
+}
 
 CCheckResult checkParsedLabelBytes(const std::string& bytes, const CParsedBytes& parsed, CProgress* pProgress,
                                    const std::string& what, const std::function<CWellFormedness()>& wellFormed) {

@@ -1,6 +1,7 @@
 #include "check/findings.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace labeltool {
 
@@ -69,21 +70,24 @@ CFinding& CFindings::add(int nLine, int nColumn, ESeverity eSeverity, ERule eRul
     f.m_eRule = eRule;
     f.m_message = std::move(message);
     m_list.push_back(std::move(f));
+    m_tags.push_back(m_nTag);
     return m_list.back();
 }
 
 namespace {
 
-// By line, then column, findings at one place in the order they were made.
-// Their places are sorted, and each finding then moved once.
-std::vector<CFinding> sortedFindings(std::vector<CFinding> findings) {
+// By line, then column, then tag, findings that tie in the order they were
+// made. Their places are sorted, and each finding then moved once.
+std::vector<CFinding> sortedFindings(std::vector<CFinding> findings, const std::vector<std::uint64_t>& tags) {
     struct CPlace {
         int m_nLine;
         int m_nColumn;
+        std::uint64_t m_nTag;
         std::size_t m_nMade;
         bool operator<(const CPlace& other) const {
             if (m_nLine != other.m_nLine) return m_nLine < other.m_nLine;
             if (m_nColumn != other.m_nColumn) return m_nColumn < other.m_nColumn;
+            if (m_nTag != other.m_nTag) return m_nTag < other.m_nTag;
             return m_nMade < other.m_nMade;
         }
     };
@@ -91,7 +95,7 @@ std::vector<CFinding> sortedFindings(std::vector<CFinding> findings) {
     places.reserve(findings.size());
     bool bSorted = true;
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        places.push_back({findings[i].m_nLine, findings[i].m_nColumn, i});
+        places.push_back({findings[i].m_nLine, findings[i].m_nColumn, tags[i], i});
         bSorted = bSorted && (i == 0 || !(places[i] < places[i - 1]));
     }
     if (bSorted) return findings;
@@ -104,8 +108,15 @@ std::vector<CFinding> sortedFindings(std::vector<CFinding> findings) {
 
 }  // namespace
 
-std::vector<CFinding> CFindings::sorted() const& { return sortedFindings(m_list); }
+std::vector<CFinding> CFindings::sorted() const& { return sortedFindings(m_list, m_tags); }
 
-std::vector<CFinding> CFindings::sorted() && { return sortedFindings(std::move(m_list)); }
+std::vector<CFinding> CFindings::sorted() && { return sortedFindings(std::move(m_list), m_tags); }
+
+void CFindings::append(CFindings&& part) {
+    m_list.insert(m_list.end(), std::make_move_iterator(part.m_list.begin()), std::make_move_iterator(part.m_list.end()));
+    m_tags.insert(m_tags.end(), part.m_tags.begin(), part.m_tags.end());
+    part.m_list.clear();
+    part.m_tags.clear();
+}
 
 }  // namespace labeltool

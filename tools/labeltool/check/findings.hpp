@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,19 @@ public:
     // The same, the findings moved rather than copied.
     std::vector<CFinding> sorted() &&;
 
+    // Findings made from here on carry nTag (0 until set), which orders
+    // findings that tie on their place before the order they were made in:
+    // a check made in parts at once tags each part's findings by where they
+    // stand in the check made in one go, so that, appended, they sort into
+    // that check's order.
+    void tag(std::uint64_t nTag) { m_nTag = nTag; }
+    // Another part's findings after these, each with its tag.
+    void append(CFindings&& part);
+
 private:
     std::vector<CFinding> m_list;
+    std::vector<std::uint64_t> m_tags;   // one a finding
+    std::uint64_t m_nTag = 0;
 };
 
 }  // namespace labeltool

@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace labeltool {
@@ -94,7 +95,19 @@ CFinding& addAt(CFindings& findings, const CSource& source, std::size_t nOffset,
 CUtf8Survey surveyUtf8(const char* szText, std::size_t nLength) {
     CUtf8Survey survey;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
+    // Whether the eight bytes from i are ASCII.
+    const auto asciiEight = [u](std::size_t i) {
+        std::uint64_t nEight = 0;
+        std::memcpy(&nEight, u + i, sizeof nEight);
+        return (nEight & 0x8080808080808080u) == 0;
+    };
     for (std::size_t i = 0; i < nLength;) {
+        while (i + 8 <= nLength && asciiEight(i)) i += 8;
+        if (i >= nLength) break;
+        if (u[i] < 0x80) {
+            ++i;
+            continue;
+        }
         // Unicode's table of well-formed sequences, as the library converts
         // by it; an ill-formed byte is counted one by one.
         const xmultilang::utf8::CSequence sequence = xmultilang::utf8::sequenceAt(u + i);

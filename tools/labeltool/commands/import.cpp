@@ -197,19 +197,23 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
 
     // The exchange file is read on a thread of its own, and what it holds is
     // taken here as it comes, in its order; its bytes go once it is read.
+    // XLIFF's units are made here, from what Expat read (the reading is the
+    // slower part); PO's beside the reading (the taking is).
     std::string readError;
+    CProblems readProblems;   // of the units as read: by the one thread that makes them
     CHandOver<CXliffUnit> xliffUnits;
-    CHandOver<CPoMessage> poMessages;
+    CHandOver<CUnit> poUnits;
     std::future<bool> reading = beside([&]() {
         if (bXliff) {
             const CHandOver<CXliffUnit>::CCloser closer(xliffUnits);
             return readXliffUnits(
                 exchange.m_bytes, [&](CXliffUnit&& unit) { xliffUnits.give(std::move(unit)); }, &readError);
         }
-        const CHandOver<CPoMessage>::CCloser closer(poMessages);
-        return readPoText(exchange.m_bytes, [&](CPoMessage&& m) { poMessages.give(std::move(m)); }, &readError);
+        const CHandOver<CUnit>::CCloser closer(poUnits);
+        const CGive give = [&poUnits](CUnit&& unit) { poUnits.give(std::move(unit)); };
+        return readPoText(
+            exchange.m_bytes, [&](CPoMessage&& m) { takePoMessage(m, give, &readProblems); }, &readError);
     });
-    CProblems readProblems;   // of the units as read
     CProblems problems;
     // One text per label: a label the file names twice is taken from its
     // first unit only.
@@ -283,8 +287,8 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
             for (const CXliffUnit& unit : batch) takeXliffUnit(unit, takeUnit, &readProblems);
         }
     } else {
-        for (std::vector<CPoMessage> batch = poMessages.take(); !batch.empty(); batch = poMessages.take()) {
-            for (const CPoMessage& m : batch) takePoMessage(m, takeUnit, &readProblems);
+        for (std::vector<CUnit> batch = poUnits.take(); !batch.empty(); batch = poUnits.take()) {
+            for (CUnit& unit : batch) takeUnit(std::move(unit));
         }
     }
     progress.clear();
