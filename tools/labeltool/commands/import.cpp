@@ -3,10 +3,10 @@
 // checked as check does.
 #include "commands/command.hpp"
 
+#include "beside.hpp"
 #include "check/check.hpp"
 #include "check/message_text.hpp"
 #include "exchange_format.hpp"
-#include "beside.hpp"
 #include "label_file.hpp"
 #include "memory.h"
 #include "po.hpp"
@@ -72,10 +72,10 @@ EUnitState unitState(const std::string& state, const std::u16string& text) {
     return EUnitState::kTranslated;
 }
 
-// One unit of an XLIFF file as read.
 // Where a unit read goes.
 using CGive = std::function<void(CUnit&&)>;
 
+// One unit of an XLIFF file as read.
 void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems) {
     // Not for translation: not imported. A PO header that a PO-to-XLIFF
     // conversion carried over is no label.
