@@ -127,9 +127,8 @@ private:
 };
 
 // The tags of the findings (CFindings::tag), as the check made in one go
-// makes them: before the labels, each label's attributes, then its text,
+// makes them: 0 before the labels, each label's attributes, then its text,
 // and after the labels.
-constexpr std::uint64_t kBeforeLabels = 0;
 std::uint64_t attributesTag(std::size_t nPlace) { return 1 + 2 * static_cast<std::uint64_t>(nPlace); }
 std::uint64_t textTag(std::size_t nPlace) { return 2 + 2 * static_cast<std::uint64_t>(nPlace); }
 std::uint64_t afterLabelsTag(std::size_t nLabels) { return attributesTag(nLabels); }
@@ -364,8 +363,9 @@ void CChecker::checkLabelElements(const TiXmlElement& first, const TiXmlDocument
     for (const TiXmlElement* p = &first; p != nullptr; p = xmultilang::nextLabelElement(*p)) elements.push_back(p);
     m_defined.reserve(elements.size());
     const std::size_t nBeside = elements.size() >= m_nInPartsFrom ? elements.size() / 2 : elements.size();
+    // It reads the file as this one has found it read so far.
     CChecker texts(m_bytes, &m_source);
-    texts.m_source = m_source;
+    texts.m_source.setUtf8(m_source.utf8());
     texts.m_asUtf8 = m_asUtf8;
     texts.m_bEncodingReported = m_bEncodingReported;
     texts.m_bValidUtf8 = m_bValidUtf8;
