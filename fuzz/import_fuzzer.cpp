@@ -66,7 +66,7 @@ std::string withoutLabels(const labeltool::CLabelFile& file) {
     std::vector<const labeltool::CElementSpan*> spans;
     for (const labeltool::CLabel& label : file.labels()) {
         spans.push_back(&file.elements()[label.m_nElement]);
-        for (const std::size_t n : label.m_shadowed) spans.push_back(&file.elements()[n]);
+        for (const std::size_t n : file.shadowedBy(label)) spans.push_back(&file.elements()[n]);
     }
     std::sort(spans.begin(), spans.end(), [](auto* a, auto* b) { return a->m_nBegin < b->m_nBegin; });
     std::string out;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <stdexcept>
@@ -150,6 +152,36 @@ TEST_P(XliffReading, GivesItsVerdict) {
 
 INSTANTIATE_TEST_SUITE_P(Labeltool, XliffReading, ::testing::ValuesIn(kXliffCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
+
+// Read a piece at a time, as import reads a file, every XLIFF of the table
+// gives the same units, or the same error at the same place, as read whole.
+TEST(XliffPieces, EveryCaseReadsAsWhole) {
+    const auto summary = [](const std::vector<labeltool::CXliffUnit>& units) {
+        std::string out;
+        for (const labeltool::CXliffUnit& u : units) {
+            out += std::to_string(u.m_nLine) + " " + u.m_id + " " + u.m_resname + " " + u.m_source + " => " +
+                   u.m_target + " [" + u.m_state + "] " + std::to_string(u.m_nTargets) + " " +
+                   std::to_string(u.m_nTargetLine) + (u.m_bTranslate ? "" : " no") + (u.m_bMarkup ? " markup" : "") +
+                   " " + u.m_poReference + "\n";
+        }
+        return out;
+    };
+    for (const XliffCase& c : kXliffCases) {
+        std::vector<labeltool::CXliffUnit> whole;
+        std::string wholeError;
+        const bool bWhole = labeltool::readXliffUnits(c.m_xliff, &whole, &wholeError);
+        for (const std::size_t nPiece : {std::size_t{1}, std::size_t{7}}) {
+            const labeltool::CReadBytes read = labeltool::readingOf(c.m_xliff, nPiece);
+            std::vector<labeltool::CXliffUnit> units;
+            std::string error;
+            const bool bRead = labeltool::readXliffUnits(
+                read, [&units](labeltool::CXliffUnit&& u) { units.push_back(std::move(u)); }, &error);
+            EXPECT_EQ(bRead, bWhole) << c.m_szName << ", " << nPiece;
+            EXPECT_EQ(error, wholeError) << c.m_szName << ", " << nPiece;
+            EXPECT_EQ(summary(units), summary(whole)) << c.m_szName << ", " << nPiece;
+        }
+    }
+}
 
 // Groups nested n deep around one unit.
 std::string nested(std::size_t n) {
@@ -399,6 +431,47 @@ TEST(HandOver, KeepsTheOrderAndEnds) {
             giving.get();
         }
     }
+}
+
+// A hand-over that lets so many batches wait never holds more: the giver
+// waits for the taker beyond that. A taker that stops lets a waiting giver
+// go on, and what is given after is dropped.
+TEST(HandOver, HoldsAtMostWhatItLetsWaitAndStops) {
+    constexpr std::size_t kBatch = 3;
+    constexpr std::size_t kWaiting = 2;
+    constexpr int kItems = 200;
+    labeltool::CHandOver<int> handOver(kBatch, kWaiting);
+    std::atomic<int> nGiven{0};
+    std::future<void> giving = labeltool::beside([&] {
+        const labeltool::CHandOver<int>::CCloser closer(handOver);
+        for (int i = 0; i < kItems; ++i) {
+            nGiven = i + 1;
+            handOver.give(int{i});
+        }
+    });
+    std::size_t nTaken = 0;
+    for (std::vector<int> batch = handOver.take(); !batch.empty(); batch = handOver.take()) {
+        for (const int n : batch) ASSERT_EQ(n, static_cast<int>(nTaken++));
+        // What the giver has given beyond what is taken: the batches that
+        // wait, the one it is filling, and the item in hand.
+        EXPECT_LE(static_cast<std::size_t>(nGiven.load()), nTaken + (kWaiting + 1) * kBatch + 1);
+    }
+    giving.get();
+    EXPECT_EQ(nTaken, static_cast<std::size_t>(kItems));
+
+    labeltool::CHandOver<int> stopped(1, 1);
+    std::atomic<bool> bDropped{false};
+    std::future<void> stopping = labeltool::beside([&] {
+        const labeltool::CHandOver<int>::CCloser closer(stopped);
+        for (int i = 0; i < kItems; ++i) {
+            if (!stopped.give(int{i})) bDropped = true;
+        }
+    });
+    ASSERT_EQ(stopped.take(), std::vector<int>{0});
+    stopped.stop();
+    stopping.get();
+    EXPECT_TRUE(bDropped);
+    EXPECT_TRUE(stopped.stopped());
 }
 
 }  // namespace

@@ -1142,6 +1142,27 @@ TEST_F(Exchange, ReadsTheExchangeFileFromStandardInput) {
     EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
 }
 
+// The exchange file is read beside the translation, a piece at a time: a
+// file that opens and then cannot be read (a folder, on Linux) is told as
+// unreadable, never as a file that reads short; and a translation that
+// cannot be read ends the import at once, however large the exchange file
+// whose reading it stops, with the translation's reason only.
+TEST_F(Exchange, ExchangeFileReadBesideTheTranslationFailsWithTheSystemsReason) {
+    std::filesystem::create_directory(m_dir.path() / "folder.po");
+    const CRun folder = runTool({"import", "fr.xml", "folder.po"});
+    EXPECT_EQ(folder.m_nCode, labeltool::kExitUnreadable) << folder.m_err;
+    EXPECT_EQ(folder.m_err.rfind("labeltool: folder.po: cannot be read: ", 0), 0u) << folder.m_err;
+    EXPECT_EQ(folder.m_err.find('\n'), folder.m_err.size() - 1) << folder.m_err;
+    EXPECT_EQ(xmltest::readFile(m_dir.path() / "fr.xml"), kExchangeTranslation);
+
+    std::string large;
+    for (int i = 1; i <= 600000; ++i) large += "msgctxt \"" + std::to_string(i) + "\"\nmsgid \"a\"\nmsgstr \"b\"\n\n";
+    m_dir.write("large.po", large);
+    const CRun missing = runTool({"import", "missing.xml", "large.po"});
+    EXPECT_EQ(missing.m_nCode, labeltool::kExitUnreadable);
+    EXPECT_EQ(missing.m_err, "labeltool: missing.xml: cannot be read: " + std::string(std::strerror(ENOENT)) + "\n");
+}
+
 TEST_F(Exchange, MissingExchangeFileIsUnreadableWithTheReason) {
     const CRun imported = runTool({"import", "fr.xml", "missing.po"});
     EXPECT_EQ(imported.m_nCode, labeltool::kExitUnreadable);

@@ -205,6 +205,22 @@ TEST(PoReader, TableOfInputsGivesItsVerdict) {
     }
 }
 
+// Read a piece at a time, as import reads a file, every text of the table
+// gives the same verdict, its messages in the same order: a line, a string,
+// a byte order mark or a UTF-8 sequence split between pieces reads whole.
+TEST(PoReader, PiecesGiveTheVerdictOfTheWhole) {
+    for (const CCase& c : cases()) {
+        for (const std::size_t nPiece : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+            const labeltool::CReadBytes read = labeltool::readingOf(c.m_text, nPiece);
+            std::vector<labeltool::CPoMessage> messages;
+            std::string error;
+            const bool bRead = labeltool::readPoText(
+                read, [&messages](labeltool::CPoMessage&& m) { messages.push_back(std::move(m)); }, &error);
+            EXPECT_EQ(bRead ? summary(messages) : "error: " + error, c.m_expected) << c.m_szName << ", " << nPiece;
+        }
+    }
+}
+
 // A file's read names the file before the line.
 TEST(PoReader, FileErrorsNameTheFileAndLine) {
     xmltest::CScratchDir dir;

@@ -4,6 +4,7 @@
 #define LABELTOOL_BESIDE_HPP
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -42,12 +43,18 @@ auto beside(F work) -> std::future<decltype(work())> {
 
 // Items handed from one thread, the giver, to another, the taker, in the
 // order given and in batches, so that the two meet once a batch. The giver
-// never waits; the taker waits for the next batch or the end.
+// waits only when as many batches as the hand-over lets wait are waiting;
+// the taker waits for the next batch or the end.
 template <typename T>
 class CHandOver {
 public:
+    // Batches of nBatch items; at most nWaiting of them wait to be taken.
+    explicit CHandOver(std::size_t nBatch = 1024, std::size_t nWaiting = SIZE_MAX)
+        : m_nBatch(nBatch), m_nWaiting(nWaiting) {}
+
     // The giver's: an item, then at its end close(), however it ends (a
-    // CCloser does).
+    // CCloser does). Once the taker has stopped, what is given is dropped
+    // and give says so.
     class CCloser {
     public:
         explicit CCloser(CHandOver& handOver) : m_handOver(handOver) {}
@@ -58,9 +65,9 @@ public:
     private:
         CHandOver& m_handOver;
     };
-    void give(T&& item) {
+    bool give(T&& item) {
         m_giving.push_back(std::move(item));
-        if (m_giving.size() >= kBatch) pass();
+        return m_giving.size() < m_nBatch || pass();
     }
     void close() {
         pass();
@@ -68,7 +75,12 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_bClosed = true;
         }
-        m_ready.notify_one();
+        m_ready.notify_all();
+    }
+    // Whether the taker has stopped.
+    bool stopped() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bStopped;
     }
 
     // The taker's: the next batch, in order; empty once the giver has closed
@@ -79,28 +91,55 @@ public:
         if (m_batches.empty()) return {};
         std::vector<T> batch = std::move(m_batches.front());
         m_batches.pop_front();
+        lock.unlock();
+        m_ready.notify_all();
         return batch;
     }
-
-private:
-    static constexpr std::size_t kBatch = 1024;
-
-    void pass() {
-        if (m_giving.empty()) return;
+    // Takes nothing more: what waits goes, and a giver waiting to pass a
+    // batch goes on. A CStopper stops at its end, however the taker leaves.
+    void stop() {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_batches.push_back(std::move(m_giving));
+            m_bStopped = true;
+            m_batches.clear();
+        }
+        m_ready.notify_all();
+    }
+    class CStopper {
+    public:
+        explicit CStopper(CHandOver& handOver) : m_handOver(handOver) {}
+        ~CStopper() { m_handOver.stop(); }
+        CStopper(const CStopper&) = delete;
+        CStopper& operator=(const CStopper&) = delete;
+
+    private:
+        CHandOver& m_handOver;
+    };
+
+private:
+    // False once the taker has stopped.
+    bool pass() {
+        bool bTaken = true;
+        if (!m_giving.empty()) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_ready.wait(lock, [this] { return m_batches.size() < m_nWaiting || m_bStopped; });
+            bTaken = !m_bStopped;
+            if (bTaken) m_batches.push_back(std::move(m_giving));
         }
         m_giving = std::vector<T>();
-        m_giving.reserve(kBatch);
-        m_ready.notify_one();
+        m_giving.reserve(m_nBatch);
+        m_ready.notify_all();
+        return bTaken;
     }
 
+    const std::size_t m_nBatch;
+    const std::size_t m_nWaiting;
     std::vector<T> m_giving;   // the giver's own, until passed
     std::mutex m_mutex;
-    std::condition_variable m_ready;
+    std::condition_variable m_ready;   // a batch to take, the end, room to wait, or the stop
     std::deque<std::vector<T>> m_batches;
     bool m_bClosed = false;
+    bool m_bStopped = false;
 };
 
 }  // namespace labeltool

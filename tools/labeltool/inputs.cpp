@@ -57,4 +57,50 @@ std::shared_ptr<const CInput> CInputs::share(const std::string& name) {
 
 void CInputs::release(const std::string& name) { m_inputs.erase(name); }
 
+CReadBytes readingOf(const std::string& bytes, std::size_t nMaxPiece) {
+    return [&bytes, nMaxPiece, nOffset = std::size_t{0}](char* p, std::size_t n) mutable {
+        const std::size_t nGiven = bytes.copy(p, n < nMaxPiece ? n : nMaxPiece, nOffset);
+        nOffset += nGiven;
+        return nGiven;
+    };
+}
+
+CInputStream CInputs::stream(const std::string& name) {
+    CInputStream stream;
+    stream.m_input.m_name = name;
+    if (const auto it = m_inputs.find(name); it != m_inputs.end()) {
+        stream.m_pRead = it->second;
+        stream.m_input.m_nError = it->second->m_nError;
+    } else if (name == "-") {
+        stream.m_pIn = &m_in;
+    } else {
+        errno = 0;
+        stream.m_pFile.reset(openFile(name));
+        if (stream.m_pFile == nullptr) stream.m_input.m_nError = errno != 0 ? errno : ENOENT;
+    }
+    return stream;
+}
+
+std::size_t CInputStream::read(char* p, std::size_t n) {
+    if (m_input.m_nError != 0 || n == 0) return 0;
+    if (m_pRead != nullptr) {
+        const std::size_t nGiven = m_pRead->m_bytes.copy(p, n, m_nOffset);
+        m_nOffset += nGiven;
+        return nGiven;
+    }
+    if (m_pIn != nullptr) {
+        m_pIn->read(p, static_cast<std::streamsize>(n));
+        const std::size_t nGiven = static_cast<std::size_t>(m_pIn->gcount());
+        if (nGiven == 0 && m_pIn->bad()) m_input.m_nError = EIO;
+        return nGiven;
+    }
+    errno = 0;
+    const std::size_t nGiven = std::fread(p, 1, n, m_pFile.get());
+    if (nGiven < n && std::ferror(m_pFile.get())) {
+        m_input.m_nError = errno != 0 ? errno : EIO;
+        return 0;
+    }
+    return nGiven;
+}
+
 }  // namespace labeltool

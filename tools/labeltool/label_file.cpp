@@ -451,6 +451,7 @@ bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool b
     m_path = path;
     m_labels.clear();
     m_byID.clear();
+    m_shadowed.clear();
     m_elements.clear();
     m_rootAttributeSpans.clear();
     m_root = CElementSpan();
@@ -543,7 +544,7 @@ bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool b
         if (j > i) {
             CLabel& definition = all[byID[j].second];
             for (std::size_t k = i; k < j; ++k) {
-                definition.m_shadowed.push_back(all[byID[k].second].m_nElement);
+                m_shadowed[definition.m_nElement].push_back(all[byID[k].second].m_nElement);
                 defines[byID[k].second] = false;
             }
         }
@@ -589,6 +590,12 @@ std::vector<CAttributeSpan> CLabelFile::attributesOf(const CElementSpan& element
 const CLabel* CLabelFile::find(int nID) const {
     const auto it = std::lower_bound(m_byID.begin(), m_byID.end(), std::make_pair(nID, std::size_t{0}));
     return it == m_byID.end() || it->first != nID ? nullptr : &m_labels[it->second];
+}
+
+const std::vector<std::size_t>& CLabelFile::shadowedBy(const CLabel& label) const {
+    static const std::vector<std::size_t> kNone;
+    const auto it = m_shadowed.find(label.m_nElement);
+    return it == m_shadowed.end() ? kNone : it->second;
 }
 
 std::string CLabelFile::rootAttribute(const char* szName) const {
@@ -703,7 +710,7 @@ void CLabelEditor::insertLabel(const CLabel* pAfter, int nAttribute, int nID, co
 
 void CLabelEditor::removeLabel(const CLabel& label) {
     addTextEvent(label.m_nID, CTextEvent::EKind::kRemoved, std::u16string());
-    for (const std::size_t nElement : label.m_shadowed) removeElement(m_file.elements()[nElement]);
+    for (const std::size_t nElement : m_file.shadowedBy(label)) removeElement(m_file.elements()[nElement]);
     removeElement(element(label));
 }
 

@@ -106,7 +106,6 @@ struct CLabel {
     std::string m_state;             // x-state; empty when absent
     std::string m_width;             // x-width, the label's budget in pixels, as written; empty when absent
     std::size_t m_nElement = 0;      // index into CLabelFile::elements()
-    std::vector<std::size_t> m_shadowed;   // earlier elements of the same ID, which it overrides
     int m_nLine = 0;
 };
 
@@ -145,6 +144,9 @@ public:
     // names it), in document order.
     const std::vector<CLabel>& labels() const { return m_labels; }
     const CLabel* find(int nID) const;
+    // The earlier elements of the label's ID, which it overrides (mostly
+    // none), in document order: indexes into elements().
+    const std::vector<std::size_t>& shadowedBy(const CLabel& label) const;
     // The line end the file uses ("\r\n", "\n" or "\r").
     const std::string& lineEnd() const { return m_lineEnd; }
     // The white space before an element on its line, for elements added
@@ -172,6 +174,9 @@ private:
     std::vector<CAttributeSpan> m_rootAttributeSpans;   // the root's
     std::vector<CLabel> m_labels;
     std::vector<std::pair<int, std::size_t>> m_byID; // label ID, index into m_labels; by ID
+    // A defining label's element, with the earlier elements of its ID: kept
+    // apart from the labels, since few have any.
+    std::map<std::size_t, std::vector<std::size_t>> m_shadowed;
     std::string m_lineEnd = "\n";
     std::size_t m_nRootContentEnd = 0;
     CElementSpan m_root;

@@ -4,6 +4,8 @@
 #ifndef LABELTOOL_PO_HPP
 #define LABELTOOL_PO_HPP
 
+#include "inputs.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -59,6 +61,9 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
 // The same, each message handed to take as soon as it is read, in the
 // file's order: on failure, those before the fault have been handed over.
 bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>& take, std::string* pError);
+// The same, the text read a piece at a time from read, so that a large
+// file need not be held whole; its end is where read gives nothing.
+bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError);
 
 }  // namespace labeltool
 

@@ -357,7 +357,7 @@ public:
         if (m_pCharset == nullptr) m_pCharset = &kCharsets[0];
         if (!takeWaiting()) return false;
         std::sort(m_keys.begin(), m_keys.end(), [](const CKey& a, const CKey& b) {
-            return a.m_nHash != b.m_nHash ? a.m_nHash < b.m_nHash : a.m_nIndex < b.m_nIndex;
+            return a.m_nHash != b.m_nHash ? a.m_nHash < b.m_nHash : a.m_nLine < b.m_nLine;
         });
         const auto keyOf = [this](const CKey& key) {
             return std::string_view(m_keyBytes).substr(key.m_nKey, key.m_nKeyLength);
@@ -367,12 +367,11 @@ public:
         for (std::size_t nRun = 0; nRun < m_keys.size();) {
             std::size_t nRunEnd = nRun + 1;
             while (nRunEnd < m_keys.size() && m_keys[nRunEnd].m_nHash == m_keys[nRun].m_nHash) ++nRunEnd;
-            for (std::size_t j = nRun + 1; j < nRunEnd && !(pSecond && m_keys[j].m_nIndex > pSecond->m_nIndex); ++j) {
+            for (std::size_t j = nRun + 1; j < nRunEnd && !(pSecond && m_keys[j].m_nLine > pSecond->m_nLine); ++j) {
                 const CKey& b = m_keys[j];
                 for (std::size_t i = nRun; i < j; ++i) {
                     const CKey& a = m_keys[i];
-                    if (a.m_bContext == b.m_bContext && a.m_nContextLength == b.m_nContextLength &&
-                        keyOf(a) == keyOf(b)) {
+                    if (a.m_nContext == b.m_nContext && keyOf(a) == keyOf(b)) {
                         pFirst = &a;
                         pSecond = &b;
                         break;
@@ -420,24 +419,23 @@ private:
         };
         hash(m.m_context);
         hash(m.m_id);
-        m_keys.push_back({nHash, entry.m_nLine, m_keys.size(), m_keyBytes.size(), m.m_context.size() + m.m_id.size(),
-                          m.m_context.size(), entry.m_context.m_bPresent});
+        m_keys.push_back({nHash, entry.m_nLine, m_keyBytes.size(), m.m_context.size() + m.m_id.size(),
+                          entry.m_context.m_bPresent ? m.m_context.size() + 1 : 0});
         m_keyBytes += m.m_context;
         m_keyBytes += m.m_id;
         m_take(std::move(m));
         return true;
     }
 
-    // A message's key, by its hash, where it is defined and which message it
-    // is, with its bytes (the context, then the msgid) in m_keyBytes.
+    // A message's key, by its hash, and where it is defined (its line,
+    // which also orders the messages), with its bytes (the context, then the
+    // msgid) in m_keyBytes.
     struct CKey {
         std::uint64_t m_nHash;
         std::size_t m_nLine;
-        std::size_t m_nIndex;
         std::size_t m_nKey;
         std::size_t m_nKeyLength;
-        std::size_t m_nContextLength;
-        bool m_bContext;
+        std::size_t m_nContext;   // 0: no msgctxt; else its length + 1
     };
 
     bool m_bBom;
@@ -744,7 +742,21 @@ bool CPoSyntax::end(std::size_t nLine) {
 
 }  // namespace
 
-bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>& take, std::string* pError) {
+bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError) {
+    // What is read and not yet taken: the rest of a line, then the next
+    // piece; each whole line is taken as soon as it is there. The pieces
+    // grow from a few kibibytes (a short text costs little) to a mebibyte.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string text;
+    std::vector<char> piece(4096);
+    bool bEnd = false;
+    const auto readPiece = [&] {
+        const std::size_t nRead = read(piece.data(), piece.size());
+        text.append(piece.data(), nRead);
+        bEnd = nRead == 0;
+        if (piece.size() < kPiece) piece.resize(piece.size() * 2);
+    };
+    while (text.size() < 3 && !bEnd) readPiece();
     const bool bBom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
     if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
         *pError = "1: UTF-16 text (by its byte order mark); PO files are read in UTF-8 or the 8-bit charset "
@@ -754,13 +766,27 @@ bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>
     CTaker taker(bBom, take, pError);
     CPoSyntax syntax(&taker, pError);
     std::size_t nLine = 0;
-    for (std::size_t nBegin = bBom ? 3 : 0; nBegin < text.size();) {
-        std::size_t nEnd = text.find('\n', nBegin);
-        if (nEnd == std::string::npos) nEnd = text.size();
-        if (!syntax.line(text, nBegin, nEnd, ++nLine)) return false;
-        nBegin = nEnd + 1;
+    std::size_t nBegin = bBom ? 3 : 0;
+    std::size_t nSought = nBegin;   // no line break before this
+    for (;;) {
+        std::size_t nEnd = text.find('\n', nSought);
+        if (nEnd != std::string::npos) {
+            if (!syntax.line(text, nBegin, nEnd, ++nLine)) return false;
+            nBegin = nSought = nEnd + 1;
+            continue;
+        }
+        if (bEnd) break;
+        text.erase(0, nBegin);
+        nBegin = 0;
+        nSought = text.size();
+        readPiece();
     }
+    if (nBegin < text.size() && !syntax.line(text, nBegin, text.size(), ++nLine)) return false;
     return syntax.end(nLine);
+}
+
+bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>& take, std::string* pError) {
+    return readPoText(readingOf(text), take, pError);
 }
 
 bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std::string* pError) {

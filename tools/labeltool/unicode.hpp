@@ -15,6 +15,8 @@ namespace labeltool {
 // UTF-8 as UTF-16, through the library's conversion: each ill-formed
 // sequence becomes U+FFFD, and the text ends at its first zero byte.
 std::u16string utf16Text(const std::string& text);
+// The same into *pOut, whose room is used again.
+void utf16Text(const char* szText, std::u16string* pOut);
 
 // A UTF-16 text as UTF-8, unchanged (unpaired surrogates become U+FFFD).
 std::string utf8Text(const std::u16string& text);

@@ -49,7 +49,7 @@ class CXliffParser {
 public:
     explicit CXliffParser(const std::function<void(CXliffUnit&&)>& take) : m_take(take) {}
 
-    bool parse(const std::string& bytes, std::string* pError) {
+    bool parse(const CReadBytes& read, std::string* pError) {
         const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(
             XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree);
         if (parser == nullptr) {
@@ -62,7 +62,7 @@ public:
         XML_SetCharacterDataHandler(m_parser, onText);
         XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
         XML_SetUnknownEncodingHandler(m_parser, onUnknownEncoding, this);
-        if (parseAllBytes(m_parser, bytes)) {
+        if (parseAllPieces(m_parser, read)) {
             if (m_bSawRoot) return true;
             *pError = "not an XLIFF file";
             return false;
@@ -262,8 +262,12 @@ private:
 
 }  // namespace
 
+bool readXliffUnits(const CReadBytes& read, const std::function<void(CXliffUnit&&)>& take, std::string* pError) {
+    return CXliffParser(take).parse(read, pError);
+}
+
 bool readXliffUnits(const std::string& bytes, const std::function<void(CXliffUnit&&)>& take, std::string* pError) {
-    return CXliffParser(take).parse(bytes, pError);
+    return readXliffUnits(readingOf(bytes), take, pError);
 }
 
 bool readXliffUnits(const std::string& bytes, std::vector<CXliffUnit>* pUnits, std::string* pError) {

@@ -6,6 +6,8 @@
 #ifndef LABELTOOL_XLIFF_READER_HPP
 #define LABELTOOL_XLIFF_READER_HPP
 
+#include "inputs.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,6 +43,9 @@ bool readXliffUnits(const std::string& bytes, std::vector<CXliffUnit>* pUnits, s
 // The same, each unit handed to take as soon as it ends, so that a large
 // file's units need not be held all at once.
 bool readXliffUnits(const std::string& bytes, const std::function<void(CXliffUnit&&)>& take, std::string* pError);
+// The same, the file read a piece at a time from read, up to where it gives
+// nothing.
+bool readXliffUnits(const CReadBytes& read, const std::function<void(CXliffUnit&&)>& take, std::string* pError);
 
 // The versions read.
 inline constexpr char kXliffVersions[] = "1.2 (or 1.1)";

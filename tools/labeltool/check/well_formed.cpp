@@ -10,20 +10,21 @@
 namespace labeltool {
 
 bool parseAllBytes(XML_ParserStruct* pParser, const std::string& bytes) {
-    // One call per mebibyte; the last one says it is the end. Expat copies
-    // what it is given into a buffer of its own, so that a large file given
-    // whole would be held twice.
-    constexpr std::size_t kChunk = std::size_t{1} << 20;
-    const char* p = bytes.data();
-    std::size_t nLeft = bytes.size();
-    XML_Status status = XML_STATUS_OK;
-    do {
-        const int nChunk = static_cast<int>(nLeft > kChunk ? kChunk : nLeft);
-        nLeft -= static_cast<std::size_t>(nChunk);
-        status = XML_Parse(pParser, p, nChunk, nLeft == 0);
-        p += nChunk;
-    } while (status == XML_STATUS_OK && nLeft > 0);
-    return status == XML_STATUS_OK;
+    return parseAllPieces(pParser, readingOf(bytes));
+}
+
+bool parseAllPieces(XML_ParserStruct* pParser, const CReadBytes& read) {
+    // Read straight into the parser's buffer, in pieces that grow from a few
+    // kibibytes (a short text costs little) to a mebibyte; the empty piece
+    // at the end says it is the end.
+    constexpr int kPiece = 1 << 20;
+    for (int nPiece = 4096;; nPiece = nPiece < kPiece ? nPiece * 2 : kPiece) {
+        void* pBuffer = XML_GetBuffer(pParser, nPiece);
+        if (pBuffer == nullptr) return false;
+        const std::size_t nRead = read(static_cast<char*>(pBuffer), static_cast<std::size_t>(nPiece));
+        if (XML_ParseBuffer(pParser, static_cast<int>(nRead), nRead == 0) != XML_STATUS_OK) return false;
+        if (nRead == 0) return true;
+    }
 }
 
 CWellFormedness wellFormedness(const std::string& bytes) {

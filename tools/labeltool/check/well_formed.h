@@ -3,6 +3,8 @@
 #ifndef LABELTOOL_CHECK_WELL_FORMED_H
 #define LABELTOOL_CHECK_WELL_FORMED_H
 
+#include "inputs.hpp"
+
 #include <string>
 
 struct XML_ParserStruct;
@@ -22,6 +24,9 @@ CWellFormedness wellFormedness(const std::string& bytes);
 // Gives Expat's parser all of bytes, in chunks that fit its int lengths, the
 // last marked final. False when it stopped at an error (or was stopped).
 bool parseAllBytes(XML_ParserStruct* pParser, const std::string& bytes);
+// The same with what read gives, a piece at a time into Expat's own
+// buffer, up to where it gives nothing.
+bool parseAllPieces(XML_ParserStruct* pParser, const CReadBytes& read);
 
 }  // namespace labeltool
 

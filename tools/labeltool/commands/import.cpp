@@ -47,6 +47,48 @@ struct CUnit {
     EUnitState m_eState = EUnitState::kUntranslated;
 };
 
+// Units as read, a batch at a time, until they are taken: their texts in
+// one buffer, in UTF-8 as the file gives them, so that units waiting cost
+// little more than their texts. A batch is full at kUnits units or
+// kTextBytes bytes of text.
+class CUnitBatch {
+public:
+    static constexpr std::size_t kUnits = 1024;
+    static constexpr std::size_t kTextBytes = 128 * 1024;
+
+    void add(int nID, int nAttribute, EUnitState eState, bool bHasSource, const std::string& source,
+             const std::string& text) {
+        m_heads.push_back({nID, nAttribute, eState, bHasSource, m_texts.size(), m_texts.size() + source.size() + 1});
+        // Each text ends at a zero byte, as its conversion reads it.
+        m_texts.append(source.c_str(), source.size() + 1);
+        m_texts.append(text.c_str(), text.size() + 1);
+    }
+    bool full() const { return m_heads.size() >= kUnits || m_texts.size() >= kTextBytes; }
+    std::size_t size() const { return m_heads.size(); }
+    // Unit i, its texts in UTF-16, into *pUnit, whose room is used again.
+    void get(std::size_t i, CUnit* pUnit) const {
+        const CHead& head = m_heads[i];
+        pUnit->m_nID = head.m_nID;
+        pUnit->m_nAttribute = head.m_nAttribute;
+        pUnit->m_eState = head.m_eState;
+        pUnit->m_bHasSource = head.m_bHasSource;
+        utf16Text(m_texts.c_str() + head.m_nSource, &pUnit->m_source);
+        utf16Text(m_texts.c_str() + head.m_nText, &pUnit->m_text);
+    }
+
+private:
+    struct CHead {
+        int m_nID;
+        int m_nAttribute;
+        EUnitState m_eState;
+        bool m_bHasSource;
+        std::size_t m_nSource;   // offsets into m_texts
+        std::size_t m_nText;
+    };
+    std::vector<CHead> m_heads;
+    std::string m_texts;
+};
+
 // What reading an exchange file finds wrong: a refused unit stops the whole
 // import; a note is told and the import goes on.
 struct CProblems {
@@ -65,15 +107,16 @@ bool classifyId(const char* szValue, int* pnID) {
 // The states that say a target is not translated yet, whatever it holds.
 bool untranslatedState(const std::string& state) { return state == "needs-translation" || state == "new"; }
 
-EUnitState unitState(const std::string& state, const std::u16string& text) {
+EUnitState unitState(const std::string& state, const std::string& text) {
     if (text.empty() || untranslatedState(state)) return EUnitState::kUntranslated;
     if (state.compare(0, 6, "needs-") == 0) return EUnitState::kNeedsReview;
     if (state == "final") return EUnitState::kFinal;
     return EUnitState::kTranslated;
 }
 
-// Where a unit read goes.
-using CGive = std::function<void(CUnit&&)>;
+// Where a unit read goes: its ID, attribute, state, whether it has a
+// source, and its source and text in UTF-8.
+using CGive = std::function<void(int, int, EUnitState, bool, const std::string&, const std::string&)>;
 
 // One unit of an XLIFF file as read.
 void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems) {
@@ -82,12 +125,12 @@ void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems)
     if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
     // The words of a problem, made only for one.
     const auto line = [&u] { return "line " + std::to_string(u.m_nLine) + ": "; };
-    CUnit unit;
+    int nID = 0;
     // Such a conversion numbers the units itself and keeps the label ID
     // as the unit's location.
     const bool bHasId = u.m_bHasPoReference || u.m_bHasId;
     const std::string& id = u.m_bHasPoReference ? u.m_poReference : u.m_id;
-    if (!bHasId || !classifyId(id.c_str(), &unit.m_nID)) {
+    if (!bHasId || !classifyId(id.c_str(), &nID)) {
         pProblems->m_refused.push_back(line() + "trans-unit id " + (bHasId ? "\"" + id + "\"" : "(none)") +
                                        " is not a label ID; not taken");
         return;
@@ -103,41 +146,35 @@ void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems)
                                        "inline markup in a target is not a label text; not taken");
         return;
     }
-    if (u.m_bHasResname) unit.m_nAttribute = xmultilang::labelAttributeIndex(u.m_resname.c_str());
-    unit.m_bHasSource = u.m_bHasSource;
-    unit.m_source = utf16Text(u.m_source);
-    unit.m_text = utf16Text(u.m_target);
-    unit.m_eState = unitState(u.m_state, unit.m_text);
-    if (!unit.m_text.empty() && untranslatedState(u.m_state)) {
+    const int nAttribute = u.m_bHasResname ? xmultilang::labelAttributeIndex(u.m_resname.c_str()) : -1;
+    if (!u.m_target.empty() && untranslatedState(u.m_state)) {
         pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label() +
                                      "the target has a text, but its state \"" + u.m_state +
                                      "\" says it is not translated; not taken");
     }
-    give(std::move(unit));
+    give(nID, nAttribute, unitState(u.m_state, u.m_target), u.m_bHasSource, u.m_source, u.m_target);
 }
 
 // ---- PO -----------------------------------------------------------------------
 
 // One message of a PO file as read.
 void takePoMessage(const CPoMessage& m, const CGive& give, CProblems* pProblems) {
-    CUnit unit;
-    if (!classifyId(m.m_context.c_str(), &unit.m_nID)) {
+    int nID = 0;
+    if (!classifyId(m.m_context.c_str(), &nID)) {
         pProblems->m_refused.push_back("msgctxt \"" + m.m_context + "\" is not a label ID; not taken");
         return;
     }
+    int nAttribute = -1;
     for (const std::string& comment : m.m_comments) {
         if (comment.compare(0, kAttributeComment.size(), kAttributeComment) == 0) {
-            unit.m_nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
+            nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
         }
     }
-    unit.m_bHasSource = true;
-    unit.m_source = utf16Text(m.m_id);
-    unit.m_text = utf16Text(m.m_str);
-    unit.m_eState = m.m_str.empty()     ? EUnitState::kUntranslated
-                    : m.m_bFuzzy        ? EUnitState::kNeedsReview
-                    : m.m_str == m.m_id ? EUnitState::kFinal
-                                        : EUnitState::kTranslated;
-    give(std::move(unit));
+    const EUnitState eState = m.m_str.empty()     ? EUnitState::kUntranslated
+                              : m.m_bFuzzy        ? EUnitState::kNeedsReview
+                              : m.m_str == m.m_id ? EUnitState::kFinal
+                                                  : EUnitState::kTranslated;
+    give(nID, nAttribute, eState, true, m.m_id, m.m_str);
 }
 
 const char* stateName(EUnitState e) {
@@ -182,6 +219,18 @@ bool startsAsXml(const std::string& bytes) {
     return nStart != std::string::npos && bytes[nStart] == '<';
 }
 
+// Whether the bytes read so far tell startsAsXml's answer: they hold what
+// follows a byte order mark and white space.
+bool tellsFormat(const std::string& leading) {
+    if (leading.size() < 3) return false;
+    const std::size_t nStart = leading.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return leading.find_first_not_of(" \t\r\n", nStart) != std::string::npos;
+}
+
+// At most this many batches of units read wait to be taken: the reading
+// runs that far ahead of the translation's.
+constexpr std::size_t kWaitingBatches = 512;
+
 int runImport(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
               bool bForce, std::ostream& out, std::ostream& err) {
     // Held so that their memory goes back before the result is checked.
@@ -190,30 +239,54 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     std::string error;
     if (const int nCode = standardInputOnce(err, translation, input)) return nCode;
     CProgress progress(err, progressShown(err), "import");
-    if (!file.read(inputs, translation, &error, true, &progress)) return readFailure(err, file, error);
-    const CInput& exchange = inputs.get(input);
-    if (!exchange.readable()) return failUnreadable(err, exchange);
-    const bool bXliff = startsAsXml(exchange.m_bytes);
 
-    // The exchange file is read on a thread of its own, and what it holds is
-    // taken here as it comes, in its order; its bytes go once it is read.
-    // XLIFF's units are made here, from what Expat read (the reading is the
-    // slower part); PO's beside the reading (the taking is).
+    // The exchange file is read on a thread of its own from the start,
+    // beside the translation's read, a piece at a time; its units wait
+    // (so many at most) until the translation is read, and are taken here
+    // as they come, in their order. A failure to read the translation stops
+    // that reading.
+    CInputStream exchange = inputs.stream(input);
+    bool bXliff = false;
     std::string readError;
     CProblems readProblems;   // of the units as read: by the one thread that makes them
-    CHandOver<CXliffUnit> xliffUnits;
-    CHandOver<CUnit> poUnits;
+    CHandOver<CUnitBatch> units(1, kWaitingBatches);
     std::future<bool> reading = beside([&]() {
-        if (bXliff) {
-            const CHandOver<CXliffUnit>::CCloser closer(xliffUnits);
-            return readXliffUnits(
-                exchange.m_bytes, [&](CXliffUnit&& unit) { xliffUnits.give(std::move(unit)); }, &readError);
+        const CHandOver<CUnitBatch>::CCloser closer(units);
+        const CReadBytes read = [&](char* p, std::size_t n) { return units.stopped() ? 0 : exchange.read(p, n); };
+        // Told apart by what the file begins with, which is then read again.
+        std::string leading;
+        while (!tellsFormat(leading)) {
+            char buffer[4096];
+            const std::size_t nRead = read(buffer, sizeof buffer);
+            if (nRead == 0) break;
+            leading.append(buffer, nRead);
         }
-        const CHandOver<CUnit>::CCloser closer(poUnits);
-        const CGive give = [&poUnits](CUnit&& unit) { poUnits.give(std::move(unit)); };
-        return readPoText(
-            exchange.m_bytes, [&](CPoMessage&& m) { takePoMessage(m, give, &readProblems); }, &readError);
+        bXliff = startsAsXml(leading);
+        std::size_t nLeading = 0;
+        const CReadBytes readAll = [&](char* p, std::size_t n) {
+            if (nLeading == leading.size()) return read(p, n);
+            const std::size_t nGiven = leading.copy(p, n, nLeading);
+            nLeading += nGiven;
+            return nGiven;
+        };
+        CUnitBatch batch;
+        const CGive give = [&](int nID, int nAttribute, EUnitState eState, bool bHasSource, const std::string& source,
+                               const std::string& text) {
+            batch.add(nID, nAttribute, eState, bHasSource, source, text);
+            if (batch.full()) units.give(std::exchange(batch, CUnitBatch()));
+        };
+        const bool bRead =
+            bXliff ? readXliffUnits(
+                         readAll, [&](CXliffUnit&& u) { takeXliffUnit(u, give, &readProblems); }, &readError)
+                   : readPoText(
+                         readAll, [&](CPoMessage&& m) { takePoMessage(m, give, &readProblems); }, &readError);
+        if (batch.size() > 0) units.give(std::move(batch));
+        return bRead;
     });
+    // Declared after the reading, so that leaving stops it before its end
+    // is waited for.
+    const CHandOver<CUnitBatch>::CStopper stopper(units);
+    if (!file.read(inputs, translation, &error, true, &progress)) return readFailure(err, file, error);
     CProblems problems;
     // One text per label: a label the file names twice is taken from its
     // first unit only.
@@ -231,8 +304,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CLabel* pAnchor = nullptr;
     std::size_t nAdded = 0;
     std::size_t nUnits = 0;
-    const CGive takeUnit = [&](CUnit&& taken) {
-        const CUnit& unit = taken;
+    const auto takeUnit = [&](const CUnit& unit) {
         if (!seen.insert(unit.m_nID).second) {
             again.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first text "
                             "is taken");
@@ -282,19 +354,20 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         }
         ++(unit.m_eState == EUnitState::kNeedsReview ? nReview : nTaken);
     };
-    if (bXliff) {
-        for (std::vector<CXliffUnit> batch = xliffUnits.take(); !batch.empty(); batch = xliffUnits.take()) {
-            for (const CXliffUnit& unit : batch) takeXliffUnit(unit, takeUnit, &readProblems);
-        }
-    } else {
-        for (std::vector<CUnit> batch = poUnits.take(); !batch.empty(); batch = poUnits.take()) {
-            for (CUnit& unit : batch) takeUnit(std::move(unit));
+    CUnit unit;
+    for (std::vector<CUnitBatch> batches = units.take(); !batches.empty(); batches = units.take()) {
+        for (const CUnitBatch& batch : batches) {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                batch.get(i, &unit);
+                takeUnit(unit);
+            }
         }
     }
     progress.clear();
     std::unordered_set<int>().swap(seen);
-    if (!reading.get()) return fail(err, (bXliff ? input : exchange.m_name) + ":" + readError);
-    inputs.release(input);
+    const bool bRead = reading.get();
+    if (!exchange.input().readable()) return failUnreadable(err, exchange.input());
+    if (!bRead) return fail(err, input + ":" + readError);
     // What the reader's thread freed stays in its own heap otherwise.
     returnFreeMemory();
     // The reader's problems come first, as they came in the file.
@@ -310,26 +383,28 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
                              (n == 1 ? " unit" : " units") + " of " + input + " refused");
     }
 
-    // The edited bytes, and what the library must read from them; the
-    // translation as read, its edits and the exchange file go before the
-    // result is read back, and that reading serves its check too.
+    // The edited bytes, and what the library must read from them. The
+    // result is read back, in the way the library reads it, while the
+    // expectation is made and the translation as read, its edits and the
+    // exchange file go; that reading serves its check too, and a
+    // conforming parser's verdict on it is reached beside it.
     const std::string result = editor.applied();
     const bool bChanged = editor.changed();
+    shareHeapWithThreads();
+    CParsedBytes parsed;
+    std::future<void> parsing = beside([&result, &parsed] { parseEdited(result, &parsed); });
+    std::future<CWellFormedness> wellFormed = beside([&result] { return wellFormedness(result); });
     CExpectedLabels expected = editor.expected();
     pEditor.reset();
     pFile.reset();
     inputs.release(translation);
     returnFreeMemory();
+    parsing.get();
     // The result as the library will read it is checked beside its
-    // verification, on the same parse, which neither changes, and a
-    // conforming parser's verdict on it is reached beside that parse; the
-    // check alone shows progress, so that nothing else writes to the
-    // terminal until all are done.
+    // verification, on the same parse, which neither changes; the check
+    // alone shows progress, so that nothing else writes to the terminal
+    // until all are done.
     const std::string target = output.empty() ? translation : output;
-    shareHeapWithThreads();
-    std::future<CWellFormedness> wellFormed = beside([&result] { return wellFormedness(result); });
-    CParsedBytes parsed;
-    parseEdited(result, &parsed);
     std::future<CCheckResult> checked = beside([&] {
         return checkParsedLabelBytes(result, parsed, &progress, target, [&wellFormed] { return wellFormed.get(); });
     });
