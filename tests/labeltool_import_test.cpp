@@ -434,8 +434,9 @@ TEST(HandOver, KeepsTheOrderAndEnds) {
 }
 
 // A hand-over that lets so many batches wait never holds more: the giver
-// waits for the taker beyond that. A taker that stops lets a waiting giver
-// go on, and what is given after is dropped.
+// waits for the taker beyond that, unless it is the taker's own thread. A
+// taker that stops lets a waiting giver go on, and what is given after is
+// dropped.
 TEST(HandOver, HoldsAtMostWhatItLetsWaitAndStops) {
     constexpr std::size_t kBatch = 3;
     constexpr std::size_t kWaiting = 2;
@@ -472,6 +473,19 @@ TEST(HandOver, HoldsAtMostWhatItLetsWaitAndStops) {
     stopping.get();
     EXPECT_TRUE(bDropped);
     EXPECT_TRUE(stopped.stopped());
+
+    // Given on the taker's own thread, as where no thread can be started:
+    // nothing waits for room, and all is taken afterwards.
+    labeltool::CHandOver<int> inPlace(1, 1);
+    {
+        const labeltool::CHandOver<int>::CCloser closer(inPlace);
+        for (int i = 0; i < kItems; ++i) ASSERT_TRUE(inPlace.give(int{i}));
+    }
+    int nNext = 0;
+    for (std::vector<int> batch = inPlace.take(); !batch.empty(); batch = inPlace.take()) {
+        for (const int n : batch) ASSERT_EQ(n, nNext++);
+    }
+    EXPECT_EQ(nNext, kItems);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -44,13 +45,15 @@ auto beside(F work) -> std::future<decltype(work())> {
 // Items handed from one thread, the giver, to another, the taker, in the
 // order given and in batches, so that the two meet once a batch. The giver
 // waits only when as many batches as the hand-over lets wait are waiting;
-// the taker waits for the next batch or the end.
+// the taker waits for the next batch or the end. The taker is the thread
+// that makes the hand-over: a giver on that thread (work that beside did
+// in place) never waits, since nothing would take what waits.
 template <typename T>
 class CHandOver {
 public:
     // Batches of nBatch items; at most nWaiting of them wait to be taken.
     explicit CHandOver(std::size_t nBatch = 1024, std::size_t nWaiting = SIZE_MAX)
-        : m_nBatch(nBatch), m_nWaiting(nWaiting) {}
+        : m_nBatch(nBatch), m_nWaiting(nWaiting), m_taker(std::this_thread::get_id()) {}
 
     // The giver's: an item, then at its end close(), however it ends (a
     // CCloser does). Once the taker has stopped, what is given is dropped
@@ -122,7 +125,8 @@ private:
         bool bTaken = true;
         if (!m_giving.empty()) {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_batches.size() < m_nWaiting || m_bStopped; });
+            const bool bOwnThread = std::this_thread::get_id() == m_taker;
+            m_ready.wait(lock, [&] { return m_batches.size() < m_nWaiting || m_bStopped || bOwnThread; });
             bTaken = !m_bStopped;
             if (bTaken) m_batches.push_back(std::move(m_giving));
         }
@@ -134,6 +138,7 @@ private:
 
     const std::size_t m_nBatch;
     const std::size_t m_nWaiting;
+    const std::thread::id m_taker;
     std::vector<T> m_giving;   // the giver's own, until passed
     std::mutex m_mutex;
     std::condition_variable m_ready;   // a batch to take, the end, room to wait, or the stop

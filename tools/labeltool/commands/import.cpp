@@ -227,9 +227,10 @@ bool tellsFormat(const std::string& leading) {
     return leading.find_first_not_of(" \t\r\n", nStart) != std::string::npos;
 }
 
-// At most this many batches of units read wait to be taken: the reading
-// runs that far ahead of the translation's.
-constexpr std::size_t kWaitingBatches = 512;
+// At most this many batches of units read wait to be taken (some 100 MB
+// at most, beside the translation's read at its largest): the reading runs
+// that far ahead of the translation's.
+constexpr std::size_t kWaitingBatches = 640;
 
 int runImport(CInputs& inputs, const std::string& translation, const std::string& input, const std::string& output,
               bool bForce, std::ostream& out, std::ostream& err) {
