@@ -20,17 +20,18 @@ std::string hexEscape(const char* szFormat, unsigned nValue) {
 
 }  // namespace
 
-std::u16string utf16Text(const std::string& text) {
-    std::u16string out;
-    utf16Text(text.c_str(), &out);
-    return out;
-}
-
 void utf16Text(const char* szText, std::u16string* pOut) {
     // UTF-16 never needs more units than UTF-8 has bytes.
     pOut->resize(std::strlen(szText) + 1);
     const std::size_t n = xmultilang::platform::utf8ToUtf16(szText, pOut->data(), pOut->size());
     pOut->resize(n == 0 ? 0 : n - 1);
+}
+
+std::u16string utf16Text(const std::string& text) {
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    std::vector<char16_t> buffer(std::strlen(text.c_str()) + 1);
+    const std::size_t n = xmultilang::platform::utf8ToUtf16(text.c_str(), buffer.data(), buffer.size());
+    return n == 0 ? std::u16string() : std::u16string(buffer.data(), n - 1);
 }
 
 std::string utf8Text(const std::u16string& text) { return xmultilang::utf8FromUtf16(text); }

@@ -114,10 +114,8 @@ private:
         return nullptr;
     }
 
-    // The local name of an element of the XLIFF namespace (or of none, as
-    // some tools write it); null for an element of another namespace.
     // The local name of an element in the file's XLIFF namespace (or in
-    // none); null for another namespace's.
+    // none, as some tools write it); null for another namespace's.
     const char* xliffName(const char* szName) const {
         const char* szSeparator = std::strchr(szName, kSeparator);
         if (szSeparator == nullptr) return szName;
