@@ -44,7 +44,7 @@ native_pkgs=(
   dpkg-dev patch xz-utils file lintian
   libtinyxml-dev libicu-dev libcli11-dev nlohmann-json3-dev libexpat1-dev gettext
   googletest libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-dev llvm
   python3 python3-matplotlib
   mono-mcs mono-runtime fp-compiler
   libfreetype-dev fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji chromium
