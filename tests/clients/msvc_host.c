@@ -17,6 +17,9 @@ __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned i
 /* The export with its result read as a 32-bit integer, as a host that
  * declares BOOL reads it. */
 typedef int32_t(__cdecl* WideResultFn)(xmultilang_unit*, int32_t, int32_t);
+/* The cast goes through a function type without parameters, which compilers
+ * take as the deliberate reinterpretation it is (-Wcast-function-type). */
+typedef void(__cdecl* AnyFn)(void);
 
 static void say(const char* sz) {
     unsigned long nLength = 0, nWritten = 0;
@@ -34,7 +37,7 @@ static int sameText(const xmultilang_unit* wz, const char* sz) {
 
 void __cdecl hostMain(void) {
     xmultilang_unit wzText[XMULTILANG_TEXT_CAPACITY + 1];
-    const WideResultFn pfnWide = (WideResultFn)&Initial_XML;
+    const WideResultFn pfnWide = (WideResultFn)(AnyFn)&Initial_XML;
     int nFailures = 0;
 
     wzText[XMULTILANG_TEXT_CAPACITY] = 0x5A5A;
