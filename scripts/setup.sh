@@ -67,12 +67,27 @@ missing() {
   if [[ ${#out[@]} -gt 0 ]]; then printf '%s\n' "${out[@]}"; fi
 }
 
+# apt-get quietly: its output is kept and shown only when it fails. A fresh
+# machine often runs its own apt (unattended upgrades) at first boot, so the
+# dpkg lock is waited for rather than failed on.
+apt_log=$(mktemp "${TMPDIR:-/tmp}/xmultilang-apt.XXXXXX")
+trap 'rm -f "$apt_log"' EXIT
+apt_get() {
+  local rc=0
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 "$@" >"$apt_log" 2>&1 || rc=$?
+  if [[ $rc -ne 0 ]]; then
+    echo "apt-get $1 failed (exit $rc); its last lines:" >&2
+    tail -n 40 "$apt_log" >&2
+  fi
+  return $rc
+}
+
 updated=0
 apt_update() {
   if [[ $updated -eq 0 ]]; then
     step "apt-get update" "apt-get could not read the archive's index: check the network (and a proxy)" \
       "and the entries in $apt_dir/sources.list and $apt_dir/sources.list.d, then run it again"
-    $SUDO apt-get update -qq >/dev/null
+    apt_get update -qq
     updated=1
   fi
 }
@@ -102,7 +117,7 @@ if [[ ${#todo[@]} -gt 0 ]]; then
   apt_update
   step "apt-get install" "apt-get could not install ${todo[*]}: its message is above (the archive" \
     "unreachable, a package unknown to it, or dpkg interrupted: then run 'dpkg --configure -a' as root)"
-  $SUDO apt-get install -y -qq --no-install-recommends "${todo[@]}" >/dev/null
+  apt_get install -y -qq --no-install-recommends "${todo[@]}"
 fi
 # apt-get source needs a fresh index of the deb-src entries.
 if [[ -z "$(apt-cache showsrc tinyxml 2>/dev/null)" ]]; then
