@@ -5,7 +5,7 @@
 // label whose text and state the import left alone keeps its element's bytes.
 // A refused import writes nothing. Any crash, leak or failed check here is a
 // bug.
-#include "label_file.hpp"
+#include "label_file/label_file.hpp"
 #include "labeltool.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The write path on POSIX systems: a full file system, kills during the
 // write, and what the file is (link, mode, owner and group) kept.
-#include "file_write.hpp"
-#include "file_write_seam.hpp"
+#include "system/file_write.hpp"
+#include "system/file_write_seam.hpp"
 #include "file_write_test.h"
 #include "test_support.h"
 

@@ -1,8 +1,8 @@
 // labeltool's one write path, on every platform: what a write leaves, what
 // it refuses, and that a failure at any call of it leaves the target as it
 // was with no temporary file behind, naming the system's reason.
-#include "file_write.hpp"
-#include "file_write_seam.hpp"
+#include "system/file_write.hpp"
+#include "system/file_write_seam.hpp"
 #include "file_write_test.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #ifndef XMULTILANG_FILE_WRITE_TEST_H
 #define XMULTILANG_FILE_WRITE_TEST_H
 
-#include "file_write_seam.hpp"
+#include "system/file_write_seam.hpp"
 
 #include <filesystem>
 #include <set>

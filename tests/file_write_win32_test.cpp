@@ -1,8 +1,8 @@
 // The write path on Windows: sharing violations, which scanners and
 // indexers give for a moment, tried again; one that lasts is reported with
 // the target left as it was.
-#include "file_write.hpp"
-#include "file_write_seam.hpp"
+#include "system/file_write.hpp"
+#include "system/file_write_seam.hpp"
 #include "file_write_test.h"
 #include "test_support.h"
 

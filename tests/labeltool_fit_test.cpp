@@ -3,11 +3,11 @@
 // base, the widest base text, missing glyphs) at their lines, as warnings in
 // every format; merge carries the budgets; preview draws each label at its
 // budget and marks what check reports.
-#include "check/well_formed.h"
-#include "label_file.hpp"
+#include "xml/well_formed.h"
+#include "label_file/label_file.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"
-#include "text_measure.hpp"
+#include "measure/text_measure.hpp"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

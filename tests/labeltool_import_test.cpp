@@ -2,13 +2,13 @@
 // encoding, at any depth; a translation imported all or nothing, its
 // recorded sources never rewritten; and edits that land exactly where the
 // library reads, or none at all.
-#include "beside.hpp"
-#include "label_file.hpp"
+#include "system/beside.hpp"
+#include "label_file/label_file.hpp"
 #include "labeltool.hpp"
 #include "labeltool_run.h"
-#include "po.hpp"
+#include "exchange/po.hpp"
 #include "test_support.h"
-#include "xliff_reader.hpp"
+#include "exchange/xliff_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // (standard output, the report on standard error), a write that fails (no
 // report, the target as it was), and a translation edited in place, through
 // a symbolic link too.
-#include "file_write_seam.hpp"
+#include "system/file_write_seam.hpp"
 #include "labeltool_run.h"
-#include "po.hpp"
+#include "exchange/po.hpp"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

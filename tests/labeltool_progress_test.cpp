@@ -1,6 +1,6 @@
 // The progress line of long commands: written in place and cleared when
 // shown, nothing at all when not shown or for a small input.
-#include "progress.hpp"
+#include "system/progress.hpp"
 
 #include <gtest/gtest.h>
 

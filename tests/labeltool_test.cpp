@@ -5,7 +5,7 @@
 #include "labeltool.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 #include "utf8_cases.h"
 #include "xmultilang.hpp"
 

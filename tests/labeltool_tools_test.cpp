@@ -4,10 +4,10 @@
 // Each round trip must leave the translation byte for byte, states included,
 // and every text must reach the host as written. A tool that is not
 // installed fails its test, naming the package that brings it.
-#include "label_file.hpp"
+#include "label_file/label_file.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 // byte; diff and stats classify labels; export and import round-trip through
 // PO and XLIFF; pseudo stays within what the host shows.
 #include "check/check.hpp"
-#include "label_file.hpp"
+#include "label_file/label_file.hpp"
 #include "label_generator.h"
 #include "labeltool.hpp"
 #include "labeltool_run.h"
-#include "language_tag.hpp"
-#include "placeholders.hpp"
-#include "po.hpp"
+#include "text/language_tag.hpp"
+#include "text/placeholders.hpp"
+#include "exchange/po.hpp"
 #include "test_support.h"
-#include "pseudo_text.hpp"
-#include "unicode.hpp"
+#include "text/pseudo_text.hpp"
+#include "text/unicode.hpp"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>

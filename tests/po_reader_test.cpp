@@ -2,7 +2,7 @@
 // with the same verdicts on every platform; where the build machine has
 // gettext's msgfmt, its verdict (msgfmt -c) is the oracle for each row that
 // does not mark a deliberate difference.
-#include "po.hpp"
+#include "exchange/po.hpp"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // several sizes, and each text's width there is within a pixel of the
 // measure's.
 #include "test_support.h"
-#include "text_measure.hpp"
+#include "measure/text_measure.hpp"
 
 #include <gtest/gtest.h>
 

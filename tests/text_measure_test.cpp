@@ -4,7 +4,7 @@
 // lacks, and the reasons it gives when a font cannot be opened.
 #include "document.hpp"
 #include "test_support.h"
-#include "text_measure.hpp"
+#include "measure/text_measure.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Width budgets and the rules over measured widths: the width file's format
 // and its errors by line, the findings as a table, and what a build that
 // cannot measure answers.
-#include "text_measure.hpp"
-#include "width_rules.hpp"
+#include "measure/text_measure.hpp"
+#include "measure/width_rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "commands/command.hpp"
 #include "manual.hpp"
-#include "spelling.hpp"
+#include "text/spelling.hpp"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #include "exit_status.hpp"
 
-#include "inputs.hpp"
+#include "system/inputs.hpp"
 
 #include <ostream>
 

@@ -2,8 +2,8 @@
 // --color=auto) only on a terminal and never with NO_COLOR; standard input
 // read as bytes; UTF-8 output shown as such on a console.
 #include "labeltool.hpp"
-#include "paths.h"
-#include "terminal.h"
+#include "system/paths.h"
+#include "system/terminal.h"
 
 #include <cstdlib>
 #include <iostream>

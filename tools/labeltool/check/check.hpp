@@ -4,7 +4,7 @@
 #define LABELTOOL_CHECK_CHECK_HPP
 
 #include "check/findings.hpp"
-#include "check/well_formed.h"
+#include "xml/well_formed.h"
 
 #include <cstddef>
 #include <functional>

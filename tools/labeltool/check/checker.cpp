@@ -11,19 +11,20 @@
 #include "check/leading_text.hpp"
 #include "check/message_text.hpp"
 #include "check/references.hpp"
-#include "check/source_text.hpp"
-#include "check/well_formed.h"
-#include "beside.hpp"
-#include "inputs.hpp"
-#include "label_file.hpp"
-#include "placeholders.hpp"
-#include "progress.hpp"
-#include "charset.h"
-#include "spelling.hpp"
-#include "unicode.hpp"
+#include "xml/source_text.hpp"
+#include "xml/well_formed.h"
+#include "system/beside.hpp"
+#include "system/inputs.hpp"
+#include "label_file/label_file.hpp"
+#include "text/placeholders.hpp"
+#include "system/progress.hpp"
+#include "system/charset.h"
+#include "text/spelling.hpp"
+#include "text/unicode.hpp"
 
 #include "document.hpp"
 #include "label_walk.hpp"
+#include "utf8_sequence.h"
 
 #include <tinyxml.h>
 
@@ -54,6 +55,44 @@ std::size_t countOf(const char* szText, const char* szPart) {
     std::size_t n = 0;
     for (const char* p = std::strstr(szText, szPart); p != nullptr; p = std::strstr(p + 1, szPart)) ++n;
     return n;
+}
+
+// What the bytes are as UTF-8, up to the parser's end of text.
+struct CUtf8Survey {
+    std::size_t m_nInvalid = 0;     // bytes that start no well-formed sequence
+    std::size_t m_nMultiByte = 0;   // well-formed sequences of more than one byte
+    std::size_t m_nFirstInvalid = 0;
+};
+
+// The survey of the zero-terminated text of nLength bytes.
+CUtf8Survey surveyUtf8(const char* szText, std::size_t nLength) {
+    CUtf8Survey survey;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
+    // Whether the eight bytes from i are ASCII.
+    const auto asciiEight = [u](std::size_t i) {
+        std::uint64_t nEight = 0;
+        std::memcpy(&nEight, u + i, sizeof nEight);
+        return (nEight & 0x8080808080808080u) == 0;
+    };
+    for (std::size_t i = 0; i < nLength;) {
+        while (i + 8 <= nLength && asciiEight(i)) i += 8;
+        if (i >= nLength) break;
+        if (u[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // Unicode's table of well-formed sequences, as the library converts
+        // by it; an ill-formed byte is counted one by one.
+        const xmultilang::utf8::CSequence sequence = xmultilang::utf8::sequenceAt(u + i);
+        if (sequence.m_bWellFormed) {
+            if (sequence.m_nBytes > 1) ++survey.m_nMultiByte;
+            i += sequence.m_nBytes;
+        } else {
+            if (survey.m_nInvalid++ == 0) survey.m_nFirstInvalid = i;
+            ++i;
+        }
+    }
+    return survey;
 }
 
 

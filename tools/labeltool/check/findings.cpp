@@ -1,5 +1,7 @@
 #include "check/findings.hpp"
 
+#include "xml/source_text.hpp"
+
 #include <algorithm>
 #include <iterator>
 
@@ -117,6 +119,14 @@ void CFindings::append(CFindings&& part) {
     m_tags.insert(m_tags.end(), part.m_tags.begin(), part.m_tags.end());
     part.m_list.clear();
     part.m_tags.clear();
+}
+
+CFinding& addAt(CFindings& findings, const CSource& source, std::size_t nOffset, ESeverity eSeverity, ERule eRule,
+                std::string message) {
+    int nLine = 0;
+    int nColumn = 0;
+    source.positionOf(nOffset, &nLine, &nColumn);
+    return findings.add(nLine, nColumn, eSeverity, eRule, std::move(message));
 }
 
 }  // namespace labeltool

@@ -12,6 +12,8 @@
 
 namespace labeltool {
 
+class CSource;
+
 // error: a label will not reach the host as the file's author wrote it (it
 // is lost, empty, cut, altered, or the file gives no labels at all).
 // warning: the file works, but something in it is ignored or suspicious, or
@@ -115,6 +117,11 @@ private:
     std::vector<std::uint64_t> m_tags;   // one a finding
     std::uint64_t m_nTag = 0;
 };
+
+// A finding at byte nOffset of the source, at the line and column the
+// parser names for it.
+CFinding& addAt(CFindings& findings, const CSource& source, std::size_t nOffset, ESeverity eSeverity, ERule eRule,
+                std::string message);
 
 }  // namespace labeltool
 

@@ -6,7 +6,7 @@
 #ifndef LABELTOOL_CHECK_LEADING_TEXT_HPP
 #define LABELTOOL_CHECK_LEADING_TEXT_HPP
 
-#include "check/source_text.hpp"
+#include "xml/source_text.hpp"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "check/message_text.hpp"
 
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 #include <tinyxml.h>
 

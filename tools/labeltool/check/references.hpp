@@ -5,7 +5,7 @@
 #define LABELTOOL_CHECK_REFERENCES_HPP
 
 #include "check/findings.hpp"
-#include "check/source_text.hpp"
+#include "xml/source_text.hpp"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "check/report.h"
 
 #include "exit_status.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 #include <nlohmann/json.hpp>
 

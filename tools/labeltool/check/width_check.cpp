@@ -1,8 +1,8 @@
 #include "check/width_check.hpp"
 
 #include "exit_status.hpp"
-#include "inputs.hpp"
-#include "unicode.hpp"
+#include "system/inputs.hpp"
+#include "text/unicode.hpp"
 
 #include <algorithm>
 #include <ostream>

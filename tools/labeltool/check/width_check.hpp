@@ -5,9 +5,9 @@
 #define LABELTOOL_CHECK_WIDTH_CHECK_HPP
 
 #include "check/findings.hpp"
-#include "label_file.hpp"
-#include "text_measure.hpp"
-#include "width_rules.hpp"
+#include "label_file/label_file.hpp"
+#include "measure/text_measure.hpp"
+#include "measure/width_rules.hpp"
 
 #include <CLI/CLI.hpp>
 

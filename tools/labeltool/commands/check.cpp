@@ -5,7 +5,7 @@
 #include "check/check.hpp"
 #include "check/report.h"
 #include "check/width_check.hpp"
-#include "label_file.hpp"
+#include "label_file/label_file.hpp"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "commands/command.hpp"
 
-#include "label_file.hpp"
-#include "language_tag.hpp"
-#include "paths.h"
-#include "terminal.h"
-#include "unicode.hpp"
+#include "label_file/label_file.hpp"
+#include "text/language_tag.hpp"
+#include "system/paths.h"
+#include "system/terminal.h"
+#include "text/unicode.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -7,9 +7,9 @@
 #define LABELTOOL_COMMANDS_COMMAND_HPP
 
 #include "exit_status.hpp"
-#include "file_write.hpp"
-#include "inputs.hpp"
-#include "label_file.hpp"
+#include "system/file_write.hpp"
+#include "system/inputs.hpp"
+#include "label_file/label_file.hpp"
 
 #include <CLI/CLI.hpp>
 

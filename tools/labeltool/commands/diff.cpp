@@ -2,10 +2,10 @@
 // done, by its translation status, and the labels its base lacks.
 #include "commands/command.hpp"
 
-#include "label_file.hpp"
-#include "placeholders.hpp"
-#include "status.hpp"
-#include "unicode.hpp"
+#include "label_file/label_file.hpp"
+#include "text/placeholders.hpp"
+#include "label_file/status.hpp"
+#include "text/unicode.hpp"
 
 #include <algorithm>
 #include <map>

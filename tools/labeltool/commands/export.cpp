@@ -2,12 +2,12 @@
 // as PO or XLIFF 1.2 for translation tools.
 #include "commands/command.hpp"
 
-#include "exchange_format.hpp"
-#include "label_file.hpp"
-#include "placeholders.hpp"
-#include "po.hpp"
-#include "status.hpp"
-#include "unicode.hpp"
+#include "exchange/exchange_format.hpp"
+#include "label_file/label_file.hpp"
+#include "text/placeholders.hpp"
+#include "exchange/po.hpp"
+#include "label_file/status.hpp"
+#include "text/unicode.hpp"
 
 #include "label_format.h"
 

@@ -2,8 +2,8 @@
 // to a host.
 #include "commands/command.hpp"
 
-#include "label_table.hpp"
-#include "unicode.hpp"
+#include "label_file/label_table.hpp"
+#include "text/unicode.hpp"
 
 #include "label_format.h"
 #include "xmultilang.hpp"

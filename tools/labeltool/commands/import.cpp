@@ -3,15 +3,15 @@
 // checked as check does.
 #include "commands/command.hpp"
 
-#include "beside.hpp"
+#include "system/beside.hpp"
 #include "check/check.hpp"
 #include "check/message_text.hpp"
-#include "exchange_format.hpp"
-#include "label_file.hpp"
-#include "memory.h"
-#include "po.hpp"
-#include "xliff_reader.hpp"
-#include "unicode.hpp"
+#include "exchange/exchange_format.hpp"
+#include "label_file/label_file.hpp"
+#include "system/memory.h"
+#include "exchange/po.hpp"
+#include "exchange/xliff_reader.hpp"
+#include "text/unicode.hpp"
 
 #include "label_format.h"
 #include "label_walk.hpp"

@@ -2,9 +2,9 @@
 // every label marked new.
 #include "commands/command.hpp"
 
-#include "label_file.hpp"
-#include "language_tag.hpp"
-#include "unicode.hpp"
+#include "label_file/label_file.hpp"
+#include "text/language_tag.hpp"
+#include "text/unicode.hpp"
 
 #include <memory>
 #include <ostream>

@@ -1,8 +1,8 @@
 // labeltool list FILE: every label as the library stores it.
 #include "commands/command.hpp"
 
-#include "label_table.hpp"
-#include "unicode.hpp"
+#include "label_file/label_table.hpp"
+#include "text/unicode.hpp"
 
 #include "xmultilang.hpp"
 

@@ -2,9 +2,9 @@
 // its base, in place, changing only the labels it reports.
 #include "commands/command.hpp"
 
-#include "label_file.hpp"
-#include "unicode.hpp"
-#include "width_rules.hpp"
+#include "label_file/label_file.hpp"
+#include "text/unicode.hpp"
+#include "measure/width_rules.hpp"
 
 #include <memory>
 #include <ostream>

@@ -6,8 +6,8 @@
 #include "commands/command.hpp"
 
 #include "check/width_check.hpp"
-#include "label_file.hpp"
-#include "unicode.hpp"
+#include "label_file/label_file.hpp"
+#include "text/unicode.hpp"
 
 #include <array>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // the host's screens.
 #include "commands/command.hpp"
 
-#include "label_file.hpp"
-#include "pseudo_text.hpp"
+#include "label_file/label_file.hpp"
+#include "text/pseudo_text.hpp"
 
 #include <memory>
 #include <ostream>

@@ -2,8 +2,8 @@
 // status and the percentage translated, as a table, CSV or JSON.
 #include "commands/command.hpp"
 
-#include "label_file.hpp"
-#include "status.hpp"
+#include "label_file/label_file.hpp"
+#include "label_file/status.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 // CTextMeasure with FreeType and HarfBuzz.
-#include "text_measure.hpp"
+#include "measure/text_measure.hpp"
 
 #include "document.hpp"
 #include "utf8_text.hpp"

@@ -7,8 +7,8 @@
 // A build without FreeType compiles text_measure_unavailable.cpp in place of
 // text_measure.cpp: there available() is false and open() fails with
 // kMeasureUnavailable.
-#ifndef LABELTOOL_TEXT_MEASURE_HPP
-#define LABELTOOL_TEXT_MEASURE_HPP
+#ifndef LABELTOOL_MEASURE_TEXT_MEASURE_HPP
+#define LABELTOOL_MEASURE_TEXT_MEASURE_HPP
 
 #include <cstdint>
 #include <memory>

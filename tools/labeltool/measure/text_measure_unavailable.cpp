@@ -1,6 +1,6 @@
 // CTextMeasure in a build without FreeType: it measures nothing,
 // and open() says so.
-#include "text_measure.hpp"
+#include "measure/text_measure.hpp"
 
 namespace labeltool {
 

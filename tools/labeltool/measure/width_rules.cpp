@@ -1,5 +1,5 @@
 // Width budgets and the rules over measured widths.
-#include "width_rules.hpp"
+#include "measure/width_rules.hpp"
 
 #include "utf8_text.hpp"
 

@@ -16,8 +16,8 @@
 // byte-order mark is allowed) with any line ends. An ID is a decimal number,
 // optionally signed, within the 32-bit range; a width a whole number of
 // pixels from 1 to kMaxBudget. An ID given twice is an error.
-#ifndef LABELTOOL_WIDTH_RULES_HPP
-#define LABELTOOL_WIDTH_RULES_HPP
+#ifndef LABELTOOL_MEASURE_WIDTH_RULES_HPP
+#define LABELTOOL_MEASURE_WIDTH_RULES_HPP
 
 #include <cstddef>
 #include <map>

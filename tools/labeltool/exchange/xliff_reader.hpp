@@ -1,0 +1,55 @@
+// XLIFF 1.2 (and 1.1, which has its elements) as import reads it: through Expat, a conforming XML parser, in
+// the encoding the file declares, with no recursion on the document's depth.
+// A file that is not well-formed, names another XLIFF version, declares an
+// encoding Expat does not read, or holds a DOCTYPE is refused as a whole;
+// each trans-unit is given as written, for the caller to judge.
+#ifndef LABELTOOL_EXCHANGE_XLIFF_READER_HPP
+#define LABELTOOL_EXCHANGE_XLIFF_READER_HPP
+
+#include "system/inputs.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace labeltool {
+
+// One trans-unit as written; texts in UTF-8.
+struct CXliffUnit {
+    int m_nLine = 0;                 // of its start tag
+    bool m_bHasId = false;
+    std::string m_id;
+    bool m_bHasResname = false;
+    std::string m_resname;
+    bool m_bTranslate = true;        // translate="no" on it or on the nearest group that says
+    bool m_bHasSource = false;
+    std::string m_source;
+    std::size_t m_nTargets = 0;      // <target> children (those of alt-trans not counted)
+    int m_nTargetLine = 0;           // of the first target
+    std::string m_target;            // the first target's text and CDATA, comments passed over
+    bool m_bHasState = false;
+    std::string m_state;             // the first target's state
+    bool m_bMarkup = false;          // the first target holds an element (inline markup)
+    std::string m_restype;           // its restype attribute
+    bool m_bHasPoReference = false;
+    std::string m_poReference;       // the first po-reference context of type sourcefile
+};
+
+// The units of an XLIFF 1.2 file in document order. False, with a message
+// ("LINE:COLUMN: REASON" for a file that is not well-formed), when the file
+// is refused.
+bool readXliffUnits(const std::string& bytes, std::vector<CXliffUnit>* pUnits, std::string* pError);
+// The same, each unit handed to take as soon as it ends, so that a large
+// file's units need not be held all at once.
+bool readXliffUnits(const std::string& bytes, const std::function<void(CXliffUnit&&)>& take, std::string* pError);
+// The same, the file read a piece at a time from read, up to where it gives
+// nothing.
+bool readXliffUnits(const CReadBytes& read, const std::function<void(CXliffUnit&&)>& take, std::string* pError);
+
+// The versions read.
+inline constexpr char kXliffVersions[] = "1.2 (or 1.1)";
+
+}  // namespace labeltool
+
+#endif

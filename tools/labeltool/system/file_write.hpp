@@ -1,0 +1,52 @@
+// The one way labeltool writes a file. The new bytes go to a temporary file
+// beside the target, created exclusively and never more open than the
+// target, synced, and then put in the target's place in one step, so that
+// the target is at every moment either its whole old or its whole new self.
+// What the target is stays: a symbolic link stays a link (the file it names
+// is replaced), the mode, owner and group are kept, and a read-only target is
+// refused unless forced. One implementation per platform, chosen by the
+// build (file_write_posix.cpp, file_write_win32.cpp).
+#ifndef LABELTOOL_SYSTEM_FILE_WRITE_HPP
+#define LABELTOOL_SYSTEM_FILE_WRITE_HPP
+
+#include <string>
+#include <string_view>
+
+namespace labeltool {
+
+struct CWriteOptions {
+    // An existing target may be replaced. False for an output that the
+    // command did not read as its input: an existing one (a symbolic link
+    // too, even one that names nothing) is then refused, and the refusal
+    // holds against a file that appears while the write is under way.
+    bool m_bReplaceExisting = true;
+    // A read-only target is replaced all the same (and stays read-only).
+    // Without it a target that the user may not write is refused.
+    bool m_bForce = false;
+};
+
+// Writes bytes as the whole content of the file at path (narrow, as the
+// command line gives it). True when the target holds them.
+//
+// False, with a message in *pError naming path and the system's reason,
+// when the write was refused or failed: the target is then byte for byte
+// what it was, and the temporary file is gone. (The one exception is a
+// replacement that Windows leaves half done, which the message then names.)
+//
+// A write that succeeded can still carry a warning, in *pWarning when given
+// (otherwise on standard error): the owner or the group could not be kept
+// (the file then belongs to the user who wrote it; when its group changed,
+// the group has no access to it, so that it is never more open than it
+// was), the mode could not be kept, the directory could not be synced after
+// the rename, or (POSIX) the file had other names as hard links, which keep
+// the old text. *pWarning is empty when there is none.
+//
+// SIGINT and SIGTERM (Ctrl+C, Ctrl+Break and closing the console on
+// Windows) during the write remove the temporary file before the process
+// ends as it would have. One write at a time in a process.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, const CWriteOptions& options,
+                         std::string* pError, std::string* pWarning = nullptr);
+
+}  // namespace labeltool
+
+#endif

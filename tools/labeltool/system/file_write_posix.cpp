@@ -1,0 +1,354 @@
+// Writing a file on POSIX systems: the temporary file is created with
+// O_EXCL beside the file that the target's chain of symbolic links ends at,
+// owner-only until it has the target's owner, group and mode, synced,
+// renamed over that file, and the directory synced. SIGINT and SIGTERM
+// unlink it while it exists.
+#include "system/file_write.hpp"
+#include "system/file_write_seam.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace labeltool {
+
+namespace {
+
+// A chain of links longer than this is a loop (as the kernel counts).
+constexpr int kMaxLinks = 40;
+// Pieces written per call, so that a large file is many calls.
+constexpr std::size_t kPiece = std::size_t(1) << 20;
+// Attempts at a temporary name that nothing else holds.
+constexpr int kNameAttempts = 100;
+// The bytes of the target's name kept in the temporary name, so that the
+// latter stays within the file system's limit.
+constexpr std::size_t kNameBytes = 200;
+
+const int kSignals[] = {SIGINT, SIGTERM};
+constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+
+// The temporary file in flight, for the signal handler, and the handlers it
+// replaced.
+std::atomic<const char*> g_szInFlight{nullptr};
+struct sigaction g_previous[kSignalCount];
+
+extern "C" void removeInFlight(int nSignal) {
+    const int nSavedErrno = errno;
+    if (const char* szPath = g_szInFlight.exchange(nullptr)) unlink(szPath);
+    // The signal then does what it would have done without this handler.
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (kSignals[i] == nSignal) sigaction(nSignal, &g_previous[i], nullptr);
+    }
+    raise(nSignal);
+    errno = nSavedErrno;
+}
+
+static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler reads the path lock-free");
+
+// The handlers installed for the duration of one write; signals that the
+// process ignores stay ignored.
+class CSignalGuard {
+public:
+    CSignalGuard() {
+        for (int i = 0; i < kSignalCount; ++i) {
+            struct sigaction action {};
+            action.sa_handler = removeInFlight;
+            sigemptyset(&action.sa_mask);
+            for (const int nSignal : kSignals) sigaddset(&action.sa_mask, nSignal);
+            action.sa_flags = SA_RESTART;
+            sigaction(kSignals[i], nullptr, &g_previous[i]);
+            m_bInstalled[i] = g_previous[i].sa_handler != SIG_IGN && sigaction(kSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~CSignalGuard() {
+        for (int i = 0; i < kSignalCount; ++i) {
+            if (m_bInstalled[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
+        }
+    }
+    CSignalGuard(const CSignalGuard&) = delete;
+    CSignalGuard& operator=(const CSignalGuard&) = delete;
+
+private:
+    bool m_bInstalled[kSignalCount] = {};
+};
+
+// SIGINT and SIGTERM held back while the temporary file comes into being or
+// leaves its name, so that the handler never sees the name without the file.
+class CSignalBlock {
+public:
+    CSignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int nSignal : kSignals) sigaddset(&set, nSignal);
+        pthread_sigmask(SIG_BLOCK, &set, &m_previous);
+    }
+    ~CSignalBlock() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    CSignalBlock(const CSignalBlock&) = delete;
+    CSignalBlock& operator=(const CSignalBlock&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
+std::string reason(int nError) { return std::strerror(nError); }
+
+// A call of the write path, through the seam: its result, or -1 with errno
+// set to what the seam chose.
+template <typename Call>
+auto seamed(EWriteCall call, Call&& fn) -> decltype(fn()) {
+    if (const int nFault = injectedFault(call)) {
+        errno = nFault;
+        return -1;
+    }
+    return fn();
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t nSlash = path.rfind('/');
+    if (nSlash == std::string::npos) return ".";
+    return nSlash == 0 ? "/" : path.substr(0, nSlash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t nSlash = path.rfind('/');
+    return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+}
+
+// The text of the link at path; false with errno set when it cannot be read.
+bool readLink(const std::string& path, std::string* pLink) {
+    // A link's size can be given as 0 (some file systems), and it can grow
+    // between the two calls.
+    for (std::size_t nSize = 256;; nSize *= 2) {
+        pLink->assign(nSize, '\0');
+        const ssize_t nLength = readlink(path.c_str(), pLink->data(), nSize);
+        if (nLength < 0) return false;
+        if (static_cast<std::size_t>(nLength) < nSize) {
+            pLink->resize(static_cast<std::size_t>(nLength));
+            return true;
+        }
+    }
+}
+
+// One write: the temporary file from its creation to its rename.
+class CWrite {
+public:
+    CWrite(const std::string& path, const CWriteOptions& options) : m_path(path), m_options(options) {}
+    ~CWrite() { discard(); }
+    CWrite(const CWrite&) = delete;
+    CWrite& operator=(const CWrite&) = delete;
+
+    bool run(std::string_view bytes, std::string* pError, std::string* pWarning);
+
+private:
+    bool fail(std::string* pError, const std::string& what, int nError) {
+        *pError = writeFailure(m_path, what, nError ? reason(nError) : std::string());
+        return false;
+    }
+    bool resolve(std::string* pError);
+    bool create(std::string* pError);
+    void keepOwnerAndMode(std::string* pWarning);
+    bool writeAll(std::string_view bytes, std::string* pError);
+    bool replace(std::string* pError);
+    void syncDirectory(std::string* pWarning);
+    void discard();
+
+    const std::string& m_path;
+    const CWriteOptions& m_options;
+    std::string m_final;           // the file at the end of the chain of links
+    bool m_bExists = false;
+    struct stat m_target {};
+    std::string m_temporary;
+    int m_fd = -1;
+    bool m_bPublished = false;
+};
+
+bool CWrite::resolve(std::string* pError) {
+    m_final = m_path;
+    for (int nLinks = 0;; ++nLinks) {
+        if (lstat(m_final.c_str(), &m_target) != 0) {
+            if (errno != ENOENT) return fail(pError, "cannot be written", errno);
+            m_bExists = false;
+            return true;
+        }
+        if (nLinks == 0 && !m_options.m_bReplaceExisting) {
+            return fail(pError, "already exists; --force replaces it", 0);
+        }
+        if (!S_ISLNK(m_target.st_mode)) break;
+        if (nLinks == kMaxLinks) return fail(pError, "cannot be written", ELOOP);
+        std::string link;
+        if (!readLink(m_final, &link)) return fail(pError, "cannot be written", errno);
+        m_final = link[0] == '/' ? link : directoryOf(m_final) + "/" + link;
+    }
+    m_bExists = true;
+    if (!S_ISREG(m_target.st_mode)) return fail(pError, "is not a regular file; labeltool writes only files", 0);
+    if (!m_options.m_bForce) {
+        // Root may write any file: a file without any write permission is
+        // read-only all the same.
+        if ((m_target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            (faccessat(AT_FDCWD, m_final.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)) {
+            return fail(pError, "is read-only; --force replaces it all the same", 0);
+        }
+    }
+    return true;
+}
+
+bool CWrite::create(std::string* pError) {
+    const std::string prefix = directoryOf(m_final) + "/." + nameOf(m_final).substr(0, kNameBytes) + ".labeltool-";
+    // Owner-only until it has the target's owner, group and mode; a new
+    // file as the umask makes it.
+    const mode_t nMode = m_bExists ? (m_target.st_mode & S_IRWXU) : 0666;
+    for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {
+        std::string candidate = prefix + temporarySuffix(nAttempt);
+        const CSignalBlock block;
+        const int fd = seamed(EWriteCall::kCreate, [&] {
+            return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
+        });
+        if (fd >= 0) {
+            m_fd = fd;
+            m_temporary = std::move(candidate);
+            g_szInFlight.store(m_temporary.c_str());
+            m_bPublished = true;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return fail(pError, "cannot be written: no temporary file can be made in " + directoryOf(m_final), errno);
+        }
+    }
+    return fail(pError, "cannot be written: no temporary file can be made in " + directoryOf(m_final), EEXIST);
+}
+
+void CWrite::keepOwnerAndMode(std::string* pWarning) {
+    if (!m_bExists) return;
+    struct stat created {};
+    fstat(m_fd, &created);
+    bool bGroupKept = created.st_gid == m_target.st_gid;
+    if (created.st_uid != m_target.st_uid || !bGroupKept) {
+        const auto chown = [&](uid_t nUid) {
+            return seamed(EWriteCall::kOwner, [&] { return fchown(m_fd, nUid, m_target.st_gid); });
+        };
+        if (chown(m_target.st_uid) == 0) {
+            bGroupKept = true;
+        } else {
+            const int nError = errno;
+            bGroupKept = bGroupKept || chown(static_cast<uid_t>(-1)) == 0;
+            const char* szWhat = bGroupKept ? "written, but its owner could not be kept; it now belongs to you"
+                                            : "written, but its owner and group could not be kept; it now belongs "
+                                              "to you, and its group has no access";
+            *pWarning = writeFailure(m_path, szWhat, reason(nError));
+        }
+    }
+    // After the owner, which clears the set-ID bits.
+    mode_t nMode = m_target.st_mode & 07777;
+    if (!bGroupKept) nMode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+    if (fchmod(m_fd, nMode) != 0) {
+        const int nError = errno;
+        if (!pWarning->empty()) *pWarning += "; ";
+        *pWarning += writeFailure(m_path, "written, but its permissions could not be kept; only you have access",
+                                  reason(nError));
+    }
+}
+
+bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
+    while (!bytes.empty()) {
+        const std::size_t nPiece = bytes.size() < kPiece ? bytes.size() : kPiece;
+        const ssize_t nWritten = seamed(EWriteCall::kWrite, [&] { return write(m_fd, bytes.data(), nPiece); });
+        if (nWritten < 0 && errno == EINTR) continue;
+        if (nWritten <= 0) return fail(pError, "cannot be written", nWritten < 0 ? errno : EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(nWritten));
+    }
+    if (seamed(EWriteCall::kSync, [&] { return fsync(m_fd); }) != 0) return fail(pError, "cannot be written", errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (seamed(EWriteCall::kClose, [&] { return close(fd); }) != 0) {
+        // Closed all the same (Linux), unless the seam stood in for it.
+        const int nError = errno;
+        close(fd);
+        return fail(pError, "cannot be written", nError);
+    }
+    return true;
+}
+
+bool CWrite::replace(std::string* pError) {
+    const CSignalBlock block;
+    const int nResult = seamed(EWriteCall::kReplace, [&] {
+        if (m_options.m_bReplaceExisting) return rename(m_temporary.c_str(), m_final.c_str());
+        // Not over a file that appeared meanwhile; a link where the file
+        // system cannot rename so.
+        if (renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_final.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return -1;
+        if (link(m_temporary.c_str(), m_final.c_str()) != 0) return -1;
+        unlink(m_temporary.c_str());
+        return 0;
+    });
+    if (nResult != 0) {
+        if (errno == EEXIST && !m_options.m_bReplaceExisting) {
+            return fail(pError, "already exists; --force replaces it", 0);
+        }
+        return fail(pError, "cannot be replaced", errno);
+    }
+    g_szInFlight.store(nullptr);
+    m_bPublished = false;
+    m_temporary.clear();
+    return true;
+}
+
+void CWrite::syncDirectory(std::string* pWarning) {
+    const std::string directory = directoryOf(m_final);
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int nError = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (seamed(EWriteCall::kSyncDirectory, [&] { return fsync(fd); }) != 0) nError = errno;
+        close(fd);
+    }
+    // Some file systems have no syncing of directories to offer.
+    if (nError == 0 || nError == EINVAL || nError == ENOTSUP) return;
+    if (!pWarning->empty()) *pWarning += "; ";
+    *pWarning += writeFailure(m_path, "written, but its directory could not be synced: a system crash now may lose it",
+                              reason(nError));
+}
+
+void CWrite::discard() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty()) {
+        const CSignalBlock block;
+        unlink(m_temporary.c_str());
+        if (m_bPublished) g_szInFlight.store(nullptr);
+        m_bPublished = false;
+        m_temporary.clear();
+    }
+}
+
+bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
+    if (m_path.empty()) return fail(pError, "no file name to write to", 0);
+    if (!resolve(pError)) return false;
+    const CSignalGuard guard;
+    if (!create(pError)) return false;
+    keepOwnerAndMode(pWarning);
+    if (!writeAll(bytes, pError) || !replace(pError)) {
+        discard();
+        return false;
+    }
+    syncDirectory(pWarning);
+    if (m_bExists && m_target.st_nlink > 1) {
+        if (!pWarning->empty()) *pWarning += "; ";
+        *pWarning += writeFailure(m_path, "written; its other names (hard links) keep the old text", "");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writePlatformFile(const std::string& path, std::string_view bytes, const CWriteOptions& options,
+                       std::string* pError, std::string* pWarning) {
+    CWrite write(path, options);
+    return write.run(bytes, pError, pWarning);
+}
+
+}  // namespace labeltool

@@ -1,0 +1,350 @@
+// Writing a file on Windows: the temporary file is created with CREATE_NEW
+// beside the file that a link names, with the target's access control list,
+// flushed, and put in the target's place by ReplaceFileW, which keeps the
+// target's attributes, list and streams (MoveFileExW with write-through for a
+// new file). The sharing violations that virus scanners, indexers and Wine
+// give for a moment are tried again a bounded number of times. Ctrl+C,
+// Ctrl+Break and closing the console remove the temporary file.
+#include "system/file_write.hpp"
+#include "system/file_write_seam.hpp"
+
+#include "system/paths.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace labeltool {
+
+namespace {
+
+constexpr DWORD kPiece = DWORD(1) << 20;
+constexpr int kNameAttempts = 100;
+constexpr int kReplaceAttempts = 20;
+constexpr std::size_t kNameUnits = 200;
+// The attributes that SetFileAttributesW sets.
+constexpr DWORD kSettable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                            FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_TEMPORARY;
+
+// The temporary file in flight, for the console's control handler: its
+// handle while it is open, then its name.
+SRWLOCK g_lock = SRWLOCK_INIT;
+HANDLE g_hInFlight = INVALID_HANDLE_VALUE;
+const wchar_t* g_wzInFlight = nullptr;
+
+BOOL WINAPI removeInFlight(DWORD nEvent) {
+    if (nEvent == CTRL_C_EVENT || nEvent == CTRL_BREAK_EVENT || nEvent == CTRL_CLOSE_EVENT) {
+        AcquireSRWLockExclusive(&g_lock);
+        if (g_hInFlight != INVALID_HANDLE_VALUE) {
+            FILE_DISPOSITION_INFO info{};
+            info.DeleteFile = TRUE;
+            SetFileInformationByHandle(g_hInFlight, FileDispositionInfo, &info, sizeof info);
+        } else if (g_wzInFlight != nullptr) {
+            DeleteFileW(g_wzInFlight);
+        }
+        g_hInFlight = INVALID_HANDLE_VALUE;
+        g_wzInFlight = nullptr;
+        ReleaseSRWLockExclusive(&g_lock);
+    }
+    // Whatever would have happened then happens.
+    return FALSE;
+}
+
+class CInFlightLock {
+public:
+    CInFlightLock() { AcquireSRWLockExclusive(&g_lock); }
+    ~CInFlightLock() { ReleaseSRWLockExclusive(&g_lock); }
+    CInFlightLock(const CInFlightLock&) = delete;
+    CInFlightLock& operator=(const CInFlightLock&) = delete;
+};
+
+class CControlGuard {
+public:
+    CControlGuard() : m_bInstalled(SetConsoleCtrlHandler(removeInFlight, TRUE) != 0) {}
+    ~CControlGuard() {
+        if (m_bInstalled) SetConsoleCtrlHandler(removeInFlight, FALSE);
+    }
+    CControlGuard(const CControlGuard&) = delete;
+    CControlGuard& operator=(const CControlGuard&) = delete;
+
+private:
+    bool m_bInstalled;
+};
+
+// The system's text for an error, in the code page of the command line.
+std::string reason(DWORD nError) {
+    char* szText = nullptr;
+    const DWORD nLength =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, nError, 0, reinterpret_cast<char*>(&szText), 0, nullptr);
+    std::string text = nLength != 0 && szText != nullptr ? std::string(szText, nLength) : std::string();
+    LocalFree(szText);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
+        text.pop_back();
+    }
+    return text.empty() ? "error " + std::to_string(nError) : text;
+}
+
+// A call of the write path, through the seam: false with the last error set
+// to what the seam chose, or the call's own verdict.
+template <typename Call>
+bool seamed(EWriteCall call, Call&& fn) {
+    if (const int nFault = injectedFault(call)) {
+        SetLastError(static_cast<DWORD>(nFault));
+        return false;
+    }
+    return fn();
+}
+
+bool isTransient(DWORD nError) {
+    return nError == ERROR_SHARING_VIOLATION || nError == ERROR_LOCK_VIOLATION || nError == ERROR_ACCESS_DENIED ||
+           nError == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+std::size_t lastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
+
+std::wstring wideOf(const std::string& text) {
+    const int nUnits = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(nUnits > 0 ? nUnits : 0), L'\0');
+    if (nUnits > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), nUnits);
+    return wide;
+}
+
+std::string narrowOf(const std::wstring& wide) {
+    const int nBytes =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(nBytes > 0 ? nBytes : 0), '\0');
+    if (nBytes > 0) {
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), nBytes, nullptr,
+                            nullptr);
+    }
+    return narrow;
+}
+
+class CWrite {
+public:
+    CWrite(const std::string& path, const CWriteOptions& options) : m_path(path), m_options(options) {}
+    ~CWrite() { discard(); }
+    CWrite(const CWrite&) = delete;
+    CWrite& operator=(const CWrite&) = delete;
+
+    bool run(std::string_view bytes, std::string* pError, std::string* pWarning);
+
+private:
+    bool fail(std::string* pError, const std::string& what, DWORD nError) {
+        *pError = writeFailure(m_path, what, nError ? reason(nError) : std::string());
+        return false;
+    }
+    bool resolve(std::string* pError);
+    bool create(std::string* pError);
+    bool writeAll(std::string_view bytes, std::string* pError);
+    bool replace(std::string* pError, std::string* pWarning);
+    bool replaceOnce();
+    void discard();
+
+    const std::string& m_path;
+    const CWriteOptions& m_options;
+    std::wstring m_final;
+    DWORD m_nAttributes = INVALID_FILE_ATTRIBUTES;   // the target's, when it exists
+    std::wstring m_temporary;
+    std::wstring m_backup;
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+};
+
+bool CWrite::resolve(std::string* pError) {
+    const std::u16string wide = widePath(m_path);
+    m_final.assign(wide.begin(), wide.end());
+    m_nAttributes = GetFileAttributesW(m_final.c_str());
+    if (m_nAttributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD nError = GetLastError();
+        if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND) return true;
+        return fail(pError, "cannot be written", nError);
+    }
+    if (!m_options.m_bReplaceExisting) return fail(pError, "already exists; --force replaces it", 0);
+    if (m_nAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // The file at the end of the links.
+        const HANDLE h = CreateFileW(m_final.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return fail(pError, "cannot be written", GetLastError());
+        std::vector<wchar_t> wzFinal(MAX_PATH);
+        DWORD nLength = GetFinalPathNameByHandleW(h, wzFinal.data(), static_cast<DWORD>(wzFinal.size()), 0);
+        if (nLength >= wzFinal.size()) {
+            wzFinal.resize(nLength + 1);
+            nLength = GetFinalPathNameByHandleW(h, wzFinal.data(), static_cast<DWORD>(wzFinal.size()), 0);
+        }
+        const DWORD nError = GetLastError();
+        CloseHandle(h);
+        if (nLength == 0 || nLength >= wzFinal.size()) return fail(pError, "cannot be written", nError);
+        m_final.assign(wzFinal.data(), nLength);
+        m_nAttributes = GetFileAttributesW(m_final.c_str());
+        if (m_nAttributes == INVALID_FILE_ATTRIBUTES) return fail(pError, "cannot be written", GetLastError());
+    }
+    if (m_nAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return fail(pError, "is not a regular file; labeltool writes only files", 0);
+    }
+    if ((m_nAttributes & FILE_ATTRIBUTE_READONLY) && !m_options.m_bForce) {
+        return fail(pError, "is read-only; --force replaces it all the same", 0);
+    }
+    return true;
+}
+
+bool CWrite::create(std::string* pError) {
+    const std::size_t nSeparator = lastSeparator(m_final);
+    const std::wstring directory =
+        nSeparator == std::wstring::npos ? std::wstring() : m_final.substr(0, nSeparator + 1);
+    const std::wstring name = m_final.substr(nSeparator == std::wstring::npos ? 0 : nSeparator + 1);
+    const std::wstring prefix = directory + L"." + name.substr(0, kNameUnits) + L".labeltool-";
+    const std::string shownDirectory = directory.empty() ? "." : m_path.substr(0, m_path.find_last_of("\\/") + 1);
+
+    // The target's access control list from the start, so that the
+    // temporary file is never more open than the target.
+    std::vector<char> descriptor;
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    if (m_nAttributes != INVALID_FILE_ATTRIBUTES) {
+        DWORD nNeeded = 0;
+        GetFileSecurityW(m_final.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &nNeeded);
+        descriptor.resize(nNeeded);
+        if (nNeeded != 0 &&
+            GetFileSecurityW(m_final.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), nNeeded, &nNeeded)) {
+            security.lpSecurityDescriptor = descriptor.data();
+        }
+    }
+    for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {
+        std::wstring candidate = prefix + wideOf(temporarySuffix(nAttempt));
+        const CInFlightLock lock;
+        HANDLE h = INVALID_HANDLE_VALUE;
+        const bool bCreated = seamed(EWriteCall::kCreate, [&] {
+            h = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+            return h != INVALID_HANDLE_VALUE;
+        });
+        if (bCreated) {
+            m_hFile = h;
+            m_temporary = std::move(candidate);
+            m_backup = m_temporary + L".old";
+            g_hInFlight = h;
+            return true;
+        }
+        const DWORD nError = GetLastError();
+        if (nError != ERROR_FILE_EXISTS && nError != ERROR_ALREADY_EXISTS) {
+            return fail(pError, "cannot be written: no temporary file can be made in " + shownDirectory, nError);
+        }
+    }
+    return fail(pError, "cannot be written: no temporary file can be made in " + shownDirectory, ERROR_FILE_EXISTS);
+}
+
+bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
+    while (!bytes.empty()) {
+        const DWORD nPiece = bytes.size() < kPiece ? static_cast<DWORD>(bytes.size()) : kPiece;
+        DWORD nWritten = 0;
+        if (!seamed(EWriteCall::kWrite,
+                    [&] { return WriteFile(m_hFile, bytes.data(), nPiece, &nWritten, nullptr) != 0; })) {
+            return fail(pError, "cannot be written", GetLastError());
+        }
+        if (nWritten == 0) return fail(pError, "cannot be written", ERROR_WRITE_FAULT);
+        bytes.remove_prefix(nWritten);
+    }
+    if (!seamed(EWriteCall::kSync, [&] { return FlushFileBuffers(m_hFile) != 0; })) {
+        return fail(pError, "cannot be written", GetLastError());
+    }
+    const CInFlightLock lock;
+    const HANDLE h = m_hFile;
+    m_hFile = INVALID_HANDLE_VALUE;
+    g_hInFlight = INVALID_HANDLE_VALUE;
+    g_wzInFlight = m_temporary.c_str();
+    if (!seamed(EWriteCall::kClose, [&] { return CloseHandle(h) != 0; })) {
+        const DWORD nError = GetLastError();
+        CloseHandle(h);
+        return fail(pError, "cannot be written", nError);
+    }
+    return true;
+}
+
+bool CWrite::replaceOnce() {
+    return seamed(EWriteCall::kReplace, [&] {
+        if (m_nAttributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD nFlags =
+                (m_options.m_bReplaceExisting ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
+            return MoveFileExW(m_temporary.c_str(), m_final.c_str(), nFlags) != 0;
+        }
+        return ReplaceFileW(m_final.c_str(), m_temporary.c_str(), m_backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                            nullptr, nullptr) != 0;
+    });
+}
+
+bool CWrite::replace(std::string* pError, std::string* pWarning) {
+    const CInFlightLock lock;
+    // A read-only file is replaced only without the attribute.
+    const bool bReadOnly = m_nAttributes != INVALID_FILE_ATTRIBUTES && (m_nAttributes & FILE_ATTRIBUTE_READONLY);
+    if (bReadOnly && !SetFileAttributesW(m_final.c_str(), m_nAttributes & ~FILE_ATTRIBUTE_READONLY)) {
+        return fail(pError, "cannot be replaced", GetLastError());
+    }
+    bool bReplaced = false;
+    DWORD nError = 0;
+    for (int nAttempt = 0; nAttempt < kReplaceAttempts && !bReplaced; ++nAttempt) {
+        if (nAttempt > 0) Sleep(static_cast<DWORD>(nAttempt < 10 ? 10 * nAttempt : 100));
+        bReplaced = replaceOnce();
+        nError = bReplaced ? 0 : GetLastError();
+        if (!bReplaced && !isTransient(nError)) break;
+    }
+    if (!bReplaced && nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The target went to the backup's name and the new file could not
+        // take its place: the target back where it was.
+        if (!MoveFileExW(m_backup.c_str(), m_final.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            *pError = writeFailure(m_path, "cannot be replaced, and its old text is left in " + narrowOf(m_backup),
+                                   reason(nError));
+            m_backup.clear();
+            return false;
+        }
+    }
+    // The target's attributes on whichever file now has its name (Wine's
+    // replace does not carry them over).
+    if (m_nAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(m_final.c_str(), m_nAttributes & kSettable);
+    if (!bReplaced) {
+        if (nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS) {
+            return fail(pError, "already exists; --force replaces it", 0);
+        }
+        return fail(pError, "cannot be replaced", nError);
+    }
+    g_wzInFlight = nullptr;
+    m_temporary.clear();
+    if (m_nAttributes != INVALID_FILE_ATTRIBUTES && !DeleteFileW(m_backup.c_str())) {
+        *pWarning =
+            writeFailure(m_path, "written, but its old text is left in " + narrowOf(m_backup), reason(GetLastError()));
+    }
+    m_backup.clear();
+    return true;
+}
+
+void CWrite::discard() {
+    const CInFlightLock lock;
+    if (m_hFile != INVALID_HANDLE_VALUE) CloseHandle(m_hFile);
+    m_hFile = INVALID_HANDLE_VALUE;
+    if (!m_temporary.empty()) DeleteFileW(m_temporary.c_str());
+    m_temporary.clear();
+    g_hInFlight = INVALID_HANDLE_VALUE;
+    g_wzInFlight = nullptr;
+}
+
+bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
+    if (m_path.empty()) return fail(pError, "no file name to write to", 0);
+    if (!resolve(pError)) return false;
+    const CControlGuard guard;
+    if (!create(pError)) return false;
+    if (!writeAll(bytes, pError) || !replace(pError, pWarning)) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writePlatformFile(const std::string& path, std::string_view bytes, const CWriteOptions& options,
+                       std::string* pError, std::string* pWarning) {
+    CWrite write(path, options);
+    return write.run(bytes, pError, pWarning);
+}
+
+}  // namespace labeltool
