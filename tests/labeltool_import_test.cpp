@@ -162,7 +162,7 @@ TEST(XliffPieces, EveryCaseReadsAsWhole) {
             out += std::to_string(u.m_nLine) + " " + u.m_id + " " + u.m_resname + " " + u.m_source + " => " +
                    u.m_target + " [" + u.m_state + "] " + std::to_string(u.m_nTargets) + " " +
                    std::to_string(u.m_nTargetLine) + (u.m_bTranslate ? "" : " no") + (u.m_bMarkup ? " markup" : "") +
-                   " " + u.m_poReference + "\n";
+                   " " + u.m_location + (u.m_bLocationHasLine ? ":line" : "") + (u.m_bFromPo ? " po" : "") + "\n";
         }
         return out;
     };

@@ -4,6 +4,10 @@
 // Each round trip must leave the translation byte for byte, states included,
 // and every text must reach the host as written. A tool that is not
 // installed fails its test, naming the package that brings it.
+// translate-toolkit's versions write the label ID in different places: what
+// each wrote of this file's fixture is recorded (tests/translate_toolkit/),
+// imported on every machine, and compared with what the installed version
+// writes.
 #include "label_file/label_file.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"
@@ -13,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +133,131 @@ protected:
     std::string m_translation;
 };
 
+// ---- translate-toolkit's versions ---------------------------------------------
+
+// The versions whose conversions of the fixture are recorded, in
+// tests/translate_toolkit/VERSION/: fr.po (xliff2po fr.xlf fr.po), back.xlf
+// (po2xliff fr.po back.xlf), export.xlf (po2xliff of labeltool's PO export,
+// export.po). 3.8.4 (Debian 12) writes the unit id as the PO reference;
+// 3.15.1 (Debian 13) writes the unit's location and drops the id; po2xliff
+// of both numbers its units itself, keeps the reference as their location
+// and drops msgctxt.
+struct CToolkit {
+    const char* m_szVersion;
+    const char* m_szRelease;
+};
+const CToolkit kToolkits[] = {{"3.8.4", "Debian 12"}, {"3.15.1", "Debian 13"}};
+
+std::filesystem::path recorded(const std::string& version, const char* szName) {
+    return std::filesystem::path(LABELTOOL_CONVERSIONS_DIR) / version / szName;
+}
+
+// A converter's output without the lines that say when and by what it was
+// made.
+std::string timeless(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("POT-Creation-Date:") != std::string::npos || line.find("PO-Revision-Date:") != std::string::npos ||
+            line.find("X-Generator:") != std::string::npos) {
+            continue;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// A conversion recorded of the fixture, and what import makes of it.
+struct CRecordedCase {
+    const char* m_szVersion;
+    const char* m_szFile;
+    const char* m_szRefusal;   // in every refused unit's message; null: imported, changing nothing
+};
+const CRecordedCase kRecordedCases[] = {
+    // The label ID as the location, the units numbered by the conversion.
+    {"3.8.4", "back.xlf", nullptr},
+    {"3.15.1", "back.xlf", nullptr},
+    // Of labeltool's PO: the reference, a file and line, is the location,
+    // and msgctxt, the label ID, is gone.
+    {"3.8.4", "export.xlf", "the location \"fr.xml\" with a line number, which is not a label ID"},
+    {"3.15.1", "export.xlf", "the location \"fr.xml\" with a line number, which is not a label ID"},
+    // 3.15.1's of an XLIFF whose units gave their label ID as id alone:
+    // nothing names the labels, and the conversion's count is not taken
+    // for them.
+    {"3.15.1", "back-of-unlocated.xlf", "has no location to name its label"},
+};
+
+using RecordedConversions = RealTools;
+
+TEST_F(RecordedConversions, EachVersionsShapeImportsOrIsRefusedSayingWhy) {
+    for (const CRecordedCase& c : kRecordedCases) {
+        const std::string name = std::string(c.m_szVersion) + " " + c.m_szFile;
+        m_dir.write("in.xlf", xmltest::readFile(recorded(c.m_szVersion, c.m_szFile)));
+        if (c.m_szRefusal == nullptr) {
+            SCOPED_TRACE(name);
+            expectNoChange("in.xlf");
+            continue;
+        }
+        const CRun imported = runTool({"import", "fr.xml", "in.xlf"});
+        EXPECT_EQ(imported.m_nCode, 1) << name;
+        std::size_t nRefused = 0;
+        for (std::size_t n = imported.m_err.find(c.m_szRefusal); n != std::string::npos;
+             n = imported.m_err.find(c.m_szRefusal, n + 1)) {
+            ++nRefused;
+        }
+        EXPECT_EQ(nRefused, kCases.size()) << name << ": " << imported.m_err;
+        EXPECT_NE(imported.m_err.find("not written: " + std::to_string(kCases.size()) + " units of in.xlf refused"),
+                  std::string::npos)
+            << imported.m_err;
+        EXPECT_EQ(file("fr.xml"), m_translation) << name;
+    }
+}
+
+// labeltool's own units name their label twice, as id and as location: a
+// unit whose two disagree names no one label and is refused.
+TEST_F(RecordedConversions, AnIdAndALocationThatDisagreeAreRefused) {
+    ASSERT_TRUE(edit("fr.xlf", "<trans-unit id=\"3\"", "<context context-type=\"sourcefile\">3<",
+                     "<context context-type=\"sourcefile\">4<"));
+    const CRun imported = runTool({"import", "fr.xml", "fr.xlf"});
+    EXPECT_EQ(imported.m_nCode, 1);
+    EXPECT_NE(imported.m_err.find(": the trans-unit id \"3\" and its location \"4\" name two different labels; "
+                                  "not taken"),
+              std::string::npos)
+        << imported.m_err;
+    EXPECT_EQ(file("fr.xml"), m_translation);
+    // Not a location that is a label ID: a place in a file, passed over.
+    ASSERT_TRUE(edit("fr.xlf", "<trans-unit id=\"3\"", "<context context-type=\"sourcefile\">4<",
+                     "<context context-type=\"sourcefile\">fr.xml<"));
+    expectNoChange("fr.xlf");
+}
+
+// The installed translate-toolkit's version (xliff2po --version), empty when
+// it says none.
+std::string toolkitVersion() {
+    if (std::system("xliff2po --version > version.txt 2> /dev/null") != 0) return {};
+    std::istringstream in(xmltest::readFile("version.txt"));
+    std::string program, version;
+    in >> program >> version;
+    return version;
+}
+
+// What the installed version converted, as name in the scratch directory,
+// is what its row records.
+::testing::AssertionResult asRecorded(const std::string& version, const char* szName) {
+    bool bKnown = false;
+    for (const CToolkit& toolkit : kToolkits) bKnown = bKnown || version == toolkit.m_szVersion;
+    if (!bKnown) {
+        return ::testing::AssertionFailure()
+               << "translate-toolkit " << version << " has no recorded conversions: record its fr.po, back.xlf and "
+               << "export.xlf in tests/translate_toolkit/" << version << "/ and add it to kToolkits";
+    }
+    const std::string made = timeless(xmltest::readFile(szName));
+    const std::string kept = timeless(xmltest::readFile(recorded(version, szName)));
+    if (made == kept) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "translate-toolkit " << version << " writes another " << szName
+                                         << " than its record:\n" << made;
+}
+
 // A message of a TS file, from its start tag to its end.
 std::string tsMessage(const std::string& ts, int nID) {
     const std::size_t nBegin = ts.find("<message id=\"" + std::to_string(nID) + "\">");
@@ -179,6 +310,17 @@ TEST_F(RealTools, TranslateToolkitRoundTripChangesNothing) {
     EXPECT_NE(po.find("msgstr \"  rembourr\xC3\xA9\\t\""), std::string::npos) << po;
     ASSERT_EQ(shell("po2xliff fr.po back.xlf"), 0) << file("err.txt");
     expectNoChange("back.xlf");
+    const std::string version = toolkitVersion();
+    ASSERT_FALSE(version.empty()) << "xliff2po --version names no version";
+    EXPECT_TRUE(asRecorded(version, "fr.po"));
+    EXPECT_TRUE(asRecorded(version, "back.xlf"));
+    // labeltool's PO, converted, keeps no label ID: the record's verdict.
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "export.po", "--language=fr",
+                       "--source-language=en"})
+                  .m_nCode,
+              0);
+    ASSERT_EQ(shell("po2xliff export.po export.xlf"), 0) << file("err.txt");
+    EXPECT_TRUE(asRecorded(version, "export.xlf"));
 }
 
 TEST_F(RealTools, TranslateToolkitTranslationReachesTheHost) {

@@ -1,7 +1,7 @@
 // labeltool's PO reader on a table of valid, tricky and malformed PO texts,
 // with the same verdicts on every platform; where the build machine has
-// gettext's msgfmt, its verdict (msgfmt -c) is the oracle for each row that
-// does not mark a deliberate difference.
+// gettext's msgfmt, its verdict (msgfmt -c) is the oracle for each row, which
+// says where msgfmt's differs (in every version, or from 0.22 on) and why.
 #include "exchange/po.hpp"
 #include "test_support.h"
 
@@ -40,7 +40,14 @@ struct CCase {
     const char* m_szName;
     std::string m_text;
     std::string m_expected;         // the summary when read, else "error: " and the message
-    const char* m_szNotMsgfmt = nullptr;   // why msgfmt -c's verdict differs, when it does
+    const char* m_szNotMsgfmt = nullptr;   // why msgfmt -c's verdict differs, when it does in every version
+    // Why msgfmt -c 0.22 and later differ where earlier versions agree. From
+    // 0.22 on, msgfmt converts the messages to UTF-8 (unless --no-convert),
+    // and refuses what it cannot convert, as msgconv always has. The reader's
+    // charset tables are its own, so an alias names its table as clearly as
+    // gettext's own name does, and a header without a charset is read as
+    // UTF-8, as a file without one is, every byte checked.
+    const char* m_szNotMsgfmtFrom022 = nullptr;
 };
 
 const char kBom[] = "\xEF\xBB\xBF";
@@ -85,16 +92,17 @@ const std::vector<CCase>& cases() {
          "msgfmt -c requires a header"},
         {"header without charset: UTF-8",
          "msgid \"\"\nmsgstr \"Project-Id-Version: x\\n\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xC3\xA9\"\n",
-         "[1] a => \xC3\xA9\n"},
+         "[1] a => \xC3\xA9\n", nullptr, "msgfmt 0.22 and later need the charset to convert from"},
         {"empty text", "", "", "msgfmt -c requires a header"},
         {"ISO-8859-1, raw and escaped", header("ISO-8859-1") + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xD6" "ffnen \\326\xFF\"\n",
          "[1] a => \xC3\x96" "ffnen \xC3\x96\xC3\xBF\n"},
         {"latin1, as a lower-case alias", header("latin1") + "msgctxt \"1\"\nmsgid \"\xE9\"\nmsgstr \"\xA4\"\n",
-         "[1] \xC3\xA9 => \xC2\xA4\n"},
+         "[1] \xC3\xA9 => \xC2\xA4\n", nullptr, "msgfmt 0.22 and later convert from ISO-8859-1, not from latin1"},
         {"ISO-8859-15", header("ISO-8859-15") + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xA4\xBE\xE9\"\n",
          "[1] a => \xE2\x82\xAC\xC5\xB8\xC3\xA9\n"},
         {"Windows-1252", header("windows-1252") + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\x80\x93x\x94\xE9\"\n",
-         "[1] a => \xE2\x82\xAC\xE2\x80\x9Cx\xE2\x80\x9D\xC3\xA9\n"},
+         "[1] a => \xE2\x82\xAC\xE2\x80\x9Cx\xE2\x80\x9D\xC3\xA9\n", nullptr,
+         "msgfmt 0.22 and later convert from CP1252, not from windows-1252"},
         {"CP1252 in the comments and the reference", header("CP1252") + "#. \x80\n#: f\xE9.xml:2\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n",
          "[1] a => b {#. \xE2\x82\xAC} {f\xC3\xA9.xml:2}\n"},
         {"US-ASCII", header("ASCII") + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n", "[1] a => b\n"},
@@ -295,13 +303,33 @@ bool msgfmtTakes(const xmltest::CScratchDir& dir, const std::string& text) {
     return std::system((std::string(LABELTOOL_MSGFMT) + " -c -o /dev/null oracle.po 2> /dev/null").c_str()) == 0;
 }
 
+// msgfmt's version (msgfmt --version) as major * 100 + minor: 21 for 0.21,
+// 23 for 0.23.1; 0 when it says none.
+int msgfmtVersion(const xmltest::CScratchDir& dir) {
+    if (std::system((std::string(LABELTOOL_MSGFMT) + " --version > version.txt 2> /dev/null").c_str()) != 0) return 0;
+    const std::string text = xmltest::readFile(dir.path() / "version.txt");
+    // "msgfmt (GNU gettext-tools) 0.23.1": the number after the first line's last space.
+    const std::string line = text.substr(0, text.find('\n'));
+    const char* szNumber = line.c_str() + line.rfind(' ') + 1;
+    char* pEnd = nullptr;
+    const long nMajor = std::strtol(szNumber, &pEnd, 10);
+    if (pEnd == szNumber || *pEnd != '.') return 0;
+    return static_cast<int>(nMajor * 100 + std::strtol(pEnd + 1, nullptr, 10));
+}
+
+// Each row's verdict is msgfmt's, or the opposite where the row says why
+// msgfmt's differs in the version installed.
 TEST(PoReader, MsgfmtAgreesWithTheTable) {
     if (!haveGettext()) GTEST_SKIP() << "gettext's tools run on the build machine only";
     xmltest::CScratchDir dir;
+    const int nVersion = msgfmtVersion(dir);
+    ASSERT_NE(nVersion, 0) << LABELTOOL_MSGFMT << " --version names no version";
     for (const CCase& c : cases()) {
         const bool bRead = c.m_expected.compare(0, 7, "error: ") != 0;
-        if (c.m_szNotMsgfmt) continue;
-        EXPECT_EQ(msgfmtTakes(dir, c.m_text), bRead) << c.m_szName;
+        const bool bDiffers = c.m_szNotMsgfmt != nullptr || (c.m_szNotMsgfmtFrom022 != nullptr && nVersion >= 22);
+        EXPECT_EQ(msgfmtTakes(dir, c.m_text), bDiffers ? !bRead : bRead)
+            << c.m_szName << " (msgfmt 0." << nVersion << "): "
+            << (bDiffers ? "the table says msgfmt's verdict differs" : "the table says msgfmt agrees");
     }
 }
 
@@ -312,7 +340,8 @@ TEST(PoReader, EightBitTablesAgreeWithMsgconv) {
     if (!haveGettext()) GTEST_SKIP() << "gettext's tools run on the build machine only";
     xmltest::CScratchDir dir;
     const std::string msgconv = LABELTOOL_MSGCONV;
-    // By the names gettext converts (it reads "Windows-1252" unconverted).
+    // By the names gettext converts: msgconv, and msgfmt from 0.22 on, refuse
+    // "Windows-1252", which msgfmt 0.21 reads unconverted.
     for (const char* szCharset : {"ISO-8859-1", "ISO-8859-15", "CP1252"}) {
         std::string text = header(szCharset);
         std::vector<std::string> refused;

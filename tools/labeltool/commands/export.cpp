@@ -100,10 +100,12 @@ const char* xliffState(EUnitState e) {
 
 // Each unit keeps its white space as written (the host shows it so), says
 // whether its translation is done (approved), carries the base text a label
-// needing review was translated from as an alternative, and states the
-// host's limit. XLIFF 1.2 has no size unit for UTF-16 units: maxwidth in
-// characters is what translation tools enforce, and the note and import hold
-// the stricter count, in which a character beyond U+FFFF counts 2.
+// needing review was translated from as an alternative, gives its label ID
+// again as its location (which translate-toolkit's xliff2po 3.15 keeps as
+// the PO reference, where 3.8 took the id) and states the host's limit.
+// XLIFF 1.2 has no size unit for UTF-16 units: maxwidth in characters is
+// what translation tools enforce, and the note and import hold the stricter
+// count, in which a character beyond U+FFFF counts 2.
 std::string xliffUnit(const std::string& base, const std::string& translation, const CExported& e) {
     const CLabel& label = e.m_pLabel ? *e.m_pLabel : *e.m_pBase;
     const bool bDone = e.m_eState == EUnitState::kTranslated || e.m_eState == EUnitState::kFinal;
@@ -117,6 +119,8 @@ std::string xliffUnit(const std::string& base, const std::string& translation, c
         out += "        <alt-trans><source>" + labelContent(e.m_previous) + "</source><target>" +
                labelContent(e.m_text) + "</target></alt-trans>\n";
     }
+    out += "        <context-group purpose=\"location\"><context context-type=\"sourcefile\">" +
+           std::to_string(e.m_pBase->m_nID) + "</context></context-group>\n";
     out += "        <note from=\"developer\">" + kAttributeComment + attributeName(e) + "; " +
            attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " + std::to_string(label.m_nLine) +
            "; " + kLimitComment + "</note>\n";

@@ -118,6 +118,48 @@ EUnitState unitState(const std::string& state, const std::string& text) {
 // source, and its source and text in UTF-8.
 using CGive = std::function<void(int, int, EUnitState, bool, const std::string&, const std::string&)>;
 
+// The label ID of a unit, from where its file's writer put it. labeltool
+// writes it as the unit's id and again as its location (a context-group of
+// purpose location), which translate-toolkit's xliff2po makes the PO's
+// reference: 3.8 takes the id for it, 3.15 the location. A PO-to-XLIFF
+// conversion (a PO header unit before the unit) numbers its units itself and
+// keeps the reference as the location, so there the location is the label
+// ID; elsewhere the id is, and a location that is a label ID must name the
+// same label. The unit is refused, saying why, when it names none or two.
+bool xliffLabelId(const CXliffUnit& u, int* pnID, CProblems* pProblems) {
+    const auto refuse = [&u, pProblems](const std::string& why) {
+        pProblems->m_refused.push_back("line " + std::to_string(u.m_nLine) + ": " + why + "; not taken");
+        return false;
+    };
+    int nLocation = 0;
+    const bool bLocationId = u.m_bHasLocation && !u.m_bLocationHasLine && classifyId(u.m_location.c_str(), &nLocation);
+    if (u.m_bFromPo) {
+        if (bLocationId) {
+            *pnID = nLocation;
+            return true;
+        }
+        if (!u.m_bHasLocation) {
+            return refuse("a unit of a PO-to-XLIFF conversion (its id \"" + u.m_id + "\" is the conversion's count) "
+                          "has no location to name its label: the PO it was made from kept no label ID (translate-"
+                          "toolkit 3.15's xliff2po keeps a unit's location, not its id: convert an XLIFF exported by "
+                          "this labeltool, which gives each unit its label ID as location)");
+        }
+        return refuse("a unit of a PO-to-XLIFF conversion has the location \"" + u.m_location + "\"" +
+                      (u.m_bLocationHasLine ? " with a line number" : "") +
+                      ", which is not a label ID (such a conversion keeps a PO's reference, not its msgctxt: "
+                      "import labeltool's PO itself)");
+    }
+    if (!u.m_bHasId || !classifyId(u.m_id.c_str(), pnID)) {
+        return refuse("trans-unit id " + (u.m_bHasId ? "\"" + u.m_id + "\"" : std::string("(none)")) +
+                      " is not a label ID");
+    }
+    if (bLocationId && nLocation != *pnID) {
+        return refuse("the trans-unit id \"" + u.m_id + "\" and its location \"" + u.m_location +
+                      "\" name two different labels");
+    }
+    return true;
+}
+
 // One unit of an XLIFF file as read.
 void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems) {
     // Not for translation: not imported. A PO header that a PO-to-XLIFF
@@ -126,16 +168,8 @@ void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems)
     // The words of a problem, made only for one.
     const auto line = [&u] { return "line " + std::to_string(u.m_nLine) + ": "; };
     int nID = 0;
-    // Such a conversion numbers the units itself and keeps the label ID
-    // as the unit's location.
-    const bool bHasId = u.m_bHasPoReference || u.m_bHasId;
-    const std::string& id = u.m_bHasPoReference ? u.m_poReference : u.m_id;
-    if (!bHasId || !classifyId(id.c_str(), &nID)) {
-        pProblems->m_refused.push_back(line() + "trans-unit id " + (bHasId ? "\"" + id + "\"" : "(none)") +
-                                       " is not a label ID; not taken");
-        return;
-    }
-    const auto label = [&u] { return "label ID " + u.m_id + ": "; };
+    if (!xliffLabelId(u, &nID, pProblems)) return;
+    const auto label = [nID] { return "label ID " + std::to_string(nID) + ": "; };
     if (u.m_nTargets > 1) {
         pProblems->m_refused.push_back(line() + label() + "the trans-unit has " + std::to_string(u.m_nTargets) +
                                        " targets, and one label has one text; not taken");

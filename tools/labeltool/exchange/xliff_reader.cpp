@@ -36,8 +36,8 @@ enum class EFrame : unsigned char {
     kSource,       // the unit's source
     kTarget,       // the unit's first target
     kInline,       // an element inside the source or the first target
-    kPoReference,  // the unit's context-group named po-reference
-    kPoSourceFile, // a context of type sourcefile in it
+    kLocation,     // the unit's first context-group of purpose location (or named po-reference)
+    kSourceFile,   // a context of type sourcefile in it
 };
 
 struct CFrame {
@@ -169,9 +169,10 @@ private:
                 if (std::strcmp(szLocal, "trans-unit") == 0) {
                     frame.m_eKind = EFrame::kUnit;
                     m_unit = CXliffUnit();
-                    m_bSourceSeen = false;
+                    m_bSourceSeen = m_bLocationSeen = false;
                     m_unit.m_nLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
                     m_unit.m_bTranslate = frame.m_bTranslate;
+                    m_unit.m_bFromPo = m_bPoHeaderSeen;
                     if (const char* szId = attribute(pAttributes, "id")) {
                         m_unit.m_bHasId = true;
                         m_unit.m_id = szId;
@@ -184,6 +185,7 @@ private:
                 } else if (std::strcmp(szLocal, "file") == 0 || std::strcmp(szLocal, "body") == 0 ||
                            std::strcmp(szLocal, "group") == 0) {
                     frame.m_eKind = EFrame::kContainer;
+                    if (std::strcmp(szLocal, "file") == 0) m_bPoHeaderSeen = false;
                 }
                 break;
             case EFrame::kUnit:
@@ -198,21 +200,30 @@ private:
                         m_unit.m_bHasState = true;
                         m_unit.m_state = szState;
                     }
-                } else if (std::strcmp(szLocal, "context-group") == 0) {
+                } else if (std::strcmp(szLocal, "context-group") == 0 && !m_bLocationSeen) {
+                    // A location, as PO-to-XLIFF converters write a PO
+                    // reference and as XLIFF-to-PO converters read one.
                     const char* szGroup = attribute(pAttributes, "name");
-                    if (szGroup != nullptr && std::strcmp(szGroup, "po-reference") == 0) frame.m_eKind = EFrame::kPoReference;
-                }
-                break;
-            case EFrame::kPoReference:
-                if (szLocal != nullptr && std::strcmp(szLocal, "context") == 0 && !m_unit.m_bHasPoReference) {
-                    const char* szType = attribute(pAttributes, "context-type");
-                    if (szType != nullptr && std::strcmp(szType, "sourcefile") == 0) {
-                        frame.m_eKind = EFrame::kPoSourceFile;
-                        m_unit.m_bHasPoReference = true;
+                    const char* szPurpose = attribute(pAttributes, "purpose");
+                    if ((szGroup != nullptr && std::strcmp(szGroup, "po-reference") == 0) ||
+                        (szPurpose != nullptr && std::strcmp(szPurpose, "location") == 0)) {
+                        frame.m_eKind = EFrame::kLocation;
+                        m_bLocationSeen = true;
                     }
                 }
                 break;
-            case EFrame::kPoSourceFile:
+            case EFrame::kLocation:
+                if (szLocal != nullptr && std::strcmp(szLocal, "context") == 0) {
+                    const char* szType = attribute(pAttributes, "context-type");
+                    if (szType != nullptr && std::strcmp(szType, "sourcefile") == 0 && !m_unit.m_bHasLocation) {
+                        frame.m_eKind = EFrame::kSourceFile;
+                        m_unit.m_bHasLocation = true;
+                    } else if (szType != nullptr && std::strcmp(szType, "linenumber") == 0) {
+                        m_unit.m_bLocationHasLine = true;
+                    }
+                }
+                break;
+            case EFrame::kSourceFile:
                 break;
             case EFrame::kSource:
                 // A source with inline markup gives no text to compare with.
@@ -234,7 +245,10 @@ private:
     }
 
     void end() {
-        if (m_frames.back().m_eKind == EFrame::kUnit) m_take(std::move(m_unit));
+        if (m_frames.back().m_eKind == EFrame::kUnit) {
+            if (m_unit.m_restype == "x-gettext-domain-header") m_bPoHeaderSeen = true;
+            m_take(std::move(m_unit));
+        }
         m_frames.pop_back();
     }
 
@@ -242,7 +256,7 @@ private:
         const EFrame eKind = m_frames.empty() ? EFrame::kOther : m_frames.back().m_eKind;
         if (eKind == EFrame::kTarget) m_unit.m_target.append(s, static_cast<std::size_t>(nLength));
         if (eKind == EFrame::kSource && m_unit.m_bHasSource) m_unit.m_source.append(s, static_cast<std::size_t>(nLength));
-        if (eKind == EFrame::kPoSourceFile) m_unit.m_poReference.append(s, static_cast<std::size_t>(nLength));
+        if (eKind == EFrame::kSourceFile) m_unit.m_location.append(s, static_cast<std::size_t>(nLength));
     }
 
     const std::function<void(CXliffUnit&&)>& m_take;
@@ -251,6 +265,8 @@ private:
     std::vector<CFrame> m_frames;
     CXliffUnit m_unit;
     bool m_bSourceSeen = false;   // the unit's first source has begun
+    bool m_bLocationSeen = false; // the unit's first location has begun
+    bool m_bPoHeaderSeen = false; // in this file, a PO header unit has ended
     bool m_bSawRoot = false;
     std::string m_error;
     XML_Size m_nStopLine = 0;

@@ -32,8 +32,11 @@ struct CXliffUnit {
     std::string m_state;             // the first target's state
     bool m_bMarkup = false;          // the first target holds an element (inline markup)
     std::string m_restype;           // its restype attribute
-    bool m_bHasPoReference = false;
-    std::string m_poReference;       // the first po-reference context of type sourcefile
+    bool m_bHasLocation = false;
+    std::string m_location;          // the sourcefile context of its first location context-group
+    bool m_bLocationHasLine = false; // that group gives a linenumber too: a place in a file
+    bool m_bFromPo = false;          // a PO header unit (restype x-gettext-domain-header) came
+                                     // before it in its file: a PO-to-XLIFF conversion's unit
 };
 
 // The units of an XLIFF 1.2 file in document order. False, with a message
