@@ -12,6 +12,7 @@
 #include "labeltool_run.h"
 #include "test_support.h"
 #include "text/unicode.hpp"
+#include "xml/escaping.hpp"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,10 @@
 // attributes; init and merge edit only the labels they change, byte for
 // byte; diff and stats classify labels; export and import round-trip through
 // PO and XLIFF; pseudo stays within what the host shows.
-#include "check/check.hpp"
+#include "check/label_check.hpp"
+#include "label_file/editor.hpp"
 #include "label_file/label_file.hpp"
+#include "label_file/read_back.hpp"
 #include "label_generator.h"
 #include "labeltool.hpp"
 #include "labeltool_run.h"
@@ -13,6 +15,7 @@
 #include "test_support.h"
 #include "text/pseudo_text.hpp"
 #include "text/unicode.hpp"
+#include "xml/escaping.hpp"
 #include "xmultilang.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #ifndef LABELTOOL_LABELTOOL_HPP
 #define LABELTOOL_LABELTOOL_HPP
 
-#include "check/check.hpp"
+#include "check/label_check.hpp"
 #include "exit_status.hpp"
 
 #include <iosfwd>

@@ -2,7 +2,7 @@
 // written, with its line, as text, JSON or SARIF.
 #include "commands/command.hpp"
 
-#include "check/check.hpp"
+#include "check/label_check.hpp"
 #include "check/report.h"
 #include "check/width_check.hpp"
 #include "label_file/label_file.hpp"

@@ -114,4 +114,8 @@ int reportFileWrite(std::ostream& err, const CFileWrite& write) {
     return kExitOk;
 }
 
+int readFailure(std::ostream& err, const CLabelFile& file, const std::string& message) {
+    return fail(err, message, file.unreadable() ? kExitUnreadable : kExitFailure);
+}
+
 }  // namespace labeltool

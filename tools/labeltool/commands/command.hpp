@@ -9,7 +9,9 @@
 #include "exit_status.hpp"
 #include "system/file_write.hpp"
 #include "system/inputs.hpp"
+#include "label_file/editor.hpp"
 #include "label_file/label_file.hpp"
+#include "label_file/write.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -77,6 +79,11 @@ class CLabelEditor;
 void recordLanguages(const CLabelFile& file, const CLanguages& languages, CLabelEditor& editor);
 // The languages given, or where one is not, the one the translation records.
 CLanguages languagesOf(const CLabelFile& file, const CLanguages& given);
+
+// Reports a failed read of file (message as read gave it) through fail()
+// and returns the command's exit code: kExitUnreadable when the file could
+// not be read, kExitFailure when it is no label file.
+int readFailure(std::ostream& err, const CLabelFile& file, const std::string& message);
 
 // "1 label", "2 labels"
 std::string labelCount(std::size_t n);

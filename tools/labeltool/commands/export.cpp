@@ -7,6 +7,7 @@
 #include "text/placeholders.hpp"
 #include "exchange/po.hpp"
 #include "label_file/status.hpp"
+#include "xml/escaping.hpp"
 #include "text/unicode.hpp"
 
 #include "label_format.h"

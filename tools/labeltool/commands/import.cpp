@@ -4,10 +4,11 @@
 #include "commands/command.hpp"
 
 #include "system/beside.hpp"
-#include "check/check.hpp"
+#include "check/label_check.hpp"
 #include "check/message_text.hpp"
 #include "exchange/exchange_format.hpp"
 #include "label_file/label_file.hpp"
+#include "label_file/read_back.hpp"
 #include "system/memory.h"
 #include "exchange/po.hpp"
 #include "exchange/xliff_reader.hpp"

@@ -3,7 +3,7 @@
 #include "exchange/po.hpp"
 
 #include "system/paths.h"
-#include "label_file/label_file.hpp"
+#include "label_file/write.hpp"
 
 #include <filesystem>
 #include <fstream>

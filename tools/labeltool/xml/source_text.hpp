@@ -4,6 +4,7 @@
 #ifndef LABELTOOL_XML_SOURCE_TEXT_HPP
 #define LABELTOOL_XML_SOURCE_TEXT_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -46,6 +47,40 @@ private:
     };
     std::shared_ptr<const CText> m_pText;
     bool m_bUtf8 = false;
+};
+
+// Line numbers as the parser counts them: CR LF, LF and a lone CR each end
+// one line.
+class CLines {
+public:
+    explicit CLines(const std::string& s) {
+        m_starts.push_back(0);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            if (s[i] == '\n' || s[i] == '\r') m_starts.push_back(i + 1);
+        }
+    }
+    int lineOf(std::size_t nPos) const {
+        return static_cast<int>(std::upper_bound(m_starts.begin(), m_starts.end(), nPos) - m_starts.begin());
+    }
+
+private:
+    std::vector<std::size_t> m_starts;
+};
+
+// Byte offsets of the file as the parser's offsets in its text, whose line
+// ends are normalised (each CR LF one LF).
+class CNormalised {
+public:
+    explicit CNormalised(const std::string& s) {
+        for (std::size_t i = s.find("\r\n"); i != std::string::npos; i = s.find("\r\n", i + 2)) m_pairs.push_back(i);
+    }
+    std::size_t of(std::size_t nRaw) const {
+        return nRaw - static_cast<std::size_t>(std::lower_bound(m_pairs.begin(), m_pairs.end(), nRaw) - m_pairs.begin());
+    }
+
+private:
+    std::vector<std::size_t> m_pairs;   // the CR of each CR LF
 };
 
 // Whether the parser read the document's elements as UTF-8: a UTF-8

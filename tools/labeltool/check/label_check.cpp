@@ -5,7 +5,7 @@
 // read once and parsed only through the library's guarded reading. The
 // findings model, the source text and the reading of references have files
 // of their own beside this one.
-#include "check/check.hpp"
+#include "check/label_check.hpp"
 
 #include "check/label_nodes.hpp"
 #include "check/leading_text.hpp"
@@ -16,6 +16,7 @@
 #include "system/beside.hpp"
 #include "system/inputs.hpp"
 #include "label_file/label_file.hpp"
+#include "label_file/read_back.hpp"
 #include "text/placeholders.hpp"
 #include "system/progress.hpp"
 #include "system/charset.h"

@@ -1,7 +1,7 @@
 // labeltool check: everything about a label file's bytes that does not
 // reach the host as written, as findings (check/findings.hpp).
-#ifndef LABELTOOL_CHECK_CHECK_HPP
-#define LABELTOOL_CHECK_CHECK_HPP
+#ifndef LABELTOOL_CHECK_LABEL_CHECK_HPP
+#define LABELTOOL_CHECK_LABEL_CHECK_HPP
 
 #include "check/findings.hpp"
 #include "xml/well_formed.h"
@@ -25,8 +25,9 @@ inline constexpr std::size_t kCheckInPartsFrom = 20000;
 // reading. nInPartsFrom: as kCheckInPartsFrom (for the tests, which compare).
 CCheckResult checkLabelBytes(const std::string& bytes, std::size_t nInPartsFrom = kCheckInPartsFrom);
 
-// The same for bytes already parsed that way (label_file.hpp's CParsedBytes,
-// as an edit's read-back leaves them), so that they are not parsed again.
+// The same for bytes already parsed that way (CParsedBytes of
+// label_file/read_back.hpp, as an edit's read-back leaves them), so that
+// they are not parsed again.
 // pProgress, when given, shows the labels as they are checked, as labels of
 // what. wellFormed, when given, gives wellFormedness(bytes) as it is reached
 // elsewhere (on another thread, beside the parse): the check asks for it
