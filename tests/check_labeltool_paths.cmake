@@ -3,7 +3,8 @@
 # folders "中文 dir" and "Łódź" and at a path of 250 characters (beyond
 # MAX_PATH once absolute), check, list, init -o, merge, export -o and
 # import each read and write their files, and name them in their output in
-# UTF-8, as the label texts are.
+# UTF-8, as the label texts are; and a file given by its absolute path in
+# each form the platform has.
 #   cmake -DLABELTOOL=labeltool [-DEMULATOR="env|A=B|wine"] -DEXAMPLES=examples
 #         -DWORK=scratch -P check_labeltool_paths.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -64,6 +65,27 @@ foreach(base IN ITEMS "中文 dir/Initial.xml" "Łódź/Initial.xml" "${long}")
   labeltool(3 check "${dir}/nicht da ä.xml")
   expect_output("${dir}/nicht da ä.xml")
 endforeach()
+
+# An argument is a file whatever it begins with, but '-': an absolute path
+# (on Windows also "/...", which CLI11 would take for an option there, and
+# the long form "\\?\Z:\..."). Under Wine the folder's drive is Z:, the
+# root of the Unix file system.
+file(COPY_FILE ${EXAMPLES}/de/Initial.xml "${WORK}/Initial.xml")
+set(forms "${WORK}/Initial.xml")
+if(EMULATOR)
+  string(REPLACE "/" "\\" backslashed "${WORK}/Initial.xml")
+  list(APPEND forms "Z:${WORK}/Initial.xml" "Z:${backslashed}" "\\\\?\\Z:${backslashed}")
+endif()
+foreach(form IN LISTS forms)
+  labeltool(0 check "${form}")
+  expect_output("${form}: 71 labels, 0 errors, 0 warnings")
+  labeltool(0 get "${form}" 10)
+  expect_output("Geräteanschluss")
+endforeach()
+# A name like a Windows option is a file too, and one that is not there
+# says so (exit 3), not "FILE is required" (exit 2).
+labeltool(3 check /h)
+expect_output("/h")
 
 if(failures)
   list(JOIN failures "\n  " text)

@@ -1,25 +1,27 @@
 # What one shipped binary holds and links, against licences.txt and NOTICES:
-# its dynamic dependencies (readelf -d, or objdump -p for a PE file), the
-# archives from which its link took members and the start-up objects it
-# linked (its link map, cmake/LinkMaps.cmake), and the header-only libraries
-# among the targets it was built with. Fails when one is not in the table,
+# its dynamic dependencies (readelf -d, or a PE file's imported DLLs as
+# tests/pe_file.cmake reads them), the archives from which its link took
+# members and the start-up objects it linked (its link map,
+# cmake/LinkMaps.cmake), and the header-only libraries among the targets it
+# was built with. Fails when one is not in the table,
 # when the table refuses it, or when NOTICES lacks its notice or does not
 # name it in the binary's entry.
 #   cmake -DBINARY=labeltool -DENTRY="labeltool (Linux)" -DMAP=link-maps/labeltool.map
-#         -DREADELF=readelf | -DOBJDUMP=objdump -DTARGETS=a,b -DTABLE=licences.txt
+#         [-DREADELF=readelf] -DTARGETS=a,b -DTABLE=licences.txt
 #         -DNOTICES=NOTICES -P check_licences.cmake
+# READELF for an ELF file; without it, BINARY is a PE file.
 set(files "")
 if(READELF)
   execute_process(COMMAND ${READELF} -d ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read ${BINARY}")
+  endif()
   string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" needed "${dump}")
   list(TRANSFORM needed REPLACE ".*\\[([^]]+)\\]" "\\1")
 else()
-  execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-  string(REGEX MATCHALL "DLL Name: [^\n]+" needed "${dump}")
-  list(TRANSFORM needed REPLACE "^DLL Name: " "")
-endif()
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cannot read ${BINARY}")
+  include(${CMAKE_CURRENT_LIST_DIR}/pe_file.cmake)
+  pe_read(${BINARY} pe)
+  set(needed ${pe_dlls})
 endif()
 list(APPEND files ${needed})
 

@@ -53,6 +53,10 @@ int unknownCommand(const CLI::App& app, int argc, const char* const* argv, std::
 
 int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err, bool bColour) {
     CLI::App app{"Checks, lists, looks up and compares xmultilang label files (Initial.xml).", "labeltool"};
+    // Options begin with '-' on every platform: on Windows CLI11 would also
+    // take "/x" for an option, and drop a file such as /data/Initial.xml.
+    // Set before the commands are added, which inherit it.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("labeltool ") + LABELTOOL_VERSION);
     app.require_subcommand(1);
     app.fallthrough();
