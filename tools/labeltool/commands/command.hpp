@@ -12,6 +12,7 @@
 #include "label_file/editor.hpp"
 #include "label_file/label_file.hpp"
 #include "label_file/write.hpp"
+#include "text/language_tag.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -67,10 +68,6 @@ void addBaseAndTranslation(CLI::App& command, std::string& base, std::string& tr
 
 // A translation's languages, as --language and --source-language give them
 // (checked BCP 47 tags; empty when not given).
-struct CLanguages {
-    std::string m_language;
-    std::string m_sourceLanguage;
-};
 void addLanguages(CLI::App& command, CLanguages& languages);
 class CLabelFile;
 class CLabelEditor;

@@ -6,6 +6,7 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace labeltool {
@@ -16,9 +17,18 @@ void returnFreeMemory() {
 #endif
 }
 
-void shareHeapWithThreads() {
+CSharedHeap::CSharedHeap() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+CSharedHeap::~CSharedHeap() {
+#if defined(__GLIBC__)
+    // mallopt takes no 0 for glibc's default back, which is so many heaps a
+    // core: 8 where a long has 64 bits, 2 elsewhere.
+    const long nCores = sysconf(_SC_NPROCESSORS_ONLN);
+    mallopt(M_ARENA_MAX, static_cast<int>((nCores > 0 ? nCores : 1) * (sizeof(long) > 4 ? 8 : 2)));
 #endif
 }
 

@@ -6,6 +6,8 @@ namespace labeltool {
 
 void returnFreeMemory() {}
 
-void shareHeapWithThreads() {}
+CSharedHeap::CSharedHeap() {}
+
+CSharedHeap::~CSharedHeap() {}
 
 }  // namespace labeltool

@@ -13,6 +13,12 @@ namespace labeltool {
 inline constexpr char kLanguageAttribute[] = "x-language";
 inline constexpr char kSourceLanguageAttribute[] = "x-source-language";
 
+// A translation's languages, as checked tags; empty when not known.
+struct CLanguages {
+    std::string m_language;
+    std::string m_sourceLanguage;
+};
+
 // Whether tag is a well-formed BCP 47 language tag: language (2-3 letters,
 // with up to three extended subtags, or 4-8 letters), script (4 letters),
 // region (2 letters or 3 digits), variants, extensions and a private use

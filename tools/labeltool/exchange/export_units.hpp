@@ -1,0 +1,43 @@
+// A translation's labels as export writes them: the XLIFF 1.2 file, and the
+// messages and header of the PO file (written by exchange/po.hpp), keyed by
+// label ID, with what each unit says of its label.
+#ifndef LABELTOOL_EXCHANGE_EXPORT_UNITS_HPP
+#define LABELTOOL_EXCHANGE_EXPORT_UNITS_HPP
+
+#include "exchange/exchange_format.hpp"
+#include "exchange/po.hpp"
+#include "label_file/label_file.hpp"
+#include "text/language_tag.hpp"
+
+#include <string>
+#include <vector>
+
+namespace labeltool {
+
+// One label of the export: the base's text and the translation's record.
+struct CExported {
+    const CLabel* m_pBase;
+    const CLabel* m_pLabel;   // null when the translation misses it
+    EUnitState m_eState;
+    std::u16string m_text;    // empty when untranslated
+    std::u16string m_previous;
+};
+
+// The file element names the languages; a source language not known is
+// "und" (undetermined), as the attribute is required.
+std::string xliffText(const std::string& base, const std::string& translation, const CLanguages& languages,
+                      const std::vector<CExported>& all);
+
+// The header's fields as translation tools and gettext's checks expect them:
+// the base as the project, the time of the export as the revision, the
+// translator left for the tools to fill in, one form per message (labels
+// have no plurals), and Language when it is known.
+std::string poHeader(const std::string& base, const CLanguages& languages);
+
+// One message a label, from the base or the translation that has it.
+std::vector<CPoMessage> poMessages(const std::string& base, const std::string& translation,
+                                   const std::vector<CExported>& all);
+
+}  // namespace labeltool
+
+#endif

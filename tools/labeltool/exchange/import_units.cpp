@@ -1,0 +1,194 @@
+#include "exchange/import_units.hpp"
+
+#include "exchange/po.hpp"
+#include "exchange/xliff_reader.hpp"
+
+#include "label_format.h"
+#include "label_walk.hpp"
+
+#include <functional>
+#include <utility>
+
+namespace labeltool {
+
+namespace {
+
+// A label ID written as labeltool writes it: a plain decimal within range.
+bool classifyId(const char* szValue, int* pnID) {
+    return xmultilang::classifyLabelValue(szValue, pnID) == xmultilang::ELabelValue::kInteger &&
+           std::to_string(*pnID) == szValue;
+}
+
+// ---- XLIFF 1.2 ----------------------------------------------------------------
+
+// The states that say a target is not translated yet, whatever it holds.
+bool untranslatedState(const std::string& state) { return state == "needs-translation" || state == "new"; }
+
+EUnitState unitState(const std::string& state, const std::string& text) {
+    if (text.empty() || untranslatedState(state)) return EUnitState::kUntranslated;
+    if (state.compare(0, 6, "needs-") == 0) return EUnitState::kNeedsReview;
+    if (state == "final") return EUnitState::kFinal;
+    return EUnitState::kTranslated;
+}
+
+// Where a unit read goes: its ID, attribute, state, whether it has a
+// source, and its source and text in UTF-8.
+using CGive = std::function<void(int, int, EUnitState, bool, const std::string&, const std::string&)>;
+
+// The label ID of a unit, from where its file's writer put it. labeltool
+// writes it as the unit's id and again as its location (a context-group of
+// purpose location), which translate-toolkit's xliff2po makes the PO's
+// reference: 3.8 takes the id for it, 3.15 the location. A PO-to-XLIFF
+// conversion (a PO header unit before the unit) numbers its units itself and
+// keeps the reference as the location, so there the location is the label
+// ID; elsewhere the id is, and a location that is a label ID must name the
+// same label. The unit is refused, saying why, when it names none or two.
+bool xliffLabelId(const CXliffUnit& u, int* pnID, CProblems* pProblems) {
+    const auto refuse = [&u, pProblems](const std::string& why) {
+        pProblems->m_refused.push_back("line " + std::to_string(u.m_nLine) + ": " + why + "; not taken");
+        return false;
+    };
+    int nLocation = 0;
+    const bool bLocationId = u.m_bHasLocation && !u.m_bLocationHasLine && classifyId(u.m_location.c_str(), &nLocation);
+    if (u.m_bFromPo) {
+        if (bLocationId) {
+            *pnID = nLocation;
+            return true;
+        }
+        if (!u.m_bHasLocation) {
+            return refuse("a unit of a PO-to-XLIFF conversion (its id \"" + u.m_id + "\" is the conversion's count) "
+                          "has no location to name its label: the PO it was made from kept no label ID (translate-"
+                          "toolkit 3.15's xliff2po keeps a unit's location, not its id: convert an XLIFF exported by "
+                          "this labeltool, which gives each unit its label ID as location)");
+        }
+        return refuse("a unit of a PO-to-XLIFF conversion has the location \"" + u.m_location + "\"" +
+                      (u.m_bLocationHasLine ? " with a line number" : "") +
+                      ", which is not a label ID (such a conversion keeps a PO's reference, not its msgctxt: "
+                      "import labeltool's PO itself)");
+    }
+    if (!u.m_bHasId || !classifyId(u.m_id.c_str(), pnID)) {
+        return refuse("trans-unit id " + (u.m_bHasId ? "\"" + u.m_id + "\"" : std::string("(none)")) +
+                      " is not a label ID");
+    }
+    if (bLocationId && nLocation != *pnID) {
+        return refuse("the trans-unit id \"" + u.m_id + "\" and its location \"" + u.m_location +
+                      "\" name two different labels");
+    }
+    return true;
+}
+
+// One unit of an XLIFF file as read.
+void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems) {
+    // Not for translation: not imported. A PO header that a PO-to-XLIFF
+    // conversion carried over is no label.
+    if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
+    // The words of a problem, made only for one.
+    const auto line = [&u] { return "line " + std::to_string(u.m_nLine) + ": "; };
+    int nID = 0;
+    if (!xliffLabelId(u, &nID, pProblems)) return;
+    const auto label = [nID] { return "label ID " + std::to_string(nID) + ": "; };
+    if (u.m_nTargets > 1) {
+        pProblems->m_refused.push_back(line() + label() + "the trans-unit has " + std::to_string(u.m_nTargets) +
+                                       " targets, and one label has one text; not taken");
+        return;
+    }
+    if (u.m_bMarkup) {
+        pProblems->m_refused.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label() +
+                                       "inline markup in a target is not a label text; not taken");
+        return;
+    }
+    const int nAttribute = u.m_bHasResname ? xmultilang::labelAttributeIndex(u.m_resname.c_str()) : -1;
+    if (!u.m_target.empty() && untranslatedState(u.m_state)) {
+        pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label() +
+                                     "the target has a text, but its state \"" + u.m_state +
+                                     "\" says it is not translated; not taken");
+    }
+    give(nID, nAttribute, unitState(u.m_state, u.m_target), u.m_bHasSource, u.m_source, u.m_target);
+}
+
+// ---- PO -----------------------------------------------------------------------
+
+// One message of a PO file as read.
+void takePoMessage(const CPoMessage& m, const CGive& give, CProblems* pProblems) {
+    int nID = 0;
+    if (!classifyId(m.m_context.c_str(), &nID)) {
+        pProblems->m_refused.push_back("msgctxt \"" + m.m_context + "\" is not a label ID; not taken");
+        return;
+    }
+    int nAttribute = -1;
+    for (const std::string& comment : m.m_comments) {
+        if (comment.compare(0, kAttributeComment.size(), kAttributeComment) == 0) {
+            nAttribute = xmultilang::labelAttributeIndex(comment.c_str() + kAttributeComment.size());
+        }
+    }
+    const EUnitState eState = m.m_str.empty()     ? EUnitState::kUntranslated
+                              : m.m_bFuzzy        ? EUnitState::kNeedsReview
+                              : m.m_str == m.m_id ? EUnitState::kFinal
+                                                  : EUnitState::kTranslated;
+    give(nID, nAttribute, eState, true, m.m_id, m.m_str);
+}
+
+// Whether bytes begin as XML does (markup after white space, in UTF-8 or
+// UTF-16), where a PO file begins with a comment or a keyword.
+bool startsAsXml(const std::string& bytes) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return true;
+    if (bytes.compare(0, 2, std::string("<\0", 2)) == 0 || bytes.compare(0, 2, std::string("\0<", 2)) == 0) return true;
+    std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    nStart = bytes.find_first_not_of(" \t\r\n", nStart);
+    return nStart != std::string::npos && bytes[nStart] == '<';
+}
+
+// Whether the bytes read so far tell startsAsXml's answer: they hold what
+// follows a byte order mark and white space.
+bool tellsFormat(const std::string& leading) {
+    if (leading.size() < 3) return false;
+    const std::size_t nStart = leading.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return leading.find_first_not_of(" \t\r\n", nStart) != std::string::npos;
+}
+
+// At most this many batches of units read wait to be taken (some 100 MB
+// at most, beside the translation's read at its largest): the reading runs
+// that far ahead of the translation's.
+constexpr std::size_t kWaitingBatches = 640;
+
+}  // namespace
+
+CUnitReading::CUnitReading(CInputStream& exchange)
+    : m_exchange(exchange), m_units(1, kWaitingBatches), m_stopper(m_units) {
+    m_reading = beside([this]() {
+        CHandOver<CUnitBatch>& units = m_units;
+        const CHandOver<CUnitBatch>::CCloser closer(units);
+        const CReadBytes read = [&](char* p, std::size_t n) { return units.stopped() ? 0 : m_exchange.read(p, n); };
+        // Told apart by what the file begins with, which is then read again.
+        std::string leading;
+        while (!tellsFormat(leading)) {
+            char buffer[4096];
+            const std::size_t nRead = read(buffer, sizeof buffer);
+            if (nRead == 0) break;
+            leading.append(buffer, nRead);
+        }
+        m_bXliff = startsAsXml(leading);
+        std::size_t nLeading = 0;
+        const CReadBytes readAll = [&](char* p, std::size_t n) {
+            if (nLeading == leading.size()) return read(p, n);
+            const std::size_t nGiven = leading.copy(p, n, nLeading);
+            nLeading += nGiven;
+            return nGiven;
+        };
+        CUnitBatch batch;
+        const CGive give = [&](int nID, int nAttribute, EUnitState eState, bool bHasSource, const std::string& source,
+                               const std::string& text) {
+            batch.add(nID, nAttribute, eState, bHasSource, source, text);
+            if (batch.full()) units.give(std::exchange(batch, CUnitBatch()));
+        };
+        const bool bRead =
+            m_bXliff ? readXliffUnits(
+                           readAll, [&](CXliffUnit&& u) { takeXliffUnit(u, give, &m_problems); }, &m_error)
+                     : readPoText(
+                           readAll, [&](CPoMessage&& m) { takePoMessage(m, give, &m_problems); }, &m_error);
+        if (batch.size() > 0) units.give(std::move(batch));
+        return bRead;
+    });
+}
+
+}  // namespace labeltool
