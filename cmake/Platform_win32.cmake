@@ -28,12 +28,16 @@ add_custom_command(OUTPUT ${XMULTILANG_MSVC_IMPORT_LIB}
   VERBATIM)
 add_custom_target(xmultilang_msvc_import_lib ALL DEPENDS ${XMULTILANG_MSVC_IMPORT_LIB})
 
-# The Windows the DLL needs, in its PE header: Windows 7 SP1 (NT 6.1) and
-# later, the oldest that the imports allow (GetTickCount64 needs Vista;
-# tests/windows_imports.txt lists each import with the version that brought it).
-target_link_options(xmultilang PRIVATE
-  "LINKER:--major-os-version=6" "LINKER:--minor-os-version=1"
-  "LINKER:--major-subsystem-version=6" "LINKER:--minor-subsystem-version=1")
+# The Windows a shipped binary (the DLL, labeltool.exe) needs, in its PE
+# header: Windows 7 SP1 (NT 6.1) and later, the oldest that the imports allow
+# (GetTickCount64 and SRW locks need Vista; tests/windows_imports.txt lists
+# each import with the version that brought it).
+function(xmultilang_windows_minimum target)
+  target_link_options(${target} PRIVATE
+    "LINKER:--major-os-version=6" "LINKER:--minor-os-version=1"
+    "LINKER:--major-subsystem-version=6" "LINKER:--minor-subsystem-version=1")
+endfunction()
+xmultilang_windows_minimum(xmultilang)
 # No structured exception handling in the image: C++ exceptions unwind by
 # DWARF tables, the code registers no SEH frame, and the run time's fault
 # handling is a vectored handler. The header says so (NO_SEH), which is what

@@ -10,40 +10,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows_binary.cmake)
 pe_read(${DLL} pe)
 set(failures "")
 set(minimum 6.1)
-
-foreach(field IN ITEMS OS:os Subsystem:subsystem)
-  string(REGEX MATCH "^(.*):(.*)$" _ "${field}")
-  set(version "${pe_${CMAKE_MATCH_2}_version}")
-  if(NOT version STREQUAL minimum)
-    list(APPEND failures "${CMAKE_MATCH_1} version is ${version}, expected ${minimum}")
-  endif()
-endforeach()
-
-# The table: "DLL function since" per line.
-file(STRINGS ${TABLE} rows REGEX "^[^#]")
-foreach(row IN LISTS rows)
-  string(REGEX MATCH "^([^ ]+) +([^ ]+) +([0-9.]+)$" _ "${row}")
-  string(TOLOWER "${CMAKE_MATCH_1}" dll)
-  set(since_${dll}_${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
-endforeach()
-
-# The imports, DLL!FUNCTION each (DLL!#ORDINAL for one imported by ordinal,
-# which the table never lists).
+windows_requirements_missing(pe ${TABLE} ${minimum} failures)
 list(LENGTH pe_imports count)
-foreach(import IN LISTS pe_imports)
-  string(REGEX MATCH "^(.*)!(.*)$" _ "${import}")
-  string(TOLOWER "${CMAKE_MATCH_1}" dll)
-  set(function "${CMAKE_MATCH_2}")
-  set(since "${since_${dll}_${function}}")
-  if(NOT since)
-    list(APPEND failures "imports ${dll}!${function}, which windows_imports.txt does not list")
-  elseif(since VERSION_GREATER minimum)
-    list(APPEND failures "imports ${dll}!${function}, which needs Windows NT ${since}")
-  endif()
-endforeach()
-if(count EQUAL 0)
-  list(APPEND failures "no imports found")
-endif()
 
 version_strings_missing(pe missing
   "CompanyName=xmultilang" "LegalCopyright=Copyright (c) 2026 the xmultilang developers")

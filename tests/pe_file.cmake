@@ -19,6 +19,7 @@
 #   PREFIX_imports            each imported function as DLL!NAME, or DLL!#ORDINAL
 #   PREFIX_resource_types     the type IDs of the resource directory's root (16 is RT_VERSION)
 #   PREFIX_version_info       the first RT_VERSION resource's bytes, as hex, or empty
+#   PREFIX_manifest           the first RT_MANIFEST resource's bytes, as hex, or empty
 # A file that is not a PE image, or whose structures point outside it, fails
 # with a FATAL_ERROR that names the file.
 
@@ -439,10 +440,12 @@ function(_pe_resource_data root next what out)
 endfunction()
 
 # The resource directory's root: the type IDs of its ID entries (which
-# follow the named ones), and the first RT_VERSION resource's bytes.
-function(_pe_read_resources types_out version_out)
+# follow the named ones), and the bytes of the first RT_VERSION (16) and
+# RT_MANIFEST (24) resources.
+function(_pe_read_resources types_out version_out manifest_out)
   set(types "")
   set(version "")
+  set(manifest "")
   list(GET _pe_directory_2 0 root)
   if(root)
     _pe_rva_bytes(${root} 16 "the resource directory" dir)
@@ -457,12 +460,16 @@ function(_pe_read_resources types_out version_out)
       if(type EQUAL 16 AND NOT version)
         _pe_uint("${entry}" 4 4 next)
         _pe_resource_data(${root} ${next} "the version resource" version)
+      elseif(type EQUAL 24 AND NOT manifest)
+        _pe_uint("${entry}" 4 4 next)
+        _pe_resource_data(${root} ${next} "the manifest resource" manifest)
       endif()
       math(EXPR i "${i} + 1")
     endwhile()
   endif()
   set(${types_out} "${types}" PARENT_SCOPE)
   set(${version_out} "${version}" PARENT_SCOPE)
+  set(${manifest_out} "${manifest}" PARENT_SCOPE)
 endfunction()
 
 function(pe_read file prefix)
@@ -476,8 +483,8 @@ function(pe_read file prefix)
   if(NOT _pe_HEADERS_ONLY)
     _pe_read_exports(_pe_exports)
     _pe_read_imports(_pe_dlls _pe_imports)
-    _pe_read_resources(_pe_resource_types _pe_version_info)
-    list(APPEND outputs exports dlls imports resource_types version_info)
+    _pe_read_resources(_pe_resource_types _pe_version_info _pe_manifest)
+    list(APPEND outputs exports dlls imports resource_types version_info manifest)
   endif()
   foreach(output IN LISTS outputs)
     set(${prefix}_${output} "${_pe_${output}}" PARENT_SCOPE)

@@ -3,6 +3,48 @@
 # names the variables that pe_read (tests/pe_file.cmake) set for the binary.
 include(${CMAKE_CURRENT_LIST_DIR}/pe_file.cmake)
 
+# windows_requirements_missing(PREFIX TABLE MINIMUM OUT_VAR) sets OUT_VAR to a
+# failure for each way the binary asks for another Windows than MINIMUM
+# ("6.1"): its PE header's OS or subsystem version is not MINIMUM, or it
+# imports a function that TABLE (windows_imports.txt: "DLL function since"
+# per line) does not list or gives a newer version.
+function(windows_requirements_missing prefix table minimum out_var)
+  set(failures "")
+  foreach(field IN ITEMS OS:os Subsystem:subsystem)
+    string(REGEX MATCH "^(.*):(.*)$" _ "${field}")
+    set(version "${${prefix}_${CMAKE_MATCH_2}_version}")
+    if(NOT version STREQUAL minimum)
+      list(APPEND failures "${CMAKE_MATCH_1} version is ${version}, expected ${minimum}")
+    endif()
+  endforeach()
+
+  file(STRINGS ${table} rows REGEX "^[^#]")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^([^ ]+) +([^ ]+) +([0-9.]+)$" _ "${row}")
+    string(TOLOWER "${CMAKE_MATCH_1}" dll)
+    set(since_${dll}_${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+  endforeach()
+
+  # The imports, DLL!FUNCTION each (DLL!#ORDINAL for one imported by
+  # ordinal, which the table never lists).
+  foreach(import IN LISTS ${prefix}_imports)
+    string(REGEX MATCH "^(.*)!(.*)$" _ "${import}")
+    string(TOLOWER "${CMAKE_MATCH_1}" dll)
+    set(function "${CMAKE_MATCH_2}")
+    set(since "${since_${dll}_${function}}")
+    if(NOT since)
+      list(APPEND failures "imports ${dll}!${function}, which windows_imports.txt does not list")
+    elseif(since VERSION_GREATER minimum)
+      list(APPEND failures "imports ${dll}!${function}, which needs Windows NT ${since}")
+    endif()
+  endforeach()
+  if(NOT ${prefix}_imports)
+    list(APPEND failures "no imports found")
+  endif()
+  list(REMOVE_DUPLICATES failures)
+  set(${out_var} "${failures}" PARENT_SCOPE)
+endfunction()
+
 # version_strings_missing(PREFIX OUT_VAR KEY=VALUE...) sets OUT_VAR to a
 # failure for each pair that the version resource lacks: its strings as the
 # resource compiler writes them, UTF-16LE, each key followed by its value.
@@ -55,4 +97,24 @@ function(debug_link_missing binary prefix out_var)
     endif()
   endif()
   set(${out_var} "${missing}" PARENT_SCOPE)
+endfunction()
+
+# pe_hex_text(HEX OUT_VAR) sets OUT_VAR to the text of HEX, the bytes of an
+# ASCII resource (a manifest): line ends and tabs as spaces; a byte beyond
+# printable ASCII fails.
+function(pe_hex_text hex out_var)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  set(text "")
+  foreach(byte IN LISTS bytes)
+    if(byte MATCHES "^0[9ad]$")
+      string(APPEND text " ")
+    elseif(byte STREQUAL "3b")
+      string(APPEND text ";")
+    elseif(DEFINED _pe_char_${byte})
+      string(APPEND text "${_pe_char_${byte}}")
+    else()
+      message(FATAL_ERROR "the resource holds the byte 0x${byte}")
+    endif()
+  endforeach()
+  set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
