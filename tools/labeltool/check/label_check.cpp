@@ -121,6 +121,19 @@ public:
     void checkInPartsFrom(std::size_t nLabels) { m_nInPartsFrom = nLabels; }
 
 private:
+    // A checker for a part of the check, on a thread of its own: a copy of
+    // this one as it stands, every field of it, so that the part reads the
+    // file as this one has found it read so far, whatever a rule keeps;
+    // only what the part must not share starts anew: its findings, and the
+    // progress and the parser's verdict, which stay this one's.
+    CChecker partBeside() const {
+        CChecker part(*this);
+        part.m_findings = CFindings();
+        part.m_pProgress = nullptr;
+        part.m_wellFormed = nullptr;
+        return part;
+    }
+
     CFinding& add(int nLine, int nColumn, ESeverity eSeverity, ERule eRule, std::string message) {
         return m_findings.add(nLine, nColumn, eSeverity, eRule, std::move(message));
     }
@@ -396,19 +409,14 @@ void CChecker::checkOutsideLabels(const TiXmlDocument& doc, const TiXmlElement& 
 
 // The label elements in order. In a large file the texts of the second half
 // are checked beside the rest, by a checker of their own that starts as this
-// one stands; their findings then join this one's, tagged as the check made
-// in one go makes them, so that they sort into its order.
+// one stands (partBeside); their findings then join this one's, tagged as
+// the check made in one go makes them, so that they sort into its order.
 void CChecker::checkLabelElements(const TiXmlElement& first, const TiXmlDocument& doc) {
     std::vector<const TiXmlElement*> elements;
     for (const TiXmlElement* p = &first; p != nullptr; p = xmultilang::nextLabelElement(*p)) elements.push_back(p);
-    m_defined.reserve(elements.size());
     const std::size_t nBeside = elements.size() >= m_nInPartsFrom ? elements.size() / 2 : elements.size();
-    // It reads the file as this one has found it read so far.
-    CChecker texts(m_bytes, &m_source);
-    texts.m_source.setUtf8(m_source.utf8());
-    texts.m_asUtf8 = m_asUtf8;
-    texts.m_bEncodingReported = m_bEncodingReported;
-    texts.m_bValidUtf8 = m_bValidUtf8;
+    CChecker texts = partBeside();
+    m_defined.reserve(elements.size());
     std::future<void> besideTexts = beside([&texts, &elements, &doc, nBeside] {
         for (std::size_t i = nBeside; i < elements.size(); ++i) {
             int nID = 0;
