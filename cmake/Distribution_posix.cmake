@@ -56,13 +56,46 @@ add_custom_command(OUTPUT ${_changelog}
   VERBATIM)
 add_custom_target(xmultilang_debian_changelog ALL DEPENDS ${_changelog})
 
+# A package's copyright file: the paragraphs of copyright.in whose
+# "@packages:" line names the package, without that line (the file's own
+# comment lines go into none).
+function(xmultilang_debian_copyright package out)
+  file(READ ${_debian}/copyright.in _text)
+  string(REGEX REPLACE "(^|\n)#[^\n]*" "" _text "${_text}")
+  string(REGEX REPLACE "^\n+" "" _text "${_text}")
+  # Semicolons (in the licences' texts) kept apart from the list's.
+  string(ASCII 1 _semicolon)
+  string(REPLACE ";" "${_semicolon}" _text "${_text}")
+  string(REPLACE "\n\n" ";" _paragraphs "${_text}")
+  set(_kept "")
+  foreach(_paragraph IN LISTS _paragraphs)
+    if(NOT _paragraph MATCHES "^@packages: ([^\n]*)\n(.*)$")
+      message(FATAL_ERROR "copyright.in: a paragraph without its @packages line:\n${_paragraph}")
+    endif()
+    set(_body "${CMAKE_MATCH_2}")
+    string(REPLACE " " ";" _for "${CMAKE_MATCH_1}")
+    if(package IN_LIST _for)
+      string(REGEX REPLACE "\n+$" "" _body "${_body}")
+      list(APPEND _kept "${_body}")
+    endif()
+  endforeach()
+  list(JOIN _kept "\n\n" _kept)
+  string(REPLACE "${_semicolon}" ";" _kept "${_kept}")
+  file(WRITE ${out}.new "${_kept}\n")
+  file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
+  file(REMOVE ${out}.new)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_debian}/copyright.in)
+endfunction()
+
 # Per package: its name, the component, and its documentation.
 set(_package_library ${XMULTILANG_DEB_LIBRARY})
 set(_package_development libxmultilang-dev)
 set(_package_labeltool labeltool)
 foreach(_component IN LISTS _components)
   set(_dir ${_doc}/${_package_${_component}})
-  install(FILES ${_debian}/copyright ${_changelog} DESTINATION ${_dir} COMPONENT ${_component})
+  set(_copyright ${PROJECT_BINARY_DIR}/package/${_package_${_component}}/copyright)
+  xmultilang_debian_copyright(${_package_${_component}} ${_copyright})
+  install(FILES ${_copyright} ${_changelog} DESTINATION ${_dir} COMPONENT ${_component})
   if(EXISTS ${_debian}/overrides/${_package_${_component}})
     install(FILES ${_debian}/overrides/${_package_${_component}}
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${_component})

@@ -1,7 +1,8 @@
 # Builds the Debian packages of the native build and runs lintian on each
 # (the debug packages too): fails on any error or warning. Tags kept on
 # purpose are overridden inside the packages, with their reasons
-# (cmake/package/debian/overrides/).
+# (cmake/package/debian/overrides/). A package whose copyright file points
+# to NOTICES beside it must ship that file there.
 #   cmake -DBUILD_DIR=build/native -DWORK=scratch -P check_debian_packages.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -31,6 +32,20 @@ foreach(package IN LISTS packages)
     list(APPEND failures "${name}: ${tag}")
   endforeach()
   message(STATUS "${name}: ${report}")
+
+  # A copyright file that points to NOTICES beside it has it there.
+  string(REGEX MATCH "^[^_]+" debian_name "${name}")
+  set(tree ${WORK}/tree/${debian_name})
+  file(MAKE_DIRECTORY ${tree})
+  execute_process(COMMAND dpkg-deb -x ${package} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+  set(copyright ${tree}/usr/share/doc/${debian_name}/copyright)
+  if(EXISTS ${copyright} AND NOT IS_SYMLINK ${tree}/usr/share/doc/${debian_name})
+    file(READ ${copyright} text)
+    string(REGEX REPLACE "[ \n]+" " " text "${text}")
+    if(text MATCHES "NOTICES, next to this file" AND NOT EXISTS ${tree}/usr/share/doc/${debian_name}/NOTICES)
+      list(APPEND failures "${name}: its copyright file points to NOTICES, which the package lacks")
+    endif()
+  endif()
 endforeach()
 list(LENGTH packages n)
 if(n LESS 5)

@@ -1,17 +1,22 @@
 # What one shipped binary holds and links, against licences.txt and NOTICES:
 # its dynamic dependencies (readelf -d, or a PE file's imported DLLs as
-# tests/pe_file.cmake reads them), the archives from which its link took
-# members and the start-up objects it linked (its link map,
-# cmake/LinkMaps.cmake), and the header-only libraries among the targets it
-# was built with. Fails when one is not in the table,
-# when the table refuses it, or when NOTICES lacks its notice or does not
-# name it in the binary's entry.
+# tests/pe_file.cmake reads them), the archive members that its link took and
+# the start-up objects it linked (its link map, cmake/LinkMaps.cmake), and
+# the header-only libraries among the targets it was built with. Fails when
+# one matches no row of the table, when a row that matches refuses it, or
+# when NOTICES lacks the notice of a component it holds or does not name
+# that component in the binary's entry; with COPYRIGHT, the binary's Debian
+# package's copyright file, when that file does not name the component.
 #   cmake -DBINARY=labeltool -DENTRY="labeltool (Linux)" -DMAP=link-maps/labeltool.map
 #         [-DREADELF=readelf] -DTARGETS=a,b -DTABLE=licences.txt
-#         -DNOTICES=NOTICES -P check_licences.cmake
-# READELF for an ELF file; without it, BINARY is a PE file.
+#         -DNOTICES=NOTICES [-DCOPYRIGHT=package/labeltool/copyright] -P check_licences.cmake
+# READELF for an ELF file; without it, BINARY is a PE file; without BINARY
+# (the tests of this script's rules), the link map alone.
+cmake_minimum_required(VERSION 3.25)
 set(files "")
-if(READELF)
+set(needed "")
+if(NOT BINARY)
+elseif(READELF)
   execute_process(COMMAND ${READELF} -d ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot read ${BINARY}")
@@ -25,16 +30,15 @@ else()
 endif()
 list(APPEND files ${needed})
 
-# The link map: archives of the members taken, at the start of a line
-# ("/path/libx.a(member.o)"), and the start-up objects loaded from outside
-# the build ("LOAD /path/crt1.o").
+# The link map: the archive members taken, at the start of a line
+# ("/path/libx.a(member.o)", as libx.a(member.o)), and the start-up objects
+# loaded from outside the build ("LOAD /path/crt1.o", as crt1.o).
 file(READ ${MAP} map)
-string(REGEX MATCHALL "\n[^ \n(]+\\.a\\(" archives "\n${map}")
+string(REGEX MATCHALL "\n[^ \n(]+\\.a\\([^)\n]+\\)" members "\n${map}")
 string(REGEX MATCHALL "\nLOAD /[^\n]+\\.o" objects "\n${map}")
-foreach(path IN LISTS archives objects)
+foreach(path IN LISTS members objects)
   string(REGEX REPLACE "^\n(LOAD )?" "" path "${path}")
-  string(REGEX REPLACE "\\($" "" path "${path}")
-  get_filename_component(name "${path}" NAME)
+  string(REGEX REPLACE "^.*/" "" name "${path}")
   list(APPEND files "${name}")
 endforeach()
 string(REPLACE "," ";" TARGETS "${TARGETS}")
@@ -61,31 +65,55 @@ string(REGEX REPLACE "[ \n]+" " " entry "${entry}")
 set(failures "")
 set(components "")
 set(report "")
+set(archives "")
 foreach(file IN LISTS files)
   set(found "")
+  set(refused FALSE)
   foreach(row IN LISTS rows)
     string(REGEX MATCH "^(allowed|refused) +([^ ]+) +(.+) -- (.+)$" _ "${row}")
     set(verdict ${CMAKE_MATCH_1})
     set(component "${CMAKE_MATCH_3}")
     set(licence "${CMAKE_MATCH_4}")
-    if(file MATCHES "${CMAKE_MATCH_2}")
-      set(found "${component}")
-      break()
+    if(NOT file MATCHES "${CMAKE_MATCH_2}")
+      continue()
+    endif()
+    if(verdict STREQUAL "refused")
+      list(APPEND failures "${file}: ${component}, ${licence}: no shipped binary may link it")
+      set(refused TRUE)
+    else()
+      list(APPEND found "${component}")
     endif()
   endforeach()
   if(file MATCHES "^header:" AND NOT found)
     continue()  # a target that is not a header-only library of the table
   endif()
-  if(NOT found)
+  if(refused)
+    continue()
+  elseif(NOT found)
     list(APPEND failures "${file}: not in licences.txt")
     continue()
   endif()
-  string(APPEND report "\n  ${file} -> ${found} (${licence})")
-  if(verdict STREQUAL "refused")
-    list(APPEND failures "${file}: ${found}, ${licence}: no shipped binary may link it")
-    continue()
+  list(APPEND components ${found})
+  # The report: one line per file, and per archive its members' count and
+  # components.
+  if(file MATCHES "^([^(]+)\\(")
+    set(archive "${CMAKE_MATCH_1}")
+    if(NOT archive IN_LIST archives)
+      list(APPEND archives "${archive}")
+      set(count_${archive} 0)
+      set(holds_${archive} "")
+    endif()
+    math(EXPR count_${archive} "${count_${archive}} + 1")
+    list(APPEND holds_${archive} ${found})
+  else()
+    list(JOIN found ", " found)
+    string(APPEND report "\n  ${file} -> ${found}")
   endif()
-  list(APPEND components "${found}")
+endforeach()
+foreach(archive IN LISTS archives)
+  list(REMOVE_DUPLICATES holds_${archive})
+  list(JOIN holds_${archive} ", " holds)
+  string(APPEND report "\n  ${archive} (members: ${count_${archive}}) -> ${holds}")
 endforeach()
 list(REMOVE_DUPLICATES components)
 foreach(component IN LISTS components)
@@ -98,6 +126,17 @@ foreach(component IN LISTS components)
     list(APPEND failures "NOTICES has no notice for ${component}")
   endif()
 endforeach()
+
+if(COPYRIGHT)
+  file(READ ${COPYRIGHT} copyright)
+  string(REGEX REPLACE "[ \n]+" " " copyright "${copyright}")
+  foreach(component IN LISTS components)
+    string(FIND "${copyright}" "${component}" at)
+    if(at LESS 0)
+      list(APPEND failures "${COPYRIGHT} does not name ${component}")
+    endif()
+  endforeach()
+endif()
 
 message(STATUS "${ENTRY}:${report}")
 if(failures)
