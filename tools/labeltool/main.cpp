@@ -1,4 +1,4 @@
-// labeltool's entry: its arguments as UTF-8 (paths.h); colour (with
+// labeltool's entry: its arguments as UTF-8 (system/paths.h); colour (with
 // --color=auto) only on a terminal and never with NO_COLOR; standard input
 // read as bytes; UTF-8 output shown as such on a console.
 #include "labeltool.hpp"

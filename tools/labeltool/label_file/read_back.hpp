@@ -21,8 +21,8 @@ class CProgress;
 
 // Bytes parsed once through the library's guarded reading, tab size 1, as
 // an edited file's read-back leaves them for the check of the same bytes
-// (check/label_check.hpp), with the text the parser was given. m_nTooDeep: what
-// parseDocument returned.
+// (check/label_check.hpp), with the text the parser was given. m_nTooDeep:
+// what parseDocument returned.
 //
 // The document is built in an arena of its own. Where the program's
 // allocation functions are the library's (labeltool links them), all its

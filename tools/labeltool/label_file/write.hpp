@@ -8,9 +8,10 @@
 
 namespace labeltool {
 
-// Writes bytes to the file at path through writeFileAtomically (file_write.hpp),
-// which says what is kept and what is refused. False, with a message naming
-// the system's reason, when that fails; the file then holds its old bytes.
+// Writes bytes to the file at path through writeFileAtomically
+// (system/file_write.hpp), which says what is kept and what is refused.
+// False, with a message naming the system's reason, when that fails; the
+// file then holds its old bytes.
 // Without options: an existing file is replaced unless read-only, and a
 // warning (an owner that could not be kept) goes to standard error.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string* pError);
