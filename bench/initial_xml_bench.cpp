@@ -6,7 +6,7 @@
 // beside this program by default), so that another build of it can be
 // measured by the same program.
 //
-//   xmultilang_bench [--library PATH] [--out FILE] [--rounds N] MODE LABELS...
+//   xmultilang_bench [--library PATH] [--build NAME] [--out FILE] [--rounds N] MODE LABELS...
 //     ratio    per file size: rounds of one call and one bare load, their
 //              order alternating; the medians of each and of the per-round
 //              ratio call / bare
@@ -19,10 +19,17 @@
 //     writer   at one file size, four threads calling while a writer
 //              replaces the file by a rename for a while (--seconds): the
 //              replacements, those the system refused at first, the wait
+//     instructions  per file size, --rounds calls and as many bare loads
+//              (at least 1), each kind in a function of its own
+//              (countedCalls, countedBareLoads), for callgrind to count the
+//              instructions of (--toggle-collect); scripts/bench.sh runs it
 //     smoke    one short ratio run at 10 labels, for the test suite
+// --build NAME names the build of the library in the results (default:
+// "default"), so that builds measured by the same program stand apart.
 // Each result is one line of JSON on standard output (and in --out).
 // bench/report.py turns them into docs/performance.md.
 #include "label_generator.h"
+#include "library_loader.h"
 #include "xmultilang.h"
 
 #if defined(XMLTEST_HEAP_COUNT)
@@ -57,22 +64,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// ---- the library, as a host loads it ------------------------------------
-
-XMultiLangInitialXmlFn loadLibrary(const std::string& path) {
-#if defined(_WIN32)
-    HMODULE hModule = LoadLibraryW(fs::path(path).wstring().c_str());
-    if (hModule == nullptr) throw std::runtime_error("cannot load " + path);
-    auto pfn = reinterpret_cast<XMultiLangInitialXmlFn>(
-        reinterpret_cast<void*>(GetProcAddress(hModule, "Initial_XML")));
-#else
-    void* pHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (pHandle == nullptr) throw std::runtime_error(dlerror());
-    auto pfn = reinterpret_cast<XMultiLangInitialXmlFn>(dlsym(pHandle, "Initial_XML"));
-#endif
-    if (pfn == nullptr) throw std::runtime_error("Initial_XML not exported by " + path);
-    return pfn;
-}
+// ---- the platform -------------------------------------------------------
 
 // Puts the file at from in place of the one at to in one step, as editors
 // and installers replace a file; false when the system refused (Windows
@@ -96,6 +88,7 @@ unsigned long processId() {
 // ---- what is measured ---------------------------------------------------
 
 XMultiLangInitialXmlFn g_pfnCall = nullptr;
+std::string g_build = "default";
 
 // The first label of every generated file.
 constexpr int kAskedID = 1;
@@ -195,10 +188,38 @@ void ratio(const fs::path& root, std::size_t nLabels, int nRounds, const std::st
         ratios.push_back(dCall / dBare);
     }
     emit(std::string("{\"mode\": \"ratio\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
-         fs::path(library).filename().string() + "\", \"labels\": " + std::to_string(nLabels) +
+         fs::path(library).filename().string() + "\", \"build\": \"" + g_build + "\", \"labels\": " +
+         std::to_string(nLabels) +
          ", \"bytes\": " + std::to_string(f.m_nBytes) + ", \"rounds\": " + std::to_string(n) +
          ", \"bare\": " + number(median(bare)) + ", \"call\": " + number(median(calls)) +
          ", \"ratio\": " + number(median(ratios)) + "}");
+}
+
+// Kept out of line, so that callgrind counts each kind on its own.
+#if defined(__GNUC__)
+#define XMULTILANG_BENCH_NOINLINE __attribute__((noinline))
+#else
+#define XMULTILANG_BENCH_NOINLINE
+#endif
+
+XMULTILANG_BENCH_NOINLINE void countedCalls(int n) {
+    for (int i = 0; i < n; ++i) call();
+}
+
+XMULTILANG_BENCH_NOINLINE void countedBareLoads(const std::string& path, int n) {
+    for (int i = 0; i < n; ++i) bareLoad(path);
+}
+
+void instructions(const fs::path& root, std::size_t nLabels, int nRounds, const std::string& library) {
+    const CFixture f = fixture(root, nLabels);
+    bareLoad(f.m_path);
+    const int n = std::max(1, nRounds);
+    countedCalls(n);
+    countedBareLoads(f.m_path, n);
+    emit(std::string("{\"mode\": \"instructions\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
+         fs::path(library).filename().string() + "\", \"build\": \"" + g_build + "\", \"labels\": " +
+         std::to_string(nLabels) + ", \"bytes\": " + std::to_string(f.m_nBytes) + ", \"rounds\": " +
+         std::to_string(n) + "}");
 }
 
 void threads(const fs::path& root, std::size_t nLabels, double dSeconds, const std::string& library) {
@@ -326,6 +347,8 @@ int main(int argc, char** argv) {
             library = argv[++i];
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (arg == "--build" && i + 1 < argc) {
+            g_build = argv[++i];
         } else if (arg == "--rounds" && i + 1 < argc) {
             nRounds = std::atoi(argv[++i]);
         } else if (arg == "--seconds" && i + 1 < argc) {
@@ -335,15 +358,15 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: xmultilang_bench [--library PATH] [--out FILE] [--rounds N] [--seconds S] "
-                             "ratio|threads|writer|peak|smoke LABELS...\n");
+        std::fprintf(stderr, "usage: xmultilang_bench [--library PATH] [--build NAME] [--out FILE] [--rounds N] "
+                             "[--seconds S] ratio|threads|writer|peak|instructions|smoke LABELS...\n");
         return 2;
     }
     const fs::path previous = fs::current_path();
     const fs::path root = fs::temp_directory_path() / ("xmultilang-bench-" + std::to_string(processId()));
     int nResult = 0;
     try {
-        g_pfnCall = loadLibrary(library);
+        g_pfnCall = xmlbench::loadLibrary(library);
         if (!out.empty()) g_pOut = std::fopen(out.c_str(), "a");
         const std::string mode = args[0];
         std::vector<std::size_t> labels;
@@ -356,6 +379,8 @@ int main(int argc, char** argv) {
             for (std::size_t n : labels) threads(root, n, dSeconds, library);
         } else if (mode == "writer") {
             for (std::size_t n : labels) writer(root, n, dSeconds, library);
+        } else if (mode == "instructions") {
+            for (std::size_t n : labels) instructions(root, n, nRounds, library);
         } else if (mode == "peak") {
             for (std::size_t n : labels) peak(root, n);
         } else {

@@ -3,8 +3,8 @@
 # memory (GNU time's "Maximum resident set size") of one run of each, as
 # JSON lines for bench/report.py.
 #   bench/labeltool_bench.sh [--out RESULTS.jsonl] [LABELS]
-# LABELS defaults to 1000000. Uses the native build (build/native), or the
-# labeltool that LABELTOOL names, recorded under the name BUILD_NAME
+# LABELS defaults to 1000000. Uses the native build (build/native, or
+# native under XMULTILANG_BENCH_BUILD_DIR), or the labeltool that LABELTOOL names, recorded under the name BUILD_NAME
 # ("this build" by default), so that two builds can be set side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,13 +12,13 @@ cd "$(dirname "$0")/.."
 out=
 if [[ ${1:-} == --out ]]; then out=$2; shift 2; fi
 labels=${1:-1000000}
-build=build/native
+build=${XMULTILANG_BENCH_BUILD_DIR:-build}/native
 if [[ ! -x /usr/bin/time ]]; then
   echo "labeltool_bench.sh: needs GNU time (/usr/bin/time; apt-get install time)" >&2
   exit 2
 fi
-cmake --build --preset native --target labeltool xmultilang_label_file >/dev/null
-labeltool=${LABELTOOL:-$PWD/$build/labeltool}
+cmake --build "$build" --target labeltool xmultilang_label_file >/dev/null
+labeltool=${LABELTOOL:-$(realpath "$build")/labeltool}
 work=$(mktemp -d "${TMPDIR:-/tmp}/labeltool-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

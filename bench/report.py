@@ -47,12 +47,93 @@ def size(v):
     return f"{v:.0f} B"
 
 
+# The builds of the library that the benchmark sets side by side, in order.
+BUILDS = {"baseline": "baseline", "default": "default build", "pgo": "PGO build"}
+# What the builds are to reach at 500, 5,000 and 50,000 labels: the most
+# call / bare, by platform and build.
+GOALS = {("native", "default"): 0.45, ("win32", "default"): 0.65, ("win32", "pgo"): 0.62}
+
+
+def build_of(r):
+    return r.get("build", "default")
+
+
+def builds_in(rows):
+    present = {build_of(r) for r in rows}
+    return [b for b in BUILDS if b in present]
+
+
 def ratio_table(rows):
-    lines = ["| labels | file | bare load | `Initial_XML` | call / bare (median of rounds) | rounds |",
-             "|---:|---:|---:|---:|---:|---:|"]
-    for r in sorted(rows, key=lambda r: r["labels"]):
-        lines.append(f"| {r['labels']:,} | {size(r['bytes'])} | {seconds(r['bare'])} | {seconds(r['call'])} | "
-                     f"{r['ratio']:.3f} | {r['rounds']} |")
+    """One line per file size, each build's call and ratio side by side (the bare load's
+    figure from the default build's run)."""
+    builds = builds_in(rows)
+    lines = ["| labels | file | bare load | " + " | ".join(
+                 f"{BUILDS[b]}: `Initial_XML` | {BUILDS[b]}: call / bare" for b in builds) + " | rounds |",
+             "|---:|---:|---:|" + "---:|---:|" * len(builds) + "---:|"]
+    for labels in sorted({r["labels"] for r in rows}):
+        at = {build_of(r): r for r in rows if r["labels"] == labels}
+        first = at.get("default", next(iter(at.values())))
+        cells = []
+        for b in builds:
+            r = at.get(b)
+            cells += [seconds(r["call"]), f"{r['ratio']:.3f}"] if r else ["", ""]
+        lines.append(f"| {labels:,} | {size(first['bytes'])} | {seconds(first['bare'])} | " + " | ".join(cells) +
+                     f" | {first['rounds']} |")
+    return lines
+
+
+def goal_lines(rows, platform):
+    """Whether each build reached its goal at every size, as measured here."""
+    lines = []
+    for (goal_platform, build), goal in GOALS.items():
+        if goal_platform != platform:
+            continue
+        mine = sorted((r for r in rows if build_of(r) == build), key=lambda r: r["labels"])
+        if not mine:
+            continue
+        missed = [r for r in mine if r["ratio"] > goal]
+        figures = " / ".join(f"{r['ratio']:.3f}" for r in mine)
+        if missed:
+            verdict = ("**not reached** at " + ", ".join(f"{r['labels']:,}" for r in missed) + " labels")
+        else:
+            verdict = "reached at every size"
+        lines.append(f"- {BUILDS[build]}: at most {goal:.2f} times a bare load: {verdict} ({figures}).")
+    return lines
+
+
+def instructions_section(rows):
+    counts = pick(rows, "instructions")
+    if not counts:
+        return []
+    builds = builds_in(counts)
+    lines = [
+        "",
+        "### Instructions per call",
+        "",
+        "Counted by callgrind (`valgrind --tool=callgrind --toggle-collect`) over three calls, and over",
+        "three bare loads, of the benchmark's files, natively: a count that the machine's load does not",
+        "change.",
+        "",
+        "| labels | bare load | " + " | ".join(f"{BUILDS[b]}: call | {BUILDS[b]}: call / bare" for b in builds)
+        + (" | default build against baseline | PGO build against baseline |" if "baseline" in builds else " |"),
+        "|---:|---:|" + "---:|---:|" * len(builds) + ("---:|---:|" if "baseline" in builds else ""),
+    ]
+    for labels in sorted({r["labels"] for r in counts}):
+        def count(build, kind):
+            r = next((r for r in counts if r["labels"] == labels and build_of(r) == build and r["kind"] == kind),
+                     None)
+            return r["per_call"] if r else None
+        bare = count("default", "bare")
+        cells = []
+        for b in builds:
+            c = count(b, "call")
+            cells += [f"{c / 1e6:.2f} M", f"{c / bare:.3f}"] if c and bare else ["", ""]
+        if "baseline" in builds:
+            base = count("baseline", "call")
+            for b in ("default", "pgo"):
+                c = count(b, "call")
+                cells.append(f"{(c - base) / base:+.1%}" if c and base else "")
+        lines.append(f"| {labels:,} | {bare / 1e6:.2f} M | " + " | ".join(cells) + " |")
     return lines
 
 
@@ -152,17 +233,34 @@ def markdown(rows, context, png_name):
         "whole when the call returns. The benchmark times, in one process, one `Initial_XML` call",
         "(the library loaded as a host loads it) against one **bare load** of the same file:",
         "construct a `TiXmlDocument` with the path, `LoadFile`, destroy, on the program's default",
-        "allocator, with TinyXML compiled from the same source with the same flags as the library's.",
+        "allocator, with TinyXML compiled from the library's source with the build's flags, as the",
+        "library's copy was compiled before its own optimisation (`bench/CMakeLists.txt`): without the",
+        "raised inlining limit, link-time optimisation and profile, so that the ratio shows what those",
+        "gain and means the same for every build.",
         "A round times one of each, their order alternating from round to round; the figures are the",
         "medians over the rounds, and the ratio is the median of the rounds' own ratios. The files",
         "are generated (`tests/generator/label_generator.cpp`): one label per line, most labelled by",
         "`id` or another label attribute, short texts in English, German, French and Japanese.",
         "",
+        "The builds side by side: the **default build** (presets `native` and `win32`: TinyXML with",
+        "GCC's inlining limit raised, the library linked with link-time optimisation) and the **PGO",
+        "build** (presets `native-pgo` and `win32-pgo`: the same, optimised by the profile of a training",
+        "run made in the build), each library loaded by the same benchmark program"
+        + (", and a **baseline**" if any(build_of(r) == "baseline" for r in rows) else "."),
+    ]
+    if any(build_of(r) == "baseline" for r in rows):
+        lines += ["library beside them (an earlier build, given to `scripts/bench.sh`)."]
+    lines += [
+        "",
         "## Linux",
         "",
     ]
     lines += ratio_table([r for r in native if r["labels"] in sizes])
-    linear = sorted((r for r in native), key=lambda r: r["labels"])
+    goals = goal_lines([r for r in native if r["labels"] in sizes], "native")
+    if goals:
+        lines += ["", "The goals at 500, 5,000 and 50,000 labels, as measured here:", ""] + goals
+    lines += instructions_section(rows)
+    linear = sorted((r for r in native if build_of(r) == "default"), key=lambda r: r["labels"])
     big = [r for r in linear if r["labels"] >= 1000]
     if len(big) > 1:
         first, last = big[0], big[-1]
@@ -215,6 +313,9 @@ def markdown(rows, context, png_name):
             "",
         ]
         lines += ratio_table([r for r in wine if r["labels"] in sizes])
+        goals = goal_lines([r for r in wine if r["labels"] in sizes], "win32")
+        if goals:
+            lines += ["", "The goals at 500, 5,000 and 50,000 labels, as measured here:", ""] + goals
 
     threads = pick(rows, "threads", platform="win32")
     if threads:
@@ -297,7 +398,8 @@ def main():
         sys.exit("no results in " + str(results_path))
     docs.mkdir(parents=True, exist_ok=True)
     png = docs / "performance.png"
-    native = sorted(pick(rows, "ratio", platform="native"), key=lambda r: r["labels"])
+    native = sorted((r for r in pick(rows, "ratio", platform="native") if build_of(r) == "default"),
+                    key=lambda r: r["labels"])
     if native:
         plot(native, png)
     (docs / "performance.md").write_text(markdown(rows, context, png.name))

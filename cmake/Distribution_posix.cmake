@@ -10,7 +10,7 @@
 #   labeltool    labeltool: bin/labeltool, share/man/man1/labeltool.1.gz,
 #                share/bash-completion/completions/labeltool
 # and for each, share/doc/PACKAGE/: copyright (machine-readable),
-# changelog.gz; NOTICES where the package holds binaries; README.md, docs/
+# changelog.Debian.gz; NOTICES where the package holds binaries; README.md, docs/
 # and examples/ in the development package; share/lintian/overrides/PACKAGE where
 # a tag is kept on purpose.
 # Libraries in the multiarch folder (lib/x86_64-linux-gnu), as Debian has
@@ -21,6 +21,8 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/LinkMaps.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianRelease.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianBuildFlags.cmake)
 
 # The SONAME carries the major version: a host linked against 1.x runs with
 # any later 1.y.
@@ -46,12 +48,21 @@ if(TARGET labeltool)
   list(APPEND _components labeltool)
 endif()
 
-# The changelog as Debian installs it: gzip -9n, so that the bytes do not
-# depend on the time of the build.
-set(_changelog ${PROJECT_BINARY_DIR}/package/changelog.gz)
+# The changelog as Debian installs a package's with a Debian revision
+# (changelog.Debian.gz): gzip -9n, so that the bytes do not depend on the
+# time of the build. Its newest entry carries the version and the release
+# that this build is for (1.0.0-1~deb12u1 bookworm).
+set(_changelog_text ${PROJECT_BINARY_DIR}/package/changelog.Debian)
+file(READ ${_debian}/changelog _entries)
+string(REGEX REPLACE "^xmultilang \\([^)]*\\) [a-z-]+;"
+  "xmultilang (${XMULTILANG_DEB_VERSION}) ${XMULTILANG_DEB_CODENAME};" _entries "${_entries}")
+file(WRITE ${_changelog_text}.new "${_entries}")
+file(COPY_FILE ${_changelog_text}.new ${_changelog_text} ONLY_IF_DIFFERENT)
+file(REMOVE ${_changelog_text}.new)
+set(_changelog ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz)
 add_custom_command(OUTPUT ${_changelog}
-  COMMAND gzip -9nc ${_debian}/changelog > ${_changelog}
-  DEPENDS ${_debian}/changelog
+  COMMAND gzip -9nc ${_changelog_text} > ${_changelog}
+  DEPENDS ${_changelog_text}
   COMMENT "Debian changelog"
   VERBATIM)
 add_custom_target(xmultilang_debian_changelog ALL DEPENDS ${_changelog})
@@ -149,14 +160,24 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_COMPONENTS_ALL ${_components})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The version carries the release it is built for (DebianRelease.cmake):
+# 1.0.0-1~deb12u1, 1.0.0-1~deb13u1.
 set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${XMULTILANG_DEB_REVISION}${XMULTILANG_DEB_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_SOURCE xmultilang)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${XMULTILANG_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The binaries are stripped; their debug symbols go to PACKAGE-dbgsym.
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# The binaries are stripped, their debug symbols going to PACKAGE-dbgsym, by
+# finish_packages.cmake, as dh_strip does (CPack's own debug packages are
+# Ubuntu's .ddeb).
 set(CPACK_PROJECT_CONFIG_FILE ${_debian}/cpack_options.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${_debian}/finish_packages.cmake)
+# For finish_packages.cmake: the date every file and archive member gets, and
+# each package's Multi-Arch field (a debug package has its package's when
+# that is "same", as Debian's have).
+set(CPACK_XMULTILANG_SOURCE_DATE_EPOCH ${XMULTILANG_SOURCE_DATE_EPOCH})
+set(CPACK_XMULTILANG_MULTIARCH ${XMULTILANG_DEB_LIBRARY}=same libxmultilang-dev=same labeltool=foreign)
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${XMULTILANG_DEB_LIBRARY})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
@@ -179,7 +200,7 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/shl
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libxmultilang-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${XMULTILANG_DEB_LIBRARY} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${XMULTILANG_DEB_LIBRARY} (= ${XMULTILANG_DEB_VERSION})")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "label texts by numeric label ID - development files
 xmultilang serves the texts of a host application's user interface by numeric
 label ID from the label file Initial.xml in the process's current directory.
@@ -198,5 +219,12 @@ with the library's own loader and reports what the library would serve,
 lists, looks up and compares labels, and carries a translation through
 init, merge, stats, export and import (PO and XLIFF), editing files in place
 at the bytes of the elements it changes.")
+
+# The shipped binaries and everything linked into them: Debian's hardening
+# flags, and no build path in their debug information.
+xmultilang_debian_build_flags(xmultilang)
+if(TARGET labeltool)
+  xmultilang_debian_build_flags(labeltool)
+endif()
 
 include(CPack)

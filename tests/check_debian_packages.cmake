@@ -1,5 +1,8 @@
 # Builds the Debian packages of the native build and runs lintian on each
-# (the debug packages too): fails on any error or warning. Tags kept on
+# (the debug packages too): fails on any error or warning, and on a
+# hardening tag (hardening-no-relro, -no-bindnow, -no-fortify-functions, ...:
+# information level), which says a binary lacks one of Debian's hardening
+# flags (cmake/DebianBuildFlags.cmake). Tags kept on
 # purpose are overridden inside the packages, with their reasons
 # (cmake/package/debian/overrides/). A package whose copyright file points
 # to NOTICES beside it must ship that file there.
@@ -15,15 +18,15 @@ execute_process(COMMAND cpack --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B 
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cpack failed:\n${out}")
 endif()
-file(GLOB packages ${WORK}/*.deb ${WORK}/*.ddeb)
+file(GLOB packages ${WORK}/*.deb)
 list(SORT packages)
 
 set(failures "")
 foreach(package IN LISTS packages)
   get_filename_component(name ${package} NAME)
-  execute_process(COMMAND ${LINTIAN} --no-cfg --tag-display-limit 0 ${package}
+  execute_process(COMMAND ${LINTIAN} --no-cfg -I --tag-display-limit 0 ${package}
     RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE errors)
-  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]+" tags "${report}")
+  string(REGEX MATCHALL "(^|\n)([EW]: |I: [^ ]+ hardening-)[^\n]+" tags "${report}")
   list(TRANSFORM tags STRIP)
   if(NOT rc EQUAL 0 AND NOT tags)
     list(APPEND failures "${name}: lintian failed (${rc}): ${errors}")

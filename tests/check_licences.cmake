@@ -36,6 +36,10 @@ list(APPEND files ${needed})
 file(READ ${MAP} map)
 string(REGEX MATCHALL "\n[^ \n(]+\\.a\\([^)\n]+\\)" members "\n${map}")
 string(REGEX MATCHALL "\nLOAD /[^\n]+\\.o" objects "\n${map}")
+# Not the link-time optimiser's output (GCC's ccXXXXXX.ltrans0.ltrans.o and
+# ccXXXXXX.debug.temp.o, in the temporary folder): its code is that of the
+# objects and archive members it was given, which the map lists.
+list(FILTER objects EXCLUDE REGEX "/cc[A-Za-z0-9]+\\.(ltrans[0-9]+\\.ltrans|debug\\.temp)\\.o$")
 foreach(path IN LISTS members objects)
   string(REGEX REPLACE "^\n(LOAD )?" "" path "${path}")
   string(REGEX REPLACE "^.*/" "" name "${path}")

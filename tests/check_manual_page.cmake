@@ -1,5 +1,5 @@
 # labeltool(1) against labeltool's --help: man renders the page without a
-# warning, lexgrog reads its NAME line, every command of 'labeltool --help'
+# warning, it has its date, lexgrog reads its NAME line, every command of 'labeltool --help'
 # has a section that names each argument and option of its own --help, the
 # tool's options are there, and after installing the labeltool component
 # into a scratch prefix 'man labeltool' finds and shows the page.
@@ -13,6 +13,11 @@ execute_process(COMMAND ${env} man --warnings -l ${PAGE}
   RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
 if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
   list(APPEND failures "man --warnings -l: exit ${rc}: ${warnings}")
+endif()
+# The page's date, the release's, in its .TH line (and so in its footer).
+file(STRINGS ${PAGE} th REGEX "^[.]TH ")
+if(NOT th MATCHES "^[.]TH LABELTOOL 1 \"[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\" ")
+  list(APPEND failures "the page has no date: ${th}")
 endif()
 execute_process(COMMAND lexgrog ${PAGE} RESULT_VARIABLE rc OUTPUT_VARIABLE whatis ERROR_VARIABLE whatis)
 if(NOT rc EQUAL 0 OR NOT whatis MATCHES "\"labeltool - [a-z]")

@@ -3,7 +3,7 @@
 # alone, both ways a host project would (find_package, and pkg-config with
 # the C compiler), and runs each in the examples folder.
 #   cmake -DBUILD_DIR=build/native -DWORK=scratch -DFROM=install|deb
-#         -DSOURCE_DIR=. -DCC=cc -DVERSION=1.0.0 -P check_installed.cmake
+#         -DSOURCE_DIR=. -DCC=cc -DVERSION=1.0.0 -DDEB_VERSION=1.0.0-1~deb12u1 -P check_installed.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -20,16 +20,21 @@ if(FROM STREQUAL "install")
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 elseif(FROM STREQUAL "deb")
   # The three packages, each unpacked into the root, as dpkg -i would.
+  # Their version: VERSION, the Debian revision and the release they are
+  # for (DEB_VERSION, 1.0.0-1~deb12u1); Multi-Arch as Debian has it.
   run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${WORK}/package)
-  set(fields_libxmultilang1 "Package: libxmultilang1\nVersion: ${VERSION}\nDepends: [^\n]*libicu[^\n]*\n")
-  set(fields_libxmultilang-dev "Package: libxmultilang-dev\nVersion: ${VERSION}\nDepends: libxmultilang1 \\(= ${VERSION}\\)\n")
-  set(fields_labeltool "Package: labeltool\nVersion: ${VERSION}\nDepends: [^\n]+\n")
+  if(NOT DEB_VERSION MATCHES "^${VERSION}-[0-9]+(~deb[0-9]+u[0-9]+)?$")
+    message(FATAL_ERROR "the packages' version ${DEB_VERSION} is not ${VERSION}-REVISION[~debNNuN]")
+  endif()
+  set(fields_libxmultilang1 "Package: libxmultilang1\nVersion: ${DEB_VERSION}\nMulti-Arch: same\nDepends: [^\n]*libicu[^\n]*\n")
+  set(fields_libxmultilang-dev "Package: libxmultilang-dev\nVersion: ${DEB_VERSION}\nMulti-Arch: same\nDepends: libxmultilang1 \\(= ${DEB_VERSION}\\)\n")
+  set(fields_labeltool "Package: labeltool\nVersion: ${DEB_VERSION}\nMulti-Arch: foreign\nDepends: [^\n]+\n")
   foreach(package libxmultilang1 libxmultilang-dev labeltool)
-    file(GLOB deb ${WORK}/package/${package}_${VERSION}_*.deb)
+    file(GLOB deb ${WORK}/package/${package}_${DEB_VERSION}_*.deb)
     if(NOT deb)
-      message(FATAL_ERROR "no Debian package ${package} in ${WORK}/package")
+      message(FATAL_ERROR "no Debian package ${package}_${DEB_VERSION} in ${WORK}/package")
     endif()
-    run(dpkg-deb --field ${deb} Package Version Depends)
+    run(dpkg-deb --field ${deb} Package Version Multi-Arch Depends)
     if(NOT out MATCHES "^${fields_${package}}$")
       message(FATAL_ERROR "unexpected control fields of ${package}:\n${out}")
     endif()
@@ -37,7 +42,7 @@ elseif(FROM STREQUAL "deb")
   endforeach()
   # The library's package: hosts need any 1.x from the first; ldconfig by
   # trigger, no maintainer scripts.
-  file(GLOB deb ${WORK}/package/libxmultilang1_${VERSION}_*.deb)
+  file(GLOB deb ${WORK}/package/libxmultilang1_${DEB_VERSION}_*.deb)
   run(dpkg-deb -e ${deb} ${WORK}/control)
   file(READ ${WORK}/control/shlibs shlibs)
   file(READ ${WORK}/control/triggers triggers)
