@@ -1,7 +1,7 @@
 # The linker's map of each shipped binary, link-maps/TARGET.map in the build
 # folder: which archives (and which of their members) and which start-up
 # objects went into it; the target's property XMULTILANG_LINK_MAP names the
-# file. tests/check_licences.cmake reads them.
+# file. tests/packaging/check_licences.cmake reads them.
 set(XMULTILANG_LINK_MAP_DIR ${PROJECT_BINARY_DIR}/link-maps)
 file(MAKE_DIRECTORY ${XMULTILANG_LINK_MAP_DIR})
 function(xmultilang_link_map target)

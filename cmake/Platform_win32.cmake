@@ -30,7 +30,7 @@ add_custom_target(xmultilang_msvc_import_lib ALL DEPENDS ${XMULTILANG_MSVC_IMPOR
 
 # The Windows a shipped binary (the DLL, labeltool.exe) needs, in its PE
 # header: Windows 7 SP1 (NT 6.1) and later, the oldest that the imports allow
-# (GetTickCount64 and SRW locks need Vista; tests/windows_imports.txt lists
+# (GetTickCount64 and SRW locks need Vista; tests/packaging/windows_imports.txt lists
 # each import with the version that brought it).
 function(xmultilang_windows_minimum target)
   target_link_options(${target} PRIVATE

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace xmltest {
@@ -87,6 +88,14 @@ std::string labelsAtDepth(std::size_t nDepth);
 
 // A file's bytes as they are; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
+
+// The names in a directory.
+std::set<std::string> entriesOf(const std::filesystem::path& directory);
+
+// Whether the file's owner may not write it; and the file made so (read for
+// everyone, written by no one).
+bool isReadOnly(const std::filesystem::path& file);
+void makeReadOnly(const std::filesystem::path& file);
 
 }  // namespace xmltest
 

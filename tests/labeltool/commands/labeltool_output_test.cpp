@@ -51,19 +51,9 @@ private:
     xmltest::CScratchDir m_dir;
 };
 
-std::set<std::string> entries() {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
-    return names;
-}
-
-bool isReadOnly(const fs::path& file) {
-    return (fs::status(file).permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
-void makeReadOnly(const fs::path& file) {
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-}
+using xmltest::entriesOf;
+using xmltest::isReadOnly;
+using xmltest::makeReadOnly;
 
 // Every occurrence of from in text replaced by to.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -136,7 +126,7 @@ TEST_P(Output, AnExistingOutputIsReplacedOnlyWithForce) {
     EXPECT_EQ(forced.m_nCode, 0) << forced.m_err;
     EXPECT_EQ(forced.m_out, m_report);
     EXPECT_EQ(xmltest::readFile(kOut), m_written);
-    EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po", kOut}));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"en.xml", "fr.xml", "fr.po", kOut}));
 }
 
 TEST_P(Output, AReadOnlyOutputIsReplacedOnlyWithForceAndStaysReadOnly) {
@@ -159,7 +149,7 @@ TEST_P(Output, DashIsStandardOutputWithTheReportOnStandardError) {
     ASSERT_EQ(piped.m_nCode, 0) << piped.m_err;
     EXPECT_EQ(piped.m_out, m_written);
     EXPECT_EQ(piped.m_err, replaced(m_report, kOut, "-"));
-    EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
 }
 
 TEST_P(Output, AFailedWriteReportsTheReasonAndNoSuccess) {
@@ -183,7 +173,7 @@ TEST_P(Output, AFailedWriteReportsTheReasonAndNoSuccess) {
     EXPECT_EQ(failed.m_err.rfind("labeltool: " + kOut + ": ", 0), 0u) << failed.m_err;
     EXPECT_NE(failed.m_err.find(reason), std::string::npos) << failed.m_err;
     EXPECT_EQ(xmltest::readFile(kOut), kMine);
-    EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po", kOut}));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"en.xml", "fr.xml", "fr.po", kOut}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Labeltool, Output, ::testing::ValuesIn(kCommands),
@@ -266,7 +256,7 @@ TEST_P(InPlace, AFailedWriteLeavesTheTranslationAndReportsNothing) {
     EXPECT_EQ(failed.m_err.rfind("labeltool: fr.xml: ", 0), 0u) << failed.m_err;
     EXPECT_EQ(failed.m_err.find("taken"), std::string::npos) << failed.m_err;
     EXPECT_EQ(xmltest::readFile("fr.xml"), kTranslation);
-    EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
 }
 
 TEST_P(InPlace, ASymbolicLinkStaysALinkToTheNewText) {
@@ -287,7 +277,7 @@ TEST_P(InPlace, ATranslationFromStandardInputGoesToStandardOutput) {
     ASSERT_EQ(piped.m_nCode, 0) << piped.m_err;
     EXPECT_EQ(piped.m_out, m_written);
     EXPECT_EQ(piped.m_err, replaced(m_report, "fr.xml", "-"));
-    EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
     EXPECT_EQ(xmltest::readFile("fr.xml"), kTranslation);
 }
 
@@ -308,10 +298,10 @@ TEST(StandardInput, IsReadOnceAndTwiceIsAUsageError) {
         EXPECT_EQ(run.m_out, "") << args[0];
         EXPECT_NE(run.m_err.find("standard input"), std::string::npos) << run.m_err;
     }
-    EXPECT_EQ(entries(), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"en.xml", "fr.xml", "fr.po"}));
 }
 
-// The suite runs with SOURCE_DATE_EPOCH set (tests/CMakeLists.txt): a PO
+// The suite runs with SOURCE_DATE_EPOCH set (tests/labeltool/commands/CMakeLists.txt): a PO
 // export gives it as its revision, so that the same files export alike.
 TEST(ExportRevision, IsSourceDateEpochWhereItIsSet) {
     COutputDir dir;

@@ -20,13 +20,8 @@ using fwtest::CSeamScope;
 using labeltool::CWriteOptions;
 using labeltool::EWriteCall;
 
-bool isReadOnly(const fs::path& file) {
-    return (fs::status(file).permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
-void makeReadOnly(const fs::path& file) {
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-}
+using xmltest::isReadOnly;
+using xmltest::makeReadOnly;
 
 const std::string kOld = xmltest::labelDocument("<Lang id=\"1\">Old</Lang>");
 // Several pieces of the write path's writing.

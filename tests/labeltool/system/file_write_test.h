@@ -4,6 +4,7 @@
 #define XMULTILANG_FILE_WRITE_TEST_H
 
 #include "system/file_write_seam.hpp"
+#include "test_support.h"
 
 #include <filesystem>
 #include <set>
@@ -23,13 +24,7 @@ struct CSystemError {
 CSystemError diskFull();
 
 // The names in a directory.
-inline std::set<std::string> entriesOf(const std::filesystem::path& directory) {
-    std::set<std::string> names;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using xmltest::entriesOf;
 
 // The write path's seam set for one scope.
 class CSeamScope {

@@ -1,6 +1,6 @@
 # What one shipped binary holds and links, against licences.txt and NOTICES:
 # its dynamic dependencies (readelf -d, or a PE file's imported DLLs as
-# tests/pe_file.cmake reads them), the archive members that its link took and
+# tests/packaging/pe_file.cmake reads them), the archive members that its link took and
 # the start-up objects it linked (its link map, cmake/LinkMaps.cmake), and
 # the header-only libraries among the targets it was built with. Fails when
 # one matches no row of the table, when a row that matches refuses it, or

@@ -1,6 +1,6 @@
 # What a Windows binary of the build says about itself, for the tests that
 # read it (check_dll_requirements.cmake, check_windows_program.cmake). PREFIX
-# names the variables that pe_read (tests/pe_file.cmake) set for the binary.
+# names the variables that pe_read (tests/packaging/pe_file.cmake) set for the binary.
 include(${CMAKE_CURRENT_LIST_DIR}/pe_file.cmake)
 
 # windows_requirements_missing(PREFIX TABLE MINIMUM OUT_VAR) sets OUT_VAR to a

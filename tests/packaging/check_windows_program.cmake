@@ -1,4 +1,4 @@
-# A Windows program as it ships, read by tests/pe_file.cmake: a version
+# A Windows program as it ships, read by tests/packaging/pe_file.cmake: a version
 # resource (RT_VERSION in the resource directory) holding each KEY=VALUE
 # string given; stripped, its debug information in PROGRAM.debug beside it,
 # named by a GNU debug link; the Windows it needs, Windows 7 SP1, in its PE

@@ -1,4 +1,4 @@
-# What xmultilang.dll requires and says, read by tests/pe_file.cmake:
+# What xmultilang.dll requires and says, read by tests/packaging/pe_file.cmake:
 #   - its PE header states Windows 7 SP1 (OS and subsystem version 6.1);
 #   - every function it imports is in windows_imports.txt, from a Windows no
 #     newer than that;

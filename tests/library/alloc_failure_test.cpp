@@ -27,8 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,20 +112,13 @@ std::vector<CPoint> sweepParse(const char* szText) {
     }
 }
 
-std::string readFile(const char* szName) {
-    std::ifstream in(szName, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 TEST(AllocationFailure, EveryFailureGivesEmptyOrRightTextAndLeavesNothingBehind) {
     xmltest::CScratchDir dir;
     dir.write("Initial.xml", xmltest::labelDocument(R"(<Lang IO_Type="1">one</Lang>
         <!-- a comment --><Lang id="2">two &amp; more</Lang><Lang id="3"><![CDATA[three]]></Lang>
         <Lang Cash_Drawer1_Action5="4"/><Other SMBUS="5">five, a text longer than the short string</Other>)"));
     // The parser's text as the loader gives it (no CR in this file).
-    const std::string text = readFile("Initial.xml");
+    const std::string text = xmltest::readFile("Initial.xml");
     // The debug output channel, captured throughout: its stream is opened
     // once, before the sweeps.
     xmltest::CDebugCapture capture;

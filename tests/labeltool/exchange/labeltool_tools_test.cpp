@@ -5,7 +5,7 @@
 // and every text must reach the host as written. A tool that is not
 // installed fails its test, naming the package that brings it.
 // translate-toolkit's versions write the label ID in different places: what
-// each wrote of this file's fixture is recorded (tests/translate_toolkit/),
+// each wrote of this file's fixture is recorded (tests/labeltool/exchange/translate_toolkit/),
 // imported on every machine, and compared with what the installed version
 // writes.
 #include "label_file/label_file.hpp"
@@ -138,7 +138,7 @@ protected:
 // ---- translate-toolkit's versions ---------------------------------------------
 
 // The versions whose conversions of the fixture are recorded, in
-// tests/translate_toolkit/VERSION/: fr.po (xliff2po fr.xlf fr.po), back.xlf
+// tests/labeltool/exchange/translate_toolkit/VERSION/: fr.po (xliff2po fr.xlf fr.po), back.xlf
 // (po2xliff fr.po back.xlf), export.xlf (po2xliff of labeltool's PO export,
 // export.po). 3.8.4 (Debian 12) writes the unit id as the PO reference;
 // 3.15.1 (Debian 13) writes the unit's location and drops the id; po2xliff
@@ -252,7 +252,8 @@ std::string toolkitVersion() {
     for (const CToolkit& toolkit : kToolkits) bKnown = bKnown || version == toolkit.m_szVersion;
     if (!bKnown) {
         std::cout << "note: translate-toolkit " << version << " has no recorded conversions: record its "
-                  << szName << " in tests/translate_toolkit/" << version << "/ and add it to kToolkits\n";
+                  << szName << " in tests/labeltool/exchange/translate_toolkit/" << version
+                  << "/ and add it to kToolkits\n";
         return ::testing::AssertionSuccess();
     }
     const std::string made = timeless(xmltest::readFile(szName));

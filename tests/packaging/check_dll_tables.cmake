@@ -1,4 +1,4 @@
-# Reads the DLL's tables (tests/pe_file.cmake) and fails unless it exports
+# Reads the DLL's tables (tests/packaging/pe_file.cmake) and fails unless it exports
 # exactly Initial_XML, imports only KERNEL32.dll and msvcrt.dll, carries the PE
 # flags DYNAMIC_BASE, NX_COMPAT and NO_SEH and a version resource.
 #   cmake -DDLL=xmultilang.dll -P check_dll_tables.cmake
