@@ -1,0 +1,137 @@
+// labeltool stats: each language counted in every format, the columns apart,
+// --min-percent as a gate; and a translation edited by hand after init
+// counted as translated by every command.
+#include "exchange/po.hpp"
+#include "labeltool.hpp"
+#include "labeltool_run.h"
+#include "test_support.h"
+#include "workflow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using xmltest::repeat;
+using xmltest::CRun;
+using xmltest::runTool;
+using wftest::kSmile;
+using wftest::labels;
+
+// ---- stats --------------------------------------------------------------------------
+
+class Stats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir.write("en.xml", labels({"<Lang id=\"1\">Open the drawer</Lang>", "<Lang id=\"2\">B</Lang>",
+                                      "<Lang id=\"3\">Close it,now</Lang>", "<Lang id=\"4\">D</Lang>",
+                                      "<Lang id=\"5\">E " + kSmile + "</Lang>"}));
+        m_dir.write("de.xml", labels({"<Lang id=\"1\">a</Lang>", "<Lang id=\"2\">b</Lang>", "<Lang id=\"3\">c</Lang>",
+                                      "<Lang id=\"4\" x-state=\"final\">D</Lang>", "<Lang id=\"5\">e</Lang>"}));
+        m_dir.write("fr.xml", labels({"<Lang id=\"1\">a</Lang>", "<Lang id=\"2\" x-state=\"new\">B</Lang>",
+                                      "<Lang id=\"3\" x-source=\"old C\">c</Lang>", "<Lang id=\"4\"/>"}));
+    }
+    xmltest::CScratchDir m_dir;
+};
+
+TEST_F(Stats, CountsEachLanguageInEveryFormat) {
+    const CRun table = runTool({"stats", "en.xml", "de.xml", "fr.xml"});
+    EXPECT_EQ(table.m_nCode, 0) << table.m_err;
+    EXPECT_EQ(table.m_out,
+              "file    count       translated  new  stale  empty  missing  percent\n"
+              "de.xml  labels               5    0      0      0        0   100.0%\n"
+              "de.xml  words               10    0      0      0        0   100.0%\n"
+              "de.xml  characters          32    0      0      0        0   100.0%\n"
+              "fr.xml  labels               1    1      1      1        1    20.0%\n"
+              "fr.xml  words                3    1      3      1        2    30.0%\n"
+              "fr.xml  characters          15    1     12      1        3    46.8%\n"
+              "en.xml: 5 labels, 10 words, 32 characters\n");
+    EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "fr.xml", "--format=csv"}).m_out,
+              "file,labels,translated,new,stale,empty,missing,percent,"
+              "words,translated_words,new_words,stale_words,empty_words,missing_words,"
+              "characters,translated_characters,new_characters,stale_characters,empty_characters,missing_characters\n"
+              "de.xml,5,5,0,0,0,0,100.0,10,10,0,0,0,0,32,32,0,0,0,0\n"
+              "fr.xml,5,1,1,1,1,1,20.0,10,3,1,3,1,2,32,15,1,12,1,3\n");
+    EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--format=json"}).m_out,
+              "{\n  \"base\": \"en.xml\",\n  \"labels\": 5,\n  \"words\": 10,\n  \"characters\": 32,\n  \"files\": [\n"
+              "    {\n      \"file\": \"fr.xml\",\n      \"readable\": true,\n      \"translated\": 1,\n      \"new\": 1,\n"
+              "      \"stale\": 1,\n      \"empty\": 1,\n      \"missing\": 1,\n      \"percent\": 20.0,\n"
+              "      \"words\": {\n        \"translated\": 3,\n        \"new\": 1,\n        \"stale\": 3,\n"
+              "        \"empty\": 1,\n        \"missing\": 2\n      },\n"
+              "      \"characters\": {\n        \"translated\": 15,\n        \"new\": 1,\n        \"stale\": 12,\n"
+              "        \"empty\": 1,\n        \"missing\": 3\n      }\n    }\n  ]\n}\n");
+}
+
+// However large a count, the columns stay apart; a file that cannot be read
+// gets no row of counts it does not have.
+TEST(StatsTable, ColumnsStayApartAndUnreadableFilesGetNoRow) {
+    xmltest::CScratchDir dir;
+    const std::string text = repeat("w ", 49);   // 49 words, 98 characters
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 10204; ++i) lines.push_back("<Lang id=\"" + std::to_string(i) + "\">" + text + "w</Lang>");
+    dir.write("en.xml", labels(lines));
+    const CRun stats = runTool({"stats", "en.xml", "en.xml", "missing.xml"});
+    EXPECT_EQ(stats.m_nCode, labeltool::kExitUnreadable);
+    EXPECT_EQ(stats.m_out,
+              "file    count       translated      new  stale  empty  missing  percent\n"
+              "en.xml  labels               0    10204      0      0        0     0.0%\n"
+              "en.xml  words                0   510200      0      0        0     0.0%\n"
+              "en.xml  characters           0  1010196      0      0        0     0.0%\n"
+              "en.xml: 10204 labels, 510200 words, 1010196 characters\n");
+    EXPECT_NE(stats.m_err.find("missing.xml: cannot be read"), std::string::npos) << stats.m_err;
+    EXPECT_EQ(runTool({"stats", "en.xml", "missing.xml", "--format=csv"}).m_out.find("missing.xml"), std::string::npos);
+}
+
+TEST_F(Stats, MinPercentIsAGate) {
+    EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "--min-percent=100"}).m_nCode, 0);
+    EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--min-percent=20"}).m_nCode, 0);
+    const CRun below = runTool({"stats", "en.xml", "de.xml", "fr.xml", "--min-percent=20.5"});
+    EXPECT_EQ(below.m_nCode, 1);
+    EXPECT_EQ(below.m_err, "labeltool: fr.xml: 20.0% translated, below the minimum of 20.5%\n");
+    EXPECT_EQ(runTool({"stats", "en.xml", "none.xml"}).m_nCode, labeltool::kExitUnreadable);
+    for (const char* szBad : {"--min-percent=101", "--min-percent=abc", "--min-percent=-1", "--min-percent=5x"}) {
+        const CRun bad = runTool({"stats", "en.xml", "de.xml", szBad});
+        EXPECT_EQ(bad.m_nCode, 2) << szBad;
+        EXPECT_NE(bad.m_err.find("' is not a percentage from 0 to 100"), std::string::npos) << bad.m_err;
+    }
+}
+
+// ---- a translation edited by hand after init -------------------------------------
+
+// init marks every label new; a translator who then edits the file's texts
+// has translated them, and every command counts them so.
+TEST(HandEdited, CountsAsTranslatedEverywhere) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", labels({"<Lang id=\"1\">Open</Lang>", "<Lang id=\"2\">Close</Lang>"}));
+    ASSERT_EQ(runTool({"init", "en.xml", "-o", "fr.xml"}).m_nCode, 0);
+    std::string translation = xmltest::readFile(dir.path() / "fr.xml");
+    translation.replace(translation.find(">Open<"), 6, ">Ouvrir<");
+    dir.write("fr.xml", translation);
+
+    const std::string csv = runTool({"stats", "en.xml", "fr.xml", "--format=csv"}).m_out;
+    EXPECT_NE(csv.find("\nfr.xml,2,1,1,0,0,0,50.0"), std::string::npos) << csv;
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml"}).m_out.find("\t1\t"), std::string::npos);
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"}).m_nCode, 0);
+    std::vector<labeltool::CPoMessage> messages;
+    std::string error;
+    ASSERT_TRUE(labeltool::readPoFile("fr.po", &messages, &error)) << error;
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].m_str, "Ouvrir");
+    EXPECT_FALSE(messages[0].m_bFuzzy);
+    EXPECT_EQ(messages[1].m_str, "");
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"}).m_nCode, 0);
+    EXPECT_NE(xmltest::readFile(dir.path() / "fr.xlf").find("approved=\"yes\">\n        <source>Open</source>\n"
+                                                            "        <target state=\"translated\">Ouvrir</target>"),
+              std::string::npos);
+    // Taking the unchanged export back changes nothing.
+    for (const char* szFile : {"fr.po", "fr.xlf"}) {
+        const CRun imported = runTool({"import", "fr.xml", szFile});
+        EXPECT_NE(imported.m_out.find("0 texts taken, 0 marked for review"), std::string::npos) << imported.m_out;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), translation) << szFile;
+    }
+}
+
+}  // namespace
