@@ -6,10 +6,12 @@
 // beside this program by default), so that another build of it can be
 // measured by the same program.
 //
-//   xmultilang_bench [--library PATH] [--build NAME] [--out FILE] [--rounds N] MODE LABELS...
-//     ratio    per file size: rounds of one call and one bare load, their
-//              order alternating; the medians of each and of the per-round
-//              ratio call / bare
+//   xmultilang_bench [--library PATH] [--build NAME] [--also NAME=PATH]... [--out FILE]
+//                    [--rounds N] MODE LABELS...
+//     ratio    per file size: rounds of one bare load and one call of each
+//              library (this one, and those of --also), their order turning
+//              round; the medians of each and of the per-round ratio
+//              call / bare, one result per library
 //     threads  at one file size, calls per second of 1, 2, 4, 8 and 15
 //              threads calling at once for a while (--seconds, default 2)
 //     peak     (xmultilang_bench_memory, Linux) per file size: the most
@@ -25,7 +27,9 @@
 //              instructions of (--toggle-collect); scripts/bench.sh runs it
 //     smoke    one short ratio run at 10 labels, for the test suite
 // --build NAME names the build of the library in the results (default:
-// "default"), so that builds measured by the same program stand apart.
+// "default"), so that builds measured by the same program stand apart;
+// --also NAME=PATH (repeated) adds another build of the library, whose calls
+// the ratio mode times in the same rounds, beside the same bare loads.
 // Each result is one line of JSON on standard output (and in --out).
 // bench/report.py turns them into docs/performance.md.
 #include "label_generator.h"
@@ -165,34 +169,66 @@ const char* platformName() {
 #endif
 }
 
+// Another build of the library measured in the same rounds (--also).
+struct COther {
+    std::string m_build;
+    std::string m_path;
+    XMultiLangInitialXmlFn m_pfn = nullptr;
+};
+std::vector<COther> g_others;
+
 void ratio(const fs::path& root, std::size_t nLabels, int nRounds, const std::string& library) {
     const CFixture f = fixture(root, nLabels);
-    // A few untimed pairs, then rounds enough for about two seconds (at
+    // Every library in each round, this one first: one bare load and each
+    // library's call, timed in turn.
+    std::vector<COther> libraries{{g_build, library, g_pfnCall}};
+    libraries.insert(libraries.end(), g_others.begin(), g_others.end());
+    const std::size_t nLibraries = libraries.size();
+    auto callOf = [&](std::size_t k) {
+        g_pfnCall = libraries[k].m_pfn;
+        return timed(call);
+    };
+    for (std::size_t k = 1; k < nLibraries; ++k) {
+        g_pfnCall = libraries[k].m_pfn;
+        if (!call()) throw std::runtime_error("the asked label is not in the file for " + libraries[k].m_path);
+    }
+    // A few untimed rounds, then rounds enough for about two seconds (at
     // least 11, at most the given number).
-    double dPair = 0;
-    for (int i = 0; i < 3; ++i) dPair = timed([&] { bareLoad(f.m_path); }) + timed(call);
-    const int nWanted = static_cast<int>(2.0 / std::max(dPair, 1e-6));
+    double dRound = 0;
+    for (int i = 0; i < 3; ++i) {
+        dRound = timed([&] { bareLoad(f.m_path); });
+        for (std::size_t k = 0; k < nLibraries; ++k) dRound += callOf(k);
+    }
+    const int nWanted = static_cast<int>(2.0 * static_cast<double>(nLibraries) / std::max(dRound, 1e-6));
     const int n = std::max(11, std::min(nRounds, nWanted));
-    std::vector<double> bare, calls, ratios;
+    std::vector<double> bare;
+    std::vector<std::vector<double>> calls(nLibraries), ratios(nLibraries);
+    std::vector<double> dCalls(nLibraries);
     for (int i = 0; i < n; ++i) {
-        double dBare = 0, dCall = 0;
+        // The order turns round from round to round: the bare load first,
+        // then the libraries; then the libraries backwards, the bare load last.
+        double dBare = 0;
         if (i % 2 == 0) {
             dBare = timed([&] { bareLoad(f.m_path); });
-            dCall = timed(call);
+            for (std::size_t k = 0; k < nLibraries; ++k) dCalls[k] = callOf(k);
         } else {
-            dCall = timed(call);
+            for (std::size_t k = nLibraries; k-- > 0;) dCalls[k] = callOf(k);
             dBare = timed([&] { bareLoad(f.m_path); });
         }
         bare.push_back(dBare);
-        calls.push_back(dCall);
-        ratios.push_back(dCall / dBare);
+        for (std::size_t k = 0; k < nLibraries; ++k) {
+            calls[k].push_back(dCalls[k]);
+            ratios[k].push_back(dCalls[k] / dBare);
+        }
     }
-    emit(std::string("{\"mode\": \"ratio\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
-         fs::path(library).filename().string() + "\", \"build\": \"" + g_build + "\", \"labels\": " +
-         std::to_string(nLabels) +
-         ", \"bytes\": " + std::to_string(f.m_nBytes) + ", \"rounds\": " + std::to_string(n) +
-         ", \"bare\": " + number(median(bare)) + ", \"call\": " + number(median(calls)) +
-         ", \"ratio\": " + number(median(ratios)) + "}");
+    for (std::size_t k = 0; k < nLibraries; ++k) {
+        emit(std::string("{\"mode\": \"ratio\", \"platform\": \"") + platformName() + "\", \"library\": \"" +
+             fs::path(libraries[k].m_path).filename().string() + "\", \"build\": \"" + libraries[k].m_build +
+             "\", \"labels\": " + std::to_string(nLabels) + ", \"bytes\": " + std::to_string(f.m_nBytes) +
+             ", \"rounds\": " + std::to_string(n) + ", \"bare\": " + number(median(bare)) + ", \"call\": " +
+             number(median(calls[k])) + ", \"ratio\": " + number(median(ratios[k])) + "}");
+    }
+    g_pfnCall = libraries[0].m_pfn;
 }
 
 // Kept out of line, so that callgrind counts each kind on its own.
@@ -347,6 +383,14 @@ int main(int argc, char** argv) {
             library = argv[++i];
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (arg == "--also" && i + 1 < argc) {
+            const std::string other = argv[++i];
+            const std::size_t nAt = other.find('=');
+            if (nAt == std::string::npos) {
+                std::fprintf(stderr, "xmultilang_bench: --also takes NAME=PATH\n");
+                return 2;
+            }
+            g_others.push_back({other.substr(0, nAt), other.substr(nAt + 1)});
         } else if (arg == "--build" && i + 1 < argc) {
             g_build = argv[++i];
         } else if (arg == "--rounds" && i + 1 < argc) {
@@ -358,7 +402,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: xmultilang_bench [--library PATH] [--build NAME] [--out FILE] [--rounds N] "
+        std::fprintf(stderr, "usage: xmultilang_bench [--library PATH] [--build NAME] [--also NAME=PATH]... [--out FILE] [--rounds N] "
                              "[--seconds S] ratio|threads|writer|peak|instructions|smoke LABELS...\n");
         return 2;
     }
@@ -367,6 +411,7 @@ int main(int argc, char** argv) {
     int nResult = 0;
     try {
         g_pfnCall = xmlbench::loadLibrary(library);
+        for (COther& other : g_others) other.m_pfn = xmlbench::loadLibrary(other.m_path);
         if (!out.empty()) g_pOut = std::fopen(out.c_str(), "a");
         const std::string mode = args[0];
         std::vector<std::size_t> labels;

@@ -64,8 +64,8 @@ def builds_in(rows):
 
 
 def ratio_table(rows):
-    """One line per file size, each build's call and ratio side by side (the bare load's
-    figure from the default build's run)."""
+    """One line per file size, each build's call and ratio side by side (measured in the same
+    rounds, beside the same bare loads)."""
     builds = builds_in(rows)
     lines = ["| labels | file | bare load | " + " | ".join(
                  f"{BUILDS[b]}: `Initial_XML` | {BUILDS[b]}: call / bare" for b in builds) + " | rounds |",

@@ -8,7 +8,8 @@
 # BASELINE_DLL: another build of xmultilang.dll (an earlier version, say),
 # measured beside this build's under Wine (ratio, many threads, a writer);
 # BASELINE_SO: another build of libxmultilang.so, measured beside this
-# build's natively (ratio, instructions).
+# build's natively (ratio, instructions). The builds' ratios are measured in
+# the same rounds of one process (the benchmark's --also).
 # XMULTILANG_BENCH_BUILD_DIR (default: build) is the folder of the preset
 # builds (build/native, build/win32, build/native-pgo, build/win32-pgo).
 set -euo pipefail
@@ -31,14 +32,13 @@ preset() {   # preset NAME TARGET...: configure and build a preset in $builds/NA
 preset native xmultilang_bench xmultilang_bench_memory
 preset native-pgo xmultilang
 native=$builds/native/bench
-pgo_so=$builds/native-pgo/libxmultilang.so
-"$native/xmultilang_bench" --out "$results" ratio 500 5000 50000
-"$native/xmultilang_bench" --library "$pgo_so" --build pgo --out "$results" ratio 500 5000 50000
+pgo_so=$(realpath "$builds/native-pgo/libxmultilang.so")
+# The builds' calls in the same rounds, beside the same bare loads.
+also=(--also "pgo=$pgo_so")
+if [[ $# -ge 2 ]]; then also+=(--also "baseline=$(realpath "$2")"); fi
+"$native/xmultilang_bench" "${also[@]}" --out "$results" ratio 500 5000 50000
 "$native/xmultilang_bench" --out "$results" --rounds 21 ratio 1000 10000 100000 1000000
 "$native/xmultilang_bench_memory" --out "$results" peak 500 5000 50000
-if [[ $# -ge 2 ]]; then
-  "$native/xmultilang_bench" --library "$(realpath "$2")" --build baseline --out "$results" ratio 500 5000 50000
-fi
 
 # Instructions of one call and of one bare load, counted by callgrind in the
 # benchmark's functions that make them (three of each per file size).
@@ -65,16 +65,14 @@ fi
 preset win32 xmultilang_bench
 preset win32-pgo xmultilang
 win32=$builds/win32
-"$win32/wine-run" "$win32/xmultilang_bench.exe" --out "$results" ratio 500 5000 50000
-"$win32/wine-run" "$win32/xmultilang_bench.exe" --library "Z:$(realpath "$builds/win32-pgo/xmultilang.dll")" \
-  --build pgo --out "$results" ratio 500 5000 50000
+also=(--also "pgo=Z:$(realpath "$builds/win32-pgo/xmultilang.dll")")
+if [[ $# -ge 1 ]]; then also+=(--also "baseline=Z:$(realpath "$1")"); fi
+"$win32/wine-run" "$win32/xmultilang_bench.exe" "${also[@]}" --out "$results" ratio 500 5000 50000
 "$win32/wine-run" "$win32/xmultilang_bench.exe" --out "$results" --seconds 3 threads 5000
 "$win32/wine-run" "$win32/xmultilang_bench.exe" --out "$results" --seconds 3 writer 5000
 libraries="\"Z:$(realpath "$win32/xmultilang.dll")\": \"this build\""
 if [[ $# -ge 1 ]]; then
   baseline="Z:$(realpath "$1")"
-  "$win32/wine-run" "$win32/xmultilang_bench.exe" --library "$baseline" --build baseline --out "$results" \
-    ratio 500 5000 50000
   "$win32/wine-run" "$win32/xmultilang_bench.exe" --library "$baseline" --out "$results" --seconds 3 threads 5000
   "$win32/wine-run" "$win32/xmultilang_bench.exe" --library "$baseline" --out "$results" --seconds 3 writer 5000
   libraries+=", \"$baseline\": \"baseline\""

@@ -1,13 +1,12 @@
 // Platform services on POSIX systems: the current directory from getcwd,
 // read as UTF-8; narrow paths in UTF-8, as fopen takes them; conversions of
-// paths and diagnostic lines by ICU, of label texts by the shared walk of
-// utf8_sequence.h, which gives ICU's result (the tests hold it to that),
-// with its well-formed runs decoded here; the debug output channel is
-// standard error.
+// label texts by the shared walk of utf8_sequence.h, which gives ICU's result
+// (the tests hold it to that), with its well-formed runs decoded here, and of
+// paths and diagnostic lines by the same rules of well-formed UTF-8 and
+// UTF-16, so that the library links the C library alone; the debug output
+// channel is standard error.
 #include "platform.h"
 #include "utf8_sequence.h"
-
-#include <unicode/ustring.h>
 
 #include <cerrno>
 #include <climits>
@@ -28,18 +27,6 @@ namespace xmultilang::platform {
 namespace {
 
 constexpr std::size_t kPageBytes = 4096;
-
-// ICU counts in int32_t; the library's capacities are tiny, but a caller's
-// capacity is clamped rather than trusted to fit.
-int32_t icuCapacity(std::size_t nCapacity) {
-    return nCapacity > INT32_MAX ? INT32_MAX : static_cast<int32_t>(nCapacity);
-}
-
-// True when ICU reported success and the result left room for the terminator.
-bool fits(UErrorCode err, int32_t nLength, std::size_t nCapacity) {
-    return U_SUCCESS(err) && err != U_STRING_NOT_TERMINATED_WARNING && nLength >= 0 &&
-           static_cast<std::size_t>(nLength) < nCapacity;
-}
 
 // The UTF-16 form of a run of well-formed UTF-8 characters (utf8_sequence.h
 // has found them), nUnits units in all.
@@ -67,6 +54,39 @@ bool decodeRun(const unsigned char* p, std::size_t nBytes, char16_t* wzOut, std:
     return true;
 }
 
+// The UTF-8 bytes of the UTF-16 character at wz, into szOut (4 bytes of
+// room); how many units it took, or 0 for an unpaired surrogate. *pnBytes
+// receives the bytes written.
+std::size_t encodeCharacter(const char16_t* wz, unsigned char* szOut, std::size_t* pnBytes) {
+    std::uint32_t u = wz[0];
+    std::size_t nUnits = 1;
+    if (u >= 0xD800 && u <= 0xDFFF) {
+        if (u > 0xDBFF || wz[1] < 0xDC00 || wz[1] > 0xDFFF) return 0;
+        u = 0x10000 + ((u - 0xD800) << 10) + (wz[1] - 0xDC00u);
+        nUnits = 2;
+    }
+    if (u < 0x80) {
+        szOut[0] = static_cast<unsigned char>(u);
+        *pnBytes = 1;
+    } else if (u < 0x800) {
+        szOut[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+        szOut[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        *pnBytes = 2;
+    } else if (u < 0x10000) {
+        szOut[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+        szOut[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+        szOut[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        *pnBytes = 3;
+    } else {
+        szOut[0] = static_cast<unsigned char>(0xF0 | (u >> 18));
+        szOut[1] = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+        szOut[2] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+        szOut[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        *pnBytes = 4;
+    }
+    return nUnits;
+}
+
 }  // namespace
 
 const char16_t kPathSeparator = u'/';
@@ -79,29 +99,44 @@ std::size_t currentDirectory(char16_t* wzBuffer, std::size_t nCapacity) {
     // Linux reports a directory outside the process's root as "(unreachable)...".
     if (szDirectory[0] != '/') return 0;
 
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t nLength = 0;
-    u_strFromUTF8(wzBuffer, icuCapacity(nCapacity), &nLength, szDirectory, -1, &err);
-    if (!fits(err, nLength, nCapacity)) {
-        wzBuffer[0] = 0;
-        return 0;
+    // Well-formed UTF-8 only, and all of it with its terminator, or nothing.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(szDirectory);
+    std::size_t nLength = 0;
+    while (*p != 0) {
+        const utf8::CSequence sequence = utf8::sequenceAt(p);
+        const std::size_t nUnits = utf8::utf16Units(sequence.m_nBytes);
+        if (!sequence.m_bWellFormed || nUnits >= nCapacity - nLength) {
+            wzBuffer[0] = 0;
+            return 0;
+        }
+        decodeRun(p, sequence.m_nBytes, wzBuffer + nLength, nUnits);
+        nLength += nUnits;
+        p += sequence.m_nBytes;
     }
     wzBuffer[nLength] = 0;
-    return static_cast<std::size_t>(nLength);
+    return nLength;
 }
 
 std::size_t pathToNarrow(const char16_t* wzPath, char* szPath, std::size_t nCapacity) {
     if (nCapacity == 0) return 0;
     szPath[0] = 0;
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t nLength = 0;
-    u_strToUTF8(szPath, icuCapacity(nCapacity), &nLength, wzPath, -1, &err);
-    if (!fits(err, nLength, nCapacity)) {
-        szPath[0] = 0;
-        return 0;
+    // Well-formed UTF-16 only (an unpaired surrogate names no file), and all
+    // of it with its terminator, or nothing.
+    std::size_t nLength = 0;
+    for (const char16_t* wz = wzPath; *wz != 0;) {
+        unsigned char bytes[4];
+        std::size_t nBytes = 0;
+        const std::size_t nUnits = encodeCharacter(wz, bytes, &nBytes);
+        if (nUnits == 0 || nBytes >= nCapacity - nLength) {
+            szPath[0] = 0;
+            return 0;
+        }
+        std::memcpy(szPath + nLength, bytes, nBytes);
+        nLength += nBytes;
+        wz += nUnits;
     }
     szPath[nLength] = 0;
-    return static_cast<std::size_t>(nLength) + 1;
+    return nLength + 1;
 }
 
 std::size_t utf8ToUtf16(const char* szText, char16_t* wzBuffer, std::size_t nCapacity) {
@@ -164,18 +199,26 @@ void* threadArena() { return t_pArena; }
 void setThreadArena(void* pArena) { t_pArena = pArena; }
 
 void debugOutput(const char16_t* wzLine) {
-    // Diagnostic lines are short; a longer one is cut at the buffer.
-    char szLine[1024];
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t nLength = 0;
-    u_strToUTF8WithSub(szLine, sizeof szLine, &nLength, wzLine, -1, 0xFFFD, nullptr, &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR || err == U_STRING_NOT_TERMINATED_WARNING) {
-        nLength = sizeof szLine;
-    } else if (U_FAILURE(err)) {
-        return;
+    // Diagnostic lines are short; a longer one is cut at the buffer, after
+    // its last whole character. An unpaired surrogate becomes U+FFFD.
+    unsigned char szLine[1024];
+    std::size_t nLength = 0;
+    for (const char16_t* wz = wzLine; *wz != 0;) {
+        unsigned char bytes[4];
+        std::size_t nBytes = 0;
+        std::size_t nUnits = encodeCharacter(wz, bytes, &nBytes);
+        if (nUnits == 0) {
+            const char16_t wzReplacement[] = {utf8::kReplacementCharacter, 0};
+            encodeCharacter(wzReplacement, bytes, &nBytes);
+            nUnits = 1;
+        }
+        if (nBytes > sizeof szLine - nLength) break;
+        std::memcpy(szLine + nLength, bytes, nBytes);
+        nLength += nBytes;
+        wz += nUnits;
     }
     // One write, so that lines of concurrent calls never interleave.
-    while (write(STDERR_FILENO, szLine, static_cast<std::size_t>(nLength)) < 0 && errno == EINTR) {
+    while (write(STDERR_FILENO, szLine, nLength) < 0 && errno == EINTR) {
     }
 }
 

@@ -127,4 +127,21 @@ TEST(DebugOutput, LineArrivesAsUtf8) {
     EXPECT_EQ(capture.text(), "Gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80\n");
 }
 
+TEST(DebugOutput, UnpairedSurrogatesBecomeReplacementCharacters) {
+    xmltest::CDebugCapture capture;
+    const char16_t wzLine[] = {u'a', 0xD800, u'b', 0xDC00, 0xD83D, 0xDE00, 0xDBFF, 0};
+    debugOutput(wzLine);
+    EXPECT_EQ(capture.text(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD");
+}
+
+TEST(DebugOutput, LongLineIsCutAfterItsLastWholeCharacter) {
+    // 1023 bytes of ASCII leave one byte: the next two-byte character does
+    // not fit, and nothing of it is written.
+    std::u16string line(1023, u'x');
+    line += u"\u00E9tail";
+    xmltest::CDebugCapture capture;
+    debugOutput(line.c_str());
+    EXPECT_EQ(capture.text(), std::string(1023, 'x'));
+}
+
 }  // namespace
