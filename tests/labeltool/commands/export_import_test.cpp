@@ -3,7 +3,6 @@
 // what import adds, refuses and reports, and where it reads from.
 #include "exchange/po.hpp"
 #include "label_file/label_file.hpp"
-#include "label_generator.h"
 #include "labeltool.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"

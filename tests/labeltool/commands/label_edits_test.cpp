@@ -6,7 +6,6 @@
 #include "label_file/editor.hpp"
 #include "label_file/label_file.hpp"
 #include "label_file/read_back.hpp"
-#include "label_generator.h"
 #include "test_support.h"
 #include "text/unicode.hpp"
 #include "workflow.h"
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>

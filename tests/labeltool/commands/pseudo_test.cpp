@@ -1,7 +1,6 @@
 // labeltool pseudo: a pseudo-translated text stays within what the host
 // shows, and a pseudo-translated file loads cleanly with every label.
 #include "check/label_check.hpp"
-#include "label_generator.h"
 #include "labeltool_run.h"
 #include "test_support.h"
 #include "text/pseudo_text.hpp"
@@ -10,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 
