@@ -3,10 +3,11 @@
 # folders "中文 dir" and "Łódź" and at a path of 250 characters (beyond
 # MAX_PATH once absolute), check, list, init -o, merge, export -o and
 # import each read and write their files, and name them in their output in
-# UTF-8, as the label texts are; and a file given by its absolute path in
-# each form the platform has.
+# UTF-8, as the label texts are; check --font and preview read a font and a
+# width file there (where the build measures); and a file given by its
+# absolute path in each form the platform has.
 #   cmake -DLABELTOOL=labeltool [-DEMULATOR="env|A=B|wine"] -DEXAMPLES=examples
-#         -DWORK=scratch -P check_labeltool_paths.cmake
+#         -DWORK=scratch [-DFONT=DejaVuSans.ttf] -P check_labeltool_paths.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK})
@@ -22,6 +23,10 @@ endforeach()
 string(REPEAT "ż" 73 tail)
 set(long "${long}${tail}/ñ.xml")
 
+if(NOT FONT)
+  set(FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+endif()
+
 set(failures "")
 function(labeltool expected_exit)
   execute_process(COMMAND ${EMULATOR} ${LABELTOOL} ${ARGN} WORKING_DIRECTORY ${WORK}
@@ -31,6 +36,7 @@ function(labeltool expected_exit)
   endif()
   set(failures "${failures}" PARENT_SCOPE)
   set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
 endfunction()
 function(expect_output text)
   string(FIND "${out}" "${text}" at)
@@ -39,6 +45,17 @@ function(expect_output text)
   endif()
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
+
+# Whether the build measures texts in a font: one that cannot says so.
+execute_process(COMMAND ${EMULATOR} ${LABELTOOL} check --font nowhere.ttf nowhere.xml
+  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+string(FIND "${err}" "not available in this build" at)
+if(at LESS 0)
+  set(measures ON)
+  if(NOT EXISTS ${FONT})
+    message(FATAL_ERROR "${FONT} is missing: install Debian's package fonts-dejavu-core")
+  endif()
+endif()
 
 foreach(base IN ITEMS "中文 dir/Initial.xml" "Łódź/Initial.xml" "${long}")
   get_filename_component(dir "${base}" DIRECTORY)
@@ -64,6 +81,25 @@ foreach(base IN ITEMS "中文 dir/Initial.xml" "Łódź/Initial.xml" "${long}")
   expect_output("${translation}: 71 labels, 0 errors")
   labeltool(3 check "${dir}/nicht da ä.xml")
   expect_output("${dir}/nicht da ä.xml")
+  if(measures)
+    # The translation's texts are the base's: measured against it, each
+    # text fits its budget of 1000 px from the width file, and the label
+    # without one grows by nothing.
+    set(font "${dir}/Schrift 字体 ä.ttf")
+    file(COPY_FILE ${FONT} "${WORK}/${font}")
+    file(WRITE "${WORK}/${dir}/Breiten ä.txt" "10 1000\n")
+    labeltool(0 check --font "${font}" --widths "${dir}/Breiten ä.txt" --base "${base}" "${translation}")
+    expect_output("${translation}: 71 labels, 0 errors, 0 warnings")
+    labeltool(0 preview "${base}" "${translation}" --font "${font}" --widths "${dir}/Breiten ä.txt"
+      -o "${dir}/Vorschau ä.html")
+    expect_output("${dir}/Vorschau ä.html: 71 labels, 0 too wide")
+    if(NOT EXISTS "${WORK}/${dir}/Vorschau ä.html")
+      list(APPEND failures "preview -o did not write ${dir}/Vorschau ä.html")
+    endif()
+    labeltool(3 check --font "${dir}/nicht da ä.ttf" "${base}")
+    set(out "${err}")
+    expect_output("labeltool: --font: ${dir}/nicht da ä.ttf: ")
+  endif()
 endforeach()
 
 # An argument is a file whatever it begins with, but '-': an absolute path

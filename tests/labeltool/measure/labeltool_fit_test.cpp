@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,10 +49,15 @@ const std::string kTranslation = labels({
     "<Lang IO_Type=\"4\">\xE4\xB8\xAD</Lang>",
 });
 
+// Opens kFont at 16 px, as check --font reads it.
+bool openFont(labeltool::CTextMeasure& measure, std::string* pError) {
+    return measure.open(std::make_shared<const std::string>(xmltest::readFile(kFont)), kFont, 16.0, pError);
+}
+
 int widthOf(const std::string& text) {
     labeltool::CTextMeasure measure;
     std::string error;
-    EXPECT_TRUE(measure.open(kFont, 16.0, &error)) << error;
+    EXPECT_TRUE(openFont(measure, &error)) << error;
     return measure.measureUtf8(text).m_nPixels;
 }
 
@@ -125,7 +131,7 @@ TEST_F(CFitTest, JsonAndSarifCarryTheRuleNames) {
 
 struct CExitCase {
     const char* m_szName;
-    std::vector<std::string> m_args;   // FONT, BASE, TRANSLATION, WIDTHS stand for the fixture's paths
+    std::vector<std::string> m_args;   // FONT, BASE, TRANSLATION, WIDTHS, DIR stand for the fixture's paths
     int m_nCode;
     const char* m_szErr;               // the start of standard error; null: empty
 };
@@ -136,6 +142,19 @@ const CExitCase kExitCases[] = {
     {"FitsUnderWerror", {"check", "--werror", "--font", "FONT", "BASE"}, 0, nullptr},
     {"NoFont", {"check", "--font", "/no/such/font.ttf", "BASE"}, 3, "labeltool: --font: /no/such/font.ttf: "},
     {"NotAFont", {"check", "--font", "BASE", "BASE"}, 3, "labeltool: --font: "},
+    {"FontIsAFolder", {"check", "--font", "DIR", "BASE"}, 3, "labeltool: --font: DIR: "},
+    {"SizeBeforeAnAbsentFont", {"check", "--font", "/no/such/font.ttf", "--size", "9000", "BASE"}, 3,
+     "labeltool: --font: the font size must be more than 0 and at most 1000 pixels\n"},
+    {"FontAndFileBothStandardInput", {"check", "--font", "-", "BASE", "-"}, 2,
+     "labeltool: standard input (-) can be only one of the files read"},
+    {"FontAndWidthsBothStandardInput", {"check", "--font", "-", "--widths", "-", "BASE"}, 2,
+     "labeltool: standard input (-) can be only one of the files read"},
+    {"FontAndBaseBothStandardInput", {"check", "--font", "-", "--base", "-", "TRANSLATION"}, 2,
+     "labeltool: standard input (-) can be only one of the files read"},
+    {"PreviewFontAndTranslationBothStandardInput", {"preview", "BASE", "-", "--font", "-", "-o", "-"}, 2,
+     "labeltool: standard input (-) can be only one of the files read"},
+    {"PreviewFontAndWidthsBothStandardInput", {"preview", "BASE", "TRANSLATION", "--font", "-", "--widths", "-", "-o", "-"},
+     2, "labeltool: standard input (-) can be only one of the files read"},
     {"WidthFileError", {"check", "--font", "FONT", "--widths", "WIDTHS", "BASE"}, 3, "WIDTHS:3: error: "},
     {"NoWidthFile", {"check", "--font", "FONT", "--widths", "/no/such/widths", "BASE"}, 3,
      "labeltool: --widths: /no/such/widths: cannot be read: "},
@@ -153,11 +172,15 @@ TEST_P(CFitExitTest, ExitCodeAndMessage) {
         if (arg == "BASE") arg = m_base;
         if (arg == "TRANSLATION") arg = m_translation;
         if (arg == "WIDTHS") arg = widths;
+        if (arg == "DIR") arg = m_dir.path().string();
     }
     const CRun run = runTool(args);
     EXPECT_EQ(run.m_nCode, GetParam().m_nCode) << run.m_out << run.m_err;
     std::string start = GetParam().m_szErr != nullptr ? GetParam().m_szErr : "";
     if (start.rfind("WIDTHS", 0) == 0) start = widths + start.substr(6);
+    if (const std::size_t nAt = start.find("DIR"); nAt != std::string::npos) {
+        start.replace(nAt, 3, m_dir.path().string());
+    }
     if (GetParam().m_szErr == nullptr && GetParam().m_nCode != 2) {
         EXPECT_EQ(run.m_err, "");
     } else {
@@ -168,6 +191,34 @@ TEST_P(CFitExitTest, ExitCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Fit, CFitExitTest, ::testing::ValuesIn(kExitCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
+
+// The font is read as every file is: from standard input as "-", with the
+// same findings as from its path; a font cut short, or with bytes spoilt,
+// is refused or measured, and nothing crashes.
+TEST_F(CFitTest, FontFromStandardInput) {
+    const std::string font = xmltest::readFile(kFont);
+    const CRun byPath = check({"--base", m_base, m_translation});
+    ASSERT_EQ(byPath.m_nCode, 0) << byPath.m_err;
+    ASSERT_NE(byPath.m_out.find(": 4 labels, 0 errors, 4 warnings\n"), std::string::npos) << byPath.m_out;
+    const CRun byInput = runTool({"check", "--font", "-", "--pixels", "16", "--base", m_base, m_translation}, false, font);
+    EXPECT_EQ(byInput.m_nCode, 0) << byInput.m_err;
+    EXPECT_EQ(byInput.m_out, byPath.m_out);
+    EXPECT_EQ(byInput.m_err, "");
+
+    const CRun empty = runTool({"check", "--font", "-", m_base});
+    EXPECT_EQ(empty.m_nCode, 3);
+    EXPECT_EQ(empty.m_err, "labeltool: --font: -: the file is empty\n");
+    EXPECT_EQ(empty.m_out, "");
+
+    std::string spoilt = font;
+    for (std::size_t i = 12; i < spoilt.size(); i += 97) spoilt[i] = static_cast<char>(spoilt[i] ^ 0x5A);
+    for (const std::string& bytes : {font.substr(0, 12), font.substr(0, 300), font.substr(0, font.size() / 2),
+                                     font.substr(0, font.size() - 1), spoilt}) {
+        const CRun run = runTool({"check", "--font", "-", "--base", m_base, m_translation}, false, bytes);
+        EXPECT_TRUE(run.m_nCode == 0 || run.m_nCode == 3) << bytes.size() << ": " << run.m_err;
+        if (run.m_nCode == 3) EXPECT_EQ(run.m_err.rfind("labeltool: --font: -: ", 0), 0u) << run.m_err;
+    }
+}
 
 // merge gives the translation the base's budgets, for labels it has and new
 // ones; the library reads the same texts.
@@ -352,6 +403,15 @@ TEST_F(CPreviewTest, PageHoldsTheFont) {
     EXPECT_TRUE(decoded == font);
 }
 
+// The font from standard input gives the same page, its bytes in it.
+TEST_F(CPreviewTest, FontFromStandardInput) {
+    const CRun run = runTool({"preview", m_base, m_recorded, "--font", "-", "--pixels", "16", "-o", "-"}, false,
+                             xmltest::readFile(kFont));
+    EXPECT_EQ(run.m_nCode, 0) << run.m_err;
+    EXPECT_EQ(run.m_out, m_html);
+    EXPECT_EQ(run.m_err, "-: 5 labels, 3 too wide\n");
+}
+
 TEST_F(CPreviewTest, ToStandardOutputAndItsFailures) {
     const CRun out = runTool({"preview", m_base, m_recorded, "--font", kFont, "--pixels", "16", "-o", "-"});
     EXPECT_EQ(out.m_nCode, 0);
@@ -416,7 +476,7 @@ TEST_F(CPreviewTest, BrowserDrawsTheMarksWhereTheMeasureSaysThem) {
     std::istringstream marks(dom.substr(nAt + 6, nShown - nAt - 6));
     labeltool::CTextMeasure measure;
     std::string error;
-    ASSERT_TRUE(measure.open(kFont, 16.0, &error)) << error;
+    ASSERT_TRUE(openFont(measure, &error)) << error;
     const std::map<int, std::string> texts = {
         {1, "Speichern und schliessen"}, {2, "Okay okay"}, {3, "Die Bestellung stornieren, bitte jetzt"}, {5, "Print"}};
     std::size_t nRows = 0;

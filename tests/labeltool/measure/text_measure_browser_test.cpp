@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -149,7 +150,9 @@ TEST(TextMeasureBrowser, WidthsAgreeWithChromiumToAPixel) {
         for (std::size_t nSize = 0; nSize < kSizes.size(); ++nSize) {
             CTextMeasure& measure = measures[nFont * kSizes.size() + nSize];
             std::string error;
-            ASSERT_TRUE(measure.open(font.m_szPath, kSizes[nSize], &error)) << error;
+            ASSERT_TRUE(measure.open(std::make_shared<const std::string>(xmltest::readFile(font.m_szPath)),
+                                     font.m_szPath, kSizes[nSize], &error))
+                << error;
             for (const std::string& text : texts) {
                 const auto& width = measure.measureUtf8(text);
                 // The browser would draw a missing character from another font.

@@ -2,7 +2,6 @@
 // own advances read through FreeType, shaping that changes them (kerning,
 // Arabic joining, Devanagari conjuncts, emoji sequences), characters the font
 // lacks, and the reasons it gives when a font cannot be opened.
-#include "document.hpp"
 #include "test_support.h"
 #include "measure/text_measure.hpp"
 
@@ -11,10 +10,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,11 @@ const CFont kNotoDevanagari{LABELTOOL_FONTS_DIR "/noto/NotoSansDevanagari-Regula
 const CFont kDroidFallback{LABELTOOL_FONTS_DIR "/droid/DroidSansFallbackFull.ttf", "fonts-droid-fallback"};
 const CFont kNotoEmoji{LABELTOOL_FONTS_DIR "/noto/NotoColorEmoji.ttf", "fonts-noto-color-emoji"};
 
+// A font file's bytes, as a command reads them to open the font.
+std::shared_ptr<const std::string> fontBytes(const char* szPath) {
+    return std::make_shared<const std::string>(xmltest::readFile(szPath));
+}
+
 // Opens the font at dPixels, failing the test with the package to install
 // when its file is absent.
 #define OPEN_FONT(measure, font, dPixels)                                                                   \
@@ -41,7 +45,8 @@ const CFont kNotoEmoji{LABELTOOL_FONTS_DIR "/noto/NotoColorEmoji.ttf", "fonts-no
         ASSERT_TRUE(std::filesystem::exists((font).m_szPath))                                               \
             << (font).m_szPath << " is missing: install Debian's package " << (font).m_szPackage;           \
         std::string openError;                                                                              \
-        ASSERT_TRUE((measure).open((font).m_szPath, (dPixels), &openError)) << openError;                  \
+        ASSERT_TRUE((measure).open(fontBytes((font).m_szPath), (font).m_szPath, (dPixels), &openError))    \
+            << openError;                                                                                   \
     } while (0)
 
 // The sum of the characters' own advances in the font (its nominal glyphs,
@@ -221,36 +226,40 @@ TEST(TextMeasureMissing, CharactersWithoutAGlyphAreNamedOnceInTextOrder) {
     EXPECT_EQ(hebrew.m_missing[1].m_c, U'\u0781');
 }
 
-TEST(TextMeasureOpen, FailsWithTheReasonOfTheSystemOrOfFreeType) {
-    xmltest::CScratchDir dir;
-    const std::string notFont = dir.write("notes.ttf", xmltest::repeat("not a font\n", 100)).string();
-    const std::string empty = dir.write("empty.ttf", "").string();
-    const std::string directory = dir.path().string();
-    const std::string absent = (dir.path() / "absent.ttf").string();
-    // What the system says when a directory is read as a file.
-    std::string bytes;
-    const std::string directoryReason = std::strerror(xmultilang::readFileBytes(directory.c_str(), bytes));
+// What cannot be read at all is the command's to tell (labeltool_fit_test.cpp).
+TEST(TextMeasureOpen, FailsWithTheReasonOfFreeType) {
+    const auto bytes = [](const std::string& text) { return std::make_shared<const std::string>(text); };
+    const std::string cut = xmltest::readFile(kDejaVuSans.m_szPath).substr(0, 5000);
+    // A bitmap font that FreeType reads and HarfBuzz does not.
+    const std::string bdf = "STARTFONT 2.1\nFONT -x-t-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+                            "FONTBOUNDINGBOX 8 8 0 0\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\n"
+                            "DWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n" + xmltest::repeat("FF\n", 8) + "ENDCHAR\nENDFONT\n";
     struct CCase {
-        std::string m_path;
+        std::shared_ptr<const std::string> m_font;
         double m_dPixels;
         std::string m_reason;
     };
     const std::vector<CCase> cases = {
-        {absent, 16, absent + ": " + std::strerror(ENOENT)},
-        {directory, 16, directory + ": " + directoryReason},
-        {notFont, 16, notFont + ": unknown file format"},
-        {empty, 16, empty + ": the file is empty"},
-        {kDejaVuSans.m_szPath, 0, "the font size must be more than 0 and at most 1000 pixels"},
-        {kDejaVuSans.m_szPath, 1001, "the font size must be more than 0 and at most 1000 pixels"},
+        {bytes(xmltest::repeat("not a font\n", 100)), 16, "notes.ttf: unknown file format"},
+        {bytes(""), 16, "notes.ttf: the file is empty"},
+        {nullptr, 16, "notes.ttf: the file is empty"},
+        {bytes(cut), 16, "notes.ttf: unknown file format"},
+        {bytes(bdf), 16, "notes.ttf: not an OpenType or TrueType font"},
+        {fontBytes(kDejaVuSans.m_szPath), 0, "the font size must be more than 0 and at most 1000 pixels"},
+        {fontBytes(kDejaVuSans.m_szPath), 1001, "the font size must be more than 0 and at most 1000 pixels"},
     };
     for (const CCase& c : cases) {
         CTextMeasure measure;
         std::string error;
-        EXPECT_FALSE(measure.open(c.m_path, c.m_dPixels, &error)) << c.m_path;
+        EXPECT_FALSE(measure.open(c.m_font, "notes.ttf", c.m_dPixels, &error)) << c.m_reason;
         EXPECT_EQ(error, c.m_reason);
         EXPECT_FALSE(measure.isOpen());
         EXPECT_EQ(measure.measure(u"abc").m_nPixels, 0);
     }
+    std::string reason;
+    EXPECT_FALSE(CTextMeasure::canOpen(1001, &reason));
+    EXPECT_EQ(reason, "the font size must be more than 0 and at most 1000 pixels");
+    EXPECT_TRUE(CTextMeasure::canOpen(1000, &reason));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,9 +166,11 @@ TEST(WidthFindings, EachMissingCharacterIsNamedAfterTheWidthFinding) {
 TEST(TextMeasureBuild, OpeningAFontSaysWhyNot) {
     labeltool::CTextMeasure measure;
     std::string error;
-    EXPECT_FALSE(measure.open("no such font.ttf", 16, &error));
+    std::string notFont;
+    for (int i = 0; i < 100; ++i) notFont += "not a font\n";
+    EXPECT_FALSE(measure.open(std::make_shared<const std::string>(notFont), "notes.ttf", 16, &error));
     if (labeltool::CTextMeasure::available()) {
-        EXPECT_EQ(error, std::string("no such font.ttf: ") + std::strerror(ENOENT));
+        EXPECT_EQ(error, "notes.ttf: unknown file format");
     } else {
         EXPECT_EQ(error, labeltool::kMeasureUnavailable);
     }

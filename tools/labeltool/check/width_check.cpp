@@ -1,51 +1,10 @@
 #include "check/width_check.hpp"
 
-#include "exit_status.hpp"
-#include "system/inputs.hpp"
 #include "text/unicode.hpp"
 
 #include <algorithm>
-#include <ostream>
 
 namespace labeltool {
-
-void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired) {
-    CLI::Option* pFont = command.add_option("--font", options.m_font,
-                                            "the host's font file (TrueType, OpenType): measure each text in it");
-    if (bFontRequired) pFont->required();
-    CLI::Option* pSize = command.add_option("--size", options.m_dPoints, "the font's size in points")
-                             ->check(CLI::Range(0.01, 10000.0))
-                             ->capture_default_str();
-    command.add_option("--pixels", options.m_dPixels, "the font's size in pixels per em, in place of --size")
-        ->check(CLI::Range(0.01, 1000.0))
-        ->excludes(pSize);
-    command.add_option("--dpi", options.m_dDpi, "the screen's dots per inch, for --size")
-        ->check(CLI::Range(1.0, 10000.0))
-        ->capture_default_str();
-    command.add_option("--max-growth", options.m_dMaxGrowth,
-                       "without a budget: how many times its base text's width a translation may be")
-        ->check(CLI::Range(1.0, 1000.0))
-        ->capture_default_str();
-    command.add_option("--widths", options.m_widths, "a width file: one label ID and its budget in pixels a line");
-}
-
-int openFont(const CFontOptions& options, CTextMeasure& measure, std::ostream& err) {
-    std::string error;
-    if (measure.open(options.m_font, options.pixels(), &error)) return kExitOk;
-    return fail(err, "--font: " + error, kExitUnreadable);
-}
-
-int readWidths(CInputs& inputs, const CFontOptions& options, std::map<int, int>* pBudgets, std::ostream& err) {
-    if (options.m_widths.empty()) return kExitOk;
-    const CInput& input = inputs.get(options.m_widths);
-    if (!input.readable()) return fail(err, "--widths: " + options.m_widths + ": " + input.failure(), kExitUnreadable);
-    std::vector<CWidthFileError> errors;
-    if (parseWidthFile(input.m_bytes, pBudgets, &errors)) return kExitOk;
-    for (const CWidthFileError& e : errors) {
-        err << options.m_widths << ":" << e.m_nLine << ": error: " << e.m_message << "\n";
-    }
-    return fail(err, "--widths: " + options.m_widths + ": not a width file", kExitUnreadable);
-}
 
 int budgetOf(const CLabel& label, const CLabel* pBase, const std::map<int, int>& budgets) {
     const auto it = budgets.find(label.m_nID);

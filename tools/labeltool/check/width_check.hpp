@@ -1,6 +1,6 @@
-// Whether each label text fits, measured in the host's font: the font
-// options that check and preview share, the budgets (x-width, a width file),
-// and each label's measured text with the width rules' findings about it.
+// Whether each label text fits, measured in the host's font: the budgets
+// (x-width, a width file), and each label's measured text with the width
+// rules' findings about it.
 #ifndef LABELTOOL_CHECK_WIDTH_CHECK_HPP
 #define LABELTOOL_CHECK_WIDTH_CHECK_HPP
 
@@ -9,40 +9,11 @@
 #include "measure/text_measure.hpp"
 #include "measure/width_rules.hpp"
 
-#include <CLI/CLI.hpp>
-
-#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace labeltool {
-
-// The default size of the font: 12 pt, 16 CSS pixels at 96 DPI.
-inline constexpr double kDefaultPoints = 12.0;
-
-struct CFontOptions {
-    std::string m_font;           // the font file; empty: no measure
-    double m_dPoints = kDefaultPoints;
-    double m_dPixels = 0;         // > 0: given in pixels, overriding points
-    double m_dDpi = kDefaultDpi;
-    double m_dMaxGrowth = kDefaultMaxGrowth;
-    std::string m_widths;         // a width file; empty for none
-
-    double pixels() const { return m_dPixels > 0 ? m_dPixels : pixelsFromPoints(m_dPoints, m_dDpi); }
-};
-
-// --font (required or not), --size, --pixels, --dpi, --max-growth, --widths.
-void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired);
-
-// Opens the font: kExitOk, or after "labeltool: --font: REASON" on err,
-// kExitUnreadable.
-int openFont(const CFontOptions& options, CTextMeasure& measure, std::ostream& err);
-
-// Reads the width file, when one is given, through inputs: kExitOk, or after
-// each line in error as "FILE:LINE: error: MESSAGE" (or the file's read
-// failure) on err, kExitUnreadable.
-int readWidths(CInputs& inputs, const CFontOptions& options, std::map<int, int>* pBudgets, std::ostream& err);
 
 // A label's budget: the width file's, else its base label's x-width, else
 // its own x-width; 0 when none is known (or x-width is not a budget).

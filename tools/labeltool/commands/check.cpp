@@ -1,11 +1,14 @@
 // labeltool check FILE...: every label that will not reach the host as
 // written, with its line, as text, JSON or SARIF.
 #include "commands/command.hpp"
+#include "commands/font_options.hpp"
 
 #include "check/label_check.hpp"
 #include "check/report.h"
 #include "check/width_check.hpp"
 #include "label_file/label_file.hpp"
+#include "label_file/read_back.hpp"
+#include "system/memory.h"
 
 #include <map>
 #include <memory>
@@ -39,35 +42,63 @@ struct COptions {
     std::string m_base;
 };
 
+// The texts of a file measured in the font, for check: the font, the width
+// file's budgets and the base, read before any file is checked.
+struct CMeasuring {
+    CTextMeasure m_measure;
+    std::map<int, int> m_budgets;
+    CLabelFile m_base;
+};
+
+// The check of a file with its texts measured: the file read once and
+// parsed once, for both.
+CCheckResult checkMeasured(CInputs& inputs, const std::string& file, const COptions& options, CMeasuring& m) {
+    const std::shared_ptr<const CInput> input = inputs.share(file);
+    if (!input->readable()) return checkInput(*input);
+    CParsedBytes parsed;
+    parseEdited(input->m_bytes, &parsed);
+    CCheckResult result = checkParsedLabelBytes(input->m_bytes, parsed);
+    CLabelFile labels;
+    std::string error;
+    // A file that gives no labels has its findings already.
+    if (!labels.read(input, parsed, &error, false)) return result;
+    const bool bTranslation = !options.m_base.empty() && !sameFile(file, options.m_base);
+    addWidthFindings(measureLabels(labels, bTranslation ? &m.m_base : nullptr, m.m_budgets,
+                                   options.m_font.m_dMaxGrowth, m.m_measure),
+                     &result.m_findings);
+    return result;
+}
+
 int runCheck(CCommandContext& c, const COptions& options) {
-    // Measured in a font: the font, the width file and the base are read
-    // before any file is checked, and stop the check when they cannot be.
-    CTextMeasure measure;
-    std::map<int, int> budgets;
-    CLabelFile base;
     const bool bMeasure = !options.m_font.m_font.empty();
     if (!bMeasure && (!options.m_base.empty() || !options.m_font.m_widths.empty())) {
         return fail(c.m_err, "--base and --widths are for --font", kExitUsage);
     }
-    if (bMeasure) {
-        if (const int nCode = openFont(options.m_font, measure, c.m_err)) return nCode;
-        if (const int nCode = readWidths(c.m_inputs, options.m_font, &budgets, c.m_err)) return nCode;
-        std::string error;
-        if (!options.m_base.empty() && !base.read(c.m_inputs, options.m_base, &error, false)) {
-            return readFailure(c.m_err, base, "--base: " + error);
-        }
-    }
     std::vector<CFileReport> reports;
-    for (const std::string& file : options.m_files) {
-        reports.push_back({file, checkInput(c.m_inputs.get(file))});
-        CLabelFile labels;
+    if (bMeasure) {
+        // A font from standard input is the one file read from it; the
+        // font, the width file and the base are read before any file is
+        // checked, and stop the check when they cannot be.
+        std::vector<std::string> read = options.m_files;
+        read.insert(read.end(), {options.m_font.m_widths, options.m_base});
+        for (const std::string& file : read) {
+            if (const int nCode = standardInputOnce(c.m_err, options.m_font.m_font, file)) return nCode;
+        }
+        CMeasuring m;
+        if (const int nCode = openMeasure(c.m_inputs, options.m_font, m.m_measure, &m.m_budgets, c.m_err)) {
+            return nCode;
+        }
         std::string error;
-        // A file that gives no labels has its findings already.
-        if (!bMeasure || !labels.read(c.m_inputs, file, &error, false)) continue;
-        const bool bTranslation = !options.m_base.empty() && !sameFile(file, options.m_base);
-        addWidthFindings(measureLabels(labels, bTranslation ? &base : nullptr, budgets, options.m_font.m_dMaxGrowth,
-                                       measure),
-                         &reports.back().m_result.m_findings);
+        if (!options.m_base.empty() && !m.m_base.read(c.m_inputs, options.m_base, &error, false)) {
+            return readFailure(c.m_err, m.m_base, "--base: " + error);
+        }
+        for (const std::string& file : options.m_files) {
+            reports.push_back({file, checkMeasured(c.m_inputs, file, options, m)});
+            // The file's parse is gone: its pages are free for others.
+            returnFreeMemory();
+        }
+    } else {
+        for (const std::string& file : options.m_files) reports.push_back({file, checkInput(c.m_inputs.get(file))});
     }
     if (options.m_format == "json") {
         writeJson(reports, c.m_out);

@@ -4,6 +4,7 @@
 // text's width), what does not fit or has no glyph marked, filters, and a
 // chart of the labels by the width they use.
 #include "commands/command.hpp"
+#include "commands/font_options.hpp"
 
 #include "check/width_check.hpp"
 #include "label_file/label_file.hpp"
@@ -240,14 +241,14 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
 
 int runPreview(CCommandContext& c, const COptions& o) {
     if (const int nCode = standardInputOnce(c.m_err, o.m_base, o.m_translation)) return nCode;
-    CTextMeasure measure;
-    if (const int nCode = openFont(o.m_font, measure, c.m_err)) return nCode;
-    const CInput& font = c.m_inputs.get(o.m_font.m_font);
-    if (!font.readable()) {
-        return fail(c.m_err, "--font: " + o.m_font.m_font + ": " + font.failure(), kExitUnreadable);
+    for (const std::string& file : {o.m_base, o.m_translation, o.m_font.m_widths}) {
+        if (const int nCode = standardInputOnce(c.m_err, o.m_font.m_font, file)) return nCode;
     }
+    CTextMeasure measure;
     std::map<int, int> budgets;
-    if (const int nCode = readWidths(c.m_inputs, o.m_font, &budgets, c.m_err)) return nCode;
+    if (const int nCode = openMeasure(c.m_inputs, o.m_font, measure, &budgets, c.m_err)) return nCode;
+    // The font's bytes as the measure opened them: read once.
+    const CInput& font = c.m_inputs.get(o.m_font.m_font);
     CLabelFile base;
     CLabelFile translation;
     std::string error;

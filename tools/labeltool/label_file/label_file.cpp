@@ -4,6 +4,7 @@
 #include "label_file/label_file.hpp"
 
 #include "label_file/placement.hpp"
+#include "label_file/read_back.hpp"
 #include "measure/width_rules.hpp"
 #include "system/memory.h"
 #include "text/unicode.hpp"
@@ -37,8 +38,8 @@ std::string unplacedMessage(const std::string& path, int nLine) {
 // Each child element of the root, marked with its index in the file's
 // elements plus one (0: none), so that a label finds its span.
 void markElement(const TiXmlElement& e, std::size_t nIndex) {
-    // The document is the caller's own and not const; the walk hands out
-    // const elements.
+    // The document is the reader's own or its caller's, and not const; the
+    // walk hands out const elements.
     const_cast<TiXmlElement&>(e).SetUserData(reinterpret_cast<void*>(nIndex + 1));
 }
 
@@ -46,24 +47,35 @@ std::size_t markOf(const TiXmlElement& e) { return reinterpret_cast<std::size_t>
 
 }  // namespace
 
-bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate,
-                      CProgress* pProgress) {
-    // Read once, then parsed from those bytes through the library's guarded
-    // reading, whatever the path's length.
-    m_pInput = inputs.share(path);
+bool CLabelFile::hold(std::shared_ptr<const CInput> input, std::string* pError) {
+    m_pInput = std::move(input);
     m_bUnreadable = m_pInput->m_nError != 0;
     m_ownBytes.clear();
     m_pBytes = &m_ownBytes;
     if (m_bUnreadable) {
-        *pError = path + ": " + m_pInput->failure();
+        *pError = m_pInput->m_name + ": " + m_pInput->failure();
         m_pInput.reset();
         return false;
     }
     m_pBytes = &m_pInput->m_bytes;
+    return true;
+}
+
+bool CLabelFile::read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate,
+                      CProgress* pProgress) {
+    // Read once, then parsed from those bytes through the library's guarded
+    // reading, whatever the path's length.
+    if (!hold(inputs.share(path), pError)) return false;
     const bool bRead = parseBytes(path, pError, bLocate, pProgress);
     // The parsed document is gone: its pages are free for others.
     returnFreeMemory();
     return bRead;
+}
+
+bool CLabelFile::read(std::shared_ptr<const CInput> input, const CParsedBytes& parsed, std::string* pError,
+                      bool bLocate, CProgress* pProgress) {
+    const std::string path = input->m_name;
+    return hold(std::move(input), pError) && take(parsed.doc(), path, pError, bLocate, pProgress);
 }
 
 bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::string* pError, bool bLocate,
@@ -75,6 +87,14 @@ bool CLabelFile::parse(const std::string& path, const std::string& bytes, std::s
 }
 
 bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool bLocate, CProgress* pProgress) {
+    TiXmlDocument doc;
+    doc.SetTabSize(1);
+    xmultilang::parseDocument(doc, m_pBytes->data(), m_pBytes->size());
+    return take(doc, path, pError, bLocate, pProgress);
+}
+
+bool CLabelFile::take(const TiXmlDocument& doc, const std::string& path, std::string* pError, bool bLocate,
+                      CProgress* pProgress) {
     const std::string& bytes = *m_pBytes;
     m_path = path;
     m_labels.clear();
@@ -83,9 +103,6 @@ bool CLabelFile::parseBytes(const std::string& path, std::string* pError, bool b
     m_elements.clear();
     m_rootAttributeSpans.clear();
     m_root = CElementSpan();
-    TiXmlDocument doc;
-    doc.SetTabSize(1);
-    xmultilang::parseDocument(doc, bytes.data(), bytes.size());
     xmultilang::CFailedCheck failed;
     const TiXmlElement* pFirst = xmultilang::firstLabelElement(doc, &failed);
     if (pFirst == nullptr || (bLocate && doc.Error())) {

@@ -18,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+class TiXmlDocument;
+
 namespace labeltool {
+
+struct CParsedBytes;
 
 // The attributes by which a translation keeps track of its labels. The
 // library reads only the label attributes and never these.
@@ -62,6 +66,12 @@ public:
     // are the input's, shared with inputs rather than copied.
     bool read(CInputs& inputs, const std::string& path, std::string* pError, bool bLocate = true,
               CProgress* pProgress = nullptr);
+    // The same for an input read already, named as it was, whose bytes
+    // parsed holds as parseEdited parsed them (label_file/read_back.hpp), so
+    // that a check of the same bytes and this read parse them once. parsed
+    // need outlive only the read.
+    bool read(std::shared_ptr<const CInput> input, const CParsedBytes& parsed, std::string* pError,
+              bool bLocate = true, CProgress* pProgress = nullptr);
     // After a failed read: whether the file itself could not be read (as
     // opposed to read but not taken as a label file).
     bool unreadable() const { return m_bUnreadable; }
@@ -99,7 +109,13 @@ public:
                CProgress* pProgress = nullptr);
 
 private:
+    // The input's bytes, shared; false, with the message, when it could not
+    // be read.
+    bool hold(std::shared_ptr<const CInput> input, std::string* pError);
     bool parseBytes(const std::string& path, std::string* pError, bool bLocate, CProgress* pProgress);
+    // The labels of the bytes as doc holds them parsed.
+    bool take(const TiXmlDocument& doc, const std::string& path, std::string* pError, bool bLocate,
+              CProgress* pProgress);
 
     std::string m_path;
     std::string m_ownBytes;                          // the bytes parse was given

@@ -1,7 +1,6 @@
 // CTextMeasure with FreeType and HarfBuzz.
 #include "measure/text_measure.hpp"
 
-#include "document.hpp"
 #include "utf8_text.hpp"
 
 #include <ft2build.h>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace labeltool {
 
@@ -39,7 +37,7 @@ constexpr std::int64_t kUnitsPerPixel = 65536;
 }  // namespace
 
 struct CTextMeasure::CFont {
-    std::string m_bytes;   // the file, which FreeType and HarfBuzz read in place
+    std::shared_ptr<const std::string> m_pBytes;   // the file, which FreeType and HarfBuzz read in place
     FT_Library m_library = nullptr;
     FT_Face m_face = nullptr;
     hb_blob_t* m_pBlob = nullptr;
@@ -63,45 +61,45 @@ CTextMeasure::~CTextMeasure() = default;
 
 bool CTextMeasure::available() { return true; }
 
-bool CTextMeasure::open(const std::string& path, double dPixels, std::string* pError, unsigned nFace,
-                        const std::string& language) {
+bool CTextMeasure::canOpen(double dPixels, std::string* pError) {
+    if (dPixels > 0 && dPixels <= 1000) return true;
+    *pError = "the font size must be more than 0 and at most 1000 pixels";
+    return false;
+}
+
+bool CTextMeasure::open(std::shared_ptr<const std::string> font, const std::string& name, double dPixels,
+                        std::string* pError, unsigned nFace, const std::string& language) {
     m_pFont.reset();
     m_cache.clear();
     m_family.clear();
     m_dPixels = 0;
-    if (!(dPixels > 0 && dPixels <= 1000)) {
-        *pError = "the font size must be more than 0 and at most 1000 pixels";
-        return false;
-    }
+    if (!canOpen(dPixels, pError)) return false;
     auto pFont = std::make_unique<CFont>();
-    // Read as the library reads a label file (a UTF-8 name on every platform).
-    if (const int nError = xmultilang::readFileBytes(path.c_str(), pFont->m_bytes)) {
-        *pError = path + ": " + std::strerror(nError);
+    if (font == nullptr || font->empty()) {
+        *pError = name + ": the file is empty";
         return false;
     }
-    if (pFont->m_bytes.empty()) {
-        *pError = path + ": the file is empty";
-        return false;
-    }
+    pFont->m_pBytes = std::move(font);
+    const std::string& bytes = *pFont->m_pBytes;
     if (FT_Error nError = FT_Init_FreeType(&pFont->m_library)) {
         *pError = "FreeType: " + freeTypeReason(nError);
         return false;
     }
     // FreeType tells whether the file is a font it can read, and why not.
     if (FT_Error nError = FT_New_Memory_Face(pFont->m_library,
-                                             reinterpret_cast<const FT_Byte*>(pFont->m_bytes.data()),
-                                             static_cast<FT_Long>(pFont->m_bytes.size()),
+                                             reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                             static_cast<FT_Long>(bytes.size()),
                                              static_cast<FT_Long>(nFace), &pFont->m_face)) {
-        *pError = path + ": " + freeTypeReason(nError);
+        *pError = name + ": " + freeTypeReason(nError);
         return false;
     }
     if (pFont->m_face->family_name != nullptr) m_family = pFont->m_face->family_name;
 
-    pFont->m_pBlob = hb_blob_create(pFont->m_bytes.data(), static_cast<unsigned>(pFont->m_bytes.size()),
+    pFont->m_pBlob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     pFont->m_pFace = hb_face_create(pFont->m_pBlob, nFace);
     if (hb_face_get_glyph_count(pFont->m_pFace) == 0) {
-        *pError = path + ": not an OpenType or TrueType font";
+        *pError = name + ": not an OpenType or TrueType font";
         return false;
     }
     // HarfBuzz's own OpenType functions give the advances from the font's

@@ -1,6 +1,7 @@
 // How wide a label text is drawn in a given font: shaped with HarfBuzz (so
 // that combining marks, right-to-left and complex scripts take the glyphs and
-// advances a screen would give them), from a font file that FreeType opens.
+// advances a screen would give them), from a font file's bytes that FreeType
+// opens (the caller reads the file).
 // Also which characters the font has no glyph for, which a screen draws as a
 // box.
 //
@@ -53,14 +54,19 @@ public:
 
     // Whether this build can measure at all.
     static bool available();
+    // Whether a font can be opened at dPixels CSS pixels per em: false, with
+    // the reason, in a build that cannot measure or when dPixels is not a
+    // size (0 < px <= 1000). Told before any font file is read.
+    static bool canOpen(double dPixels, std::string* pError);
 
-    // Opens face nFace of the font file at path (narrow, as the command line
-    // gives it) at dPixels CSS pixels per em. language: a BCP 47 tag for the
-    // fonts' language-specific forms; empty for none, whatever the machine's
-    // locale. False, with the system's or FreeType's reason, when the file
-    // cannot be read or is no font, or dPixels is not a size (0 < px <= 1000).
-    bool open(const std::string& path, double dPixels, std::string* pError, unsigned nFace = 0,
-              const std::string& language = std::string());
+    // Opens face nFace of a font file's bytes at dPixels CSS pixels per em,
+    // holding the bytes, which FreeType and HarfBuzz read in place, while it
+    // is open; name: the file's name, as the messages give it. language: a
+    // BCP 47 tag for the fonts' language-specific forms; empty for none,
+    // whatever the machine's locale. False, with canOpen's reason, or with
+    // FreeType's when the bytes are no font.
+    bool open(std::shared_ptr<const std::string> font, const std::string& name, double dPixels, std::string* pError,
+              unsigned nFace = 0, const std::string& language = std::string());
     bool isOpen() const { return m_pFont != nullptr; }
 
     // The text's width and missing glyphs. The text is split into runs of one

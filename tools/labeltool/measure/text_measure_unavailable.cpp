@@ -11,9 +11,14 @@ CTextMeasure::~CTextMeasure() = default;
 
 bool CTextMeasure::available() { return false; }
 
-bool CTextMeasure::open(const std::string&, double, std::string* pError, unsigned, const std::string&) {
+bool CTextMeasure::canOpen(double, std::string* pError) {
     *pError = kMeasureUnavailable;
     return false;
+}
+
+bool CTextMeasure::open(std::shared_ptr<const std::string>, const std::string&, double, std::string* pError, unsigned,
+                        const std::string&) {
+    return canOpen(0, pError);
 }
 
 const CTextWidth& CTextMeasure::measure(const std::u16string&) { return measureCodePoints(std::u32string()); }
