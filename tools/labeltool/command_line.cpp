@@ -10,6 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -47,6 +49,23 @@ int unknownCommand(const CLI::App& app, int argc, const char* const* argv, std::
         return kExitUsage;
     }
     return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A command's report is what it was run for: one that cannot be written
+// (a full disk, a closed pipe) fails the command, which has otherwise done
+// its work. The exit code of a command that failed already stays.
+int reportWritten(std::ostream& out, std::ostream& err, int nExit) {
+    errno = 0;
+    out.flush();
+    if (out) return nExit;
+    const int nError = errno;
+    const int nCode = fail(err, std::string("standard output: cannot be written") +
+                                    (nError != 0 ? std::string(" (") + std::strerror(nError) + ")" : std::string()));
+    return nExit == kExitOk ? nCode : nExit;
 }
 
 }  // namespace
@@ -92,7 +111,7 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
         const int nCode = app.exit(e, out, err);
         return nCode == 0 ? kExitOk : kExitUsage;
     }
-    return context.m_nExit;
+    return reportWritten(out, err, context.m_nExit);
 }
 
 }  // namespace labeltool

@@ -322,6 +322,44 @@ TEST(StandardOutput, ThatCannotBeWrittenFailsWithoutAReport) {
     EXPECT_EQ(err.str().find("pseudo-translated"), std::string::npos) << err.str();
 }
 
+// Every command's report is what it was run for: one that cannot be written
+// fails the command, whose exit code otherwise said it was done.
+TEST(StandardOutput, AReportThatCannotBeWrittenFailsTheCommand) {
+    struct CCase {
+        std::vector<const char*> args;
+        int nCode;   // with its report written
+    };
+    const CCase cases[] = {
+        {{"list", "en.xml"}, labeltool::kExitOk},
+        {{"check", "en.xml"}, labeltool::kExitOk},
+        {{"check", "--format=json", "en.xml"}, labeltool::kExitOk},
+        {{"get", "en.xml", "1"}, labeltool::kExitOk},
+        {{"diff", "en.xml", "fr.xml", "--fail-on=empty"}, labeltool::kExitOk},
+        {{"diff", "en.xml", "fr.xml"}, labeltool::kExitFailure},
+        {{"stats", "en.xml", "fr.xml"}, labeltool::kExitOk},
+        {{"merge", "en.xml", "fr.xml"}, labeltool::kExitOk},
+        {{"pseudo", "en.xml", "-o", "pseudo.xml"}, labeltool::kExitOk},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.args[0] + std::string(" ") + c.args[1]);
+        COutputDir dir;
+        std::vector<const char*> argv = {"labeltool"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::istringstream in;
+        std::ostringstream written;
+        std::ostringstream writtenErr;
+        EXPECT_EQ(labeltool::run(static_cast<int>(argv.size()), argv.data(), in, written, writtenErr, false), c.nCode)
+            << writtenErr.str();
+        EXPECT_NE(written.str(), "");
+        COutputDir again;
+        std::ostream broken(nullptr);   // every write fails
+        std::ostringstream err;
+        const int nCode = labeltool::run(static_cast<int>(argv.size()), argv.data(), in, broken, err, false);
+        EXPECT_EQ(nCode, c.nCode == labeltool::kExitOk ? labeltool::kExitFailure : c.nCode);
+        EXPECT_NE(err.str().find("labeltool: standard output: cannot be written"), std::string::npos) << err.str();
+    }
+}
+
 TEST(InitOutput, AnExistingTranslationIsPointedToMerge) {
     COutputDir dir;
     const CRun refused = runTool({"init", "en.xml", "-o", "fr.xml"});

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -235,6 +236,42 @@ TEST(FileWritePosix, WhatIsNoFileIsRefused) {
     }
     EXPECT_TRUE(fs::is_fifo("pipe"));
     EXPECT_EQ(entriesOf("."), (std::set<std::string>{"folder", "pipe"}));
+}
+
+// A link to the process's own standard output or error (a shell's
+// "-o /dev/stdout --force >> log") is written through the stream as it
+// stands: the log is appended to, never replaced.
+TEST(FileWritePosix, TheStandardStreamsAreWrittenThroughNeverReplaced) {
+    struct CCase {
+        const char* szPath;
+        int nStream;
+    };
+    for (const CCase& c : {CCase{"/dev/stdout", STDOUT_FILENO}, CCase{"/proc/self/fd/1", STDOUT_FILENO},
+                           CCase{"/dev/stderr", STDERR_FILENO}}) {
+        SCOPED_TRACE(c.szPath);
+        xmltest::CScratchDir dir;
+        dir.write("log", "earlier\n");
+        const struct stat before = statOf("log");
+        std::fflush(nullptr);
+        const int nSaved = dup(c.nStream);
+        const int fdLog = open("log", O_WRONLY | O_APPEND);
+        ASSERT_GE(fdLog, 0);
+        dup2(fdLog, c.nStream);
+        close(fdLog);
+        std::string error;
+        std::string warning;
+        const bool bRefused = !write(c.szPath, kNew, &error, &warning, {false, false});
+        const std::string refusal = error;
+        const bool bWritten = write(c.szPath, kNew, &error, &warning, {true, true});
+        dup2(nSaved, c.nStream);
+        close(nSaved);
+        EXPECT_TRUE(bRefused);
+        EXPECT_EQ(refusal, std::string(c.szPath) + ": already exists; --force replaces it");
+        EXPECT_TRUE(bWritten) << error;
+        EXPECT_EQ(xmltest::readFile("log"), "earlier\n" + kNew);
+        EXPECT_EQ(statOf("log").st_ino, before.st_ino);
+        EXPECT_EQ(entriesOf("."), std::set<std::string>{"log"});
+    }
 }
 
 // The temporary files' modes and owners while bytes are written.

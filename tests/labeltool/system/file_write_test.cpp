@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -164,6 +165,91 @@ TEST(FileWrite, AFailureAtAnyCallLeavesTheTargetAndNoTemporaryFile) {
             }
         }
     }
+}
+
+// A write of the file a command read, when something else wrote the file
+// after the read and before the write's lock: written only over the bytes
+// that were read.
+TEST(FileWrite, AFileThatChangedSinceItWasReadIsNotReplaced) {
+    struct CCase {
+        const char* szName;
+        const char* szMeanwhile;   // the file's bytes by the lock; null: removed
+        bool bWritten;
+    };
+    const std::string kOther = xmltest::labelDocument("<Lang id=\"1\">Odd</Lang>");
+    const CCase cases[] = {
+        {"left as it was read", kOld.c_str(), true},
+        {"rewritten with the same bytes", kOld.c_str(), true},
+        {"other bytes of the same size", kOther.c_str(), false},
+        {"a byte added", nullptr, false},
+        {"emptied", "", false},
+        {"removed", nullptr, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        xmltest::CScratchDir dir;
+        dir.write("labels.xml", kOld);
+        const std::string name = c.szName;
+        CSeamScope seam({[&](EWriteCall call) {
+                             if (call != EWriteCall::kLock) return 0;
+                             if (name == "a byte added") {
+                                 dir.write("labels.xml", kOld + "\n");
+                             } else if (c.szMeanwhile == nullptr) {
+                                 fs::remove("labels.xml");
+                             } else if (name != "left as it was read") {
+                                 dir.write("labels.xml", c.szMeanwhile);
+                             }
+                             return 0;
+                         },
+                         {}});
+        CWriteOptions options;
+        options.m_read = labeltool::stampOf(kOld);
+        std::string error;
+        std::string warning;
+        const bool bWritten = labeltool::writeFileAtomically("labels.xml", kLarge, options, &error, &warning);
+        EXPECT_EQ(bWritten, c.bWritten) << error;
+        if (c.bWritten) {
+            EXPECT_EQ(xmltest::readFile("labels.xml"), kLarge);
+        } else {
+            EXPECT_EQ(error, "labels.xml: changed since it was read (another program wrote it meanwhile); not "
+                             "written: run the command again on the file as it is now");
+        }
+        const bool bRemoved = name == "removed";
+        EXPECT_EQ(fwtest::entriesOf("."), bRemoved ? std::set<std::string>{} : std::set<std::string>{"labels.xml"});
+    }
+}
+
+TEST(FileWrite, ALockThatCannotBeTakenLeavesTheTargetAndNoTemporaryFile) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    const fwtest::CSystemError fault = fwtest::diskFull();
+    CSeamScope seam({[&](EWriteCall call) { return call == EWriteCall::kLock ? fault.m_nCode : 0; }, {}});
+    CWriteOptions options;
+    options.m_read = labeltool::stampOf(kOld);
+    std::string error;
+    std::string warning;
+    EXPECT_FALSE(labeltool::writeFileAtomically("labels.xml", kLarge, options, &error, &warning));
+    EXPECT_EQ(error.rfind("labels.xml: cannot be written: it cannot be locked (", 0), 0u) << error;
+    EXPECT_TRUE(carriesOneOf(error, fault.m_reasons)) << error;
+    EXPECT_EQ(xmltest::readFile("labels.xml"), kOld);
+    EXPECT_EQ(fwtest::entriesOf("."), std::set<std::string>{"labels.xml"});
+}
+
+// The same bytes read in any pieces have one stamp; other bytes another.
+TEST(FileWrite, AStampTellsBytesApart) {
+    const std::string bytes = kLarge.substr(0, 1000);
+    for (const std::size_t nPiece : {std::size_t(1), std::size_t(3), std::size_t(8), std::size_t(999)}) {
+        labeltool::CStamping stamping;
+        for (std::size_t i = 0; i < bytes.size(); i += nPiece) {
+            stamping.add(bytes.data() + i, std::min(nPiece, bytes.size() - i));
+        }
+        EXPECT_EQ(stamping.stamp(), labeltool::stampOf(bytes)) << nPiece;
+    }
+    EXPECT_NE(labeltool::stampOf(bytes), labeltool::stampOf(bytes + std::string(1, '\0')));
+    EXPECT_NE(labeltool::stampOf(""), labeltool::stampOf(std::string(8, '\0')));
+    std::string changed = bytes;
+    changed[500] ^= 1;
+    EXPECT_NE(labeltool::stampOf(bytes), labeltool::stampOf(changed));
 }
 
 TEST(FileWrite, SaysWhyWhenTheDirectoryIsMissing) {

@@ -10,9 +10,12 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace fwtest {
 
@@ -57,6 +60,52 @@ TEST(FileWriteWin32, AFileHeldOpenIsReportedAndLeftAsItWas) {
     EXPECT_FALSE(bWritten);
     EXPECT_EQ(error.rfind("labels.xml: cannot be replaced (", 0), 0u) << error;
     EXPECT_EQ(xmltest::readFile("labels.xml"), kOld);
+    EXPECT_EQ(fwtest::entriesOf("."), std::set<std::string>{"labels.xml"});
+}
+
+// The host opens the label file on every screen: while the file is
+// rewritten, every open finds it, whole, old or new. A replace in two steps
+// (the target moved aside, then the new file moved in) leaves a moment with
+// no file at the name. A file open cannot be replaced (the writer tries
+// again): the reader, like a host drawing its screens, opens it for a moment
+// and lets it be for a moment.
+TEST(FileWriteWin32, AReaderOpeningTheFileMeanwhileFindsItEveryTime) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nOpens{0};
+    std::atomic<int> nMissing{0};
+    std::atomic<int> nTorn{0};
+    std::thread reader([&] {
+        // At least some opens, whatever the writer's pace.
+        while (!bDone.load() || nOpens.load() < 100) {
+            const HANDLE h =
+                CreateFileW(L"labels.xml", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                if (GetLastError() != ERROR_SHARING_VIOLATION) ++nMissing;
+                continue;
+            }
+            ++nOpens;
+            char buffer[4096];
+            DWORD nRead = 0;
+            const bool bRead = ReadFile(h, buffer, sizeof buffer, &nRead, nullptr) != 0;
+            CloseHandle(h);
+            Sleep(1);
+            if (!bRead || (std::string(buffer, nRead) != kOld && std::string(buffer, nRead) != kNew)) ++nTorn;
+        }
+    });
+    std::string error;
+    std::string warning;
+    int nWritten = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (labeltool::writeFileAtomically("labels.xml", i % 2 == 0 ? kNew : kOld, {}, &error, &warning)) ++nWritten;
+    }
+    bDone = true;
+    reader.join();
+    EXPECT_EQ(nWritten, 100) << error;
+    EXPECT_EQ(nMissing.load(), 0) << "of " << nOpens.load() << " opens";
+    EXPECT_EQ(nTorn.load(), 0);
     EXPECT_EQ(fwtest::entriesOf("."), std::set<std::string>{"labels.xml"});
 }
 

@@ -71,10 +71,11 @@ bool outputExists(const std::string& path) {
     return path != "-" && std::filesystem::exists(std::filesystem::symlink_status(file, error));
 }
 
-CWriteOptions outputOptions(bool bInPlace, bool bForce) {
+CWriteOptions outputOptions(bool bInPlace, bool bForce, const std::optional<CReadStamp>& read) {
     CWriteOptions options;
     options.m_bReplaceExisting = bInPlace || bForce;
     options.m_bForce = bForce;
+    if (bInPlace) options.m_read = read;
     return options;
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace labeltool {
@@ -106,8 +107,10 @@ bool outputExists(const std::string& path);
 // How an output is written. bInPlace: the output is the file the command
 // read and changes (merge's and import's translation), which it replaces.
 // Any other output that exists already is refused unless bForce; with
-// bForce a read-only target is replaced too.
-CWriteOptions outputOptions(bool bInPlace, bool bForce);
+// bForce a read-only target is replaced too. read: the stamp of the bytes
+// read of a file written in place, which the write then holds it to (a
+// file that changed meanwhile is refused; CWriteOptions::m_read).
+CWriteOptions outputOptions(bool bInPlace, bool bForce, const std::optional<CReadStamp>& read = std::nullopt);
 
 // Where a command's report goes: to err when its output is standard output,
 // so that what standard output carries is the file alone.

@@ -272,11 +272,13 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const std::string target = output.empty() ? translation : output;
     const bool bInPlace = output.empty() || sameFile(output, translation);
     bool bWrite = false;
+    // What was read, so that a write that another came before is refused.
+    const CReadStamp read = stampOf(pFile->bytes());
     const CReadBack back = readBack(std::move(pFile), std::move(pEditor), inputs, translation, target, progress,
                                     [&](const std::string& result, bool bChanged) {
                                         bWrite = target == "-" || !bInPlace || bChanged;
                                         return bWrite && target != "-"
-                                                   ? writeFile(target, result, outputOptions(bInPlace, bForce))
+                                                   ? writeFile(target, result, outputOptions(bInPlace, bForce, read))
                                                    : CFileWrite();
                                     });
     if (!back.m_bVerified) return fail(err, back.m_error);

@@ -101,7 +101,8 @@ int runMerge(CInputs& inputs, const std::string& base, const std::string& transl
     const std::string target = output.empty() ? translation : output;
     const bool bInPlace = output.empty() || sameFile(output, translation);
     if (target == "-" || !bInPlace || editor.changed()) {
-        if (const int nCode = writeOutput(out, err, target, editor.result(), outputOptions(bInPlace, bForce))) {
+        if (const int nCode = writeOutput(out, err, target, editor.result(),
+                                            outputOptions(bInPlace, bForce, stampOf(file.bytes())))) {
             return nCode;
         }
     }

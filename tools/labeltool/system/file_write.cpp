@@ -2,10 +2,15 @@
 // seam, the temporary file's name, the messages.
 #include "system/file_write_seam.hpp"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace labeltool {
 
@@ -17,6 +22,68 @@ CWriteSeam& seam() {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t mixed(std::uint64_t nHash, std::uint64_t nWord) {
+    nHash ^= nWord;
+    nHash *= 0x100000001B3u;
+    return nHash ^ (nHash >> 29);
+}
+
+}  // namespace
+
+void CStamping::add(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned nShift = static_cast<unsigned>(m_nSize % 8) * 8;
+        m_nWord |= std::uint64_t(static_cast<unsigned char>(p[i])) << nShift;
+        if (++m_nSize % 8 == 0) {
+            m_nHash = mixed(m_nHash, m_nWord);
+            m_nWord = 0;
+        }
+    }
+}
+
+CReadStamp CStamping::stamp() const {
+    CReadStamp stamp;
+    stamp.m_nSize = m_nSize;
+    // The bytes of a last part word, and the size, which tells apart files
+    // that differ by trailing zero bytes.
+    stamp.m_nHash = mixed(mixed(m_nHash, m_nWord), m_nSize);
+    return stamp;
+}
+
+CReadStamp stampOf(std::string_view bytes) {
+    CStamping stamping;
+    stamping.add(bytes.data(), bytes.size());
+    return stamping.stamp();
+}
+
+void pauseForTests() {
+    const char* szValue = std::getenv("LABELTOOL_TEST_WRITE_PAUSE");
+    if (szValue == nullptr) return;
+    const std::string value = szValue;
+    const std::size_t nColon = value.rfind(':');
+    if (nColon == std::string::npos || nColon == 0) return;
+    const std::filesystem::path directory = value.substr(0, nColon);
+    const long nWriters = std::strtol(value.c_str() + nColon + 1, nullptr, 10);
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    std::ofstream(directory / ("writer-" + temporarySuffix(-1))) << "\n";
+    for (int nWait = 0; nWait < 6000; ++nWait) {
+        long nThere = 0;
+        for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+            ++nThere;
+        }
+        if (nThere >= nWriters) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string changedSinceRead() {
+    return "changed since it was read (another program wrote it meanwhile); not written: run the command again on "
+           "the file as it is now";
+}
 
 void setWriteSeam(CWriteSeam newSeam) { seam() = std::move(newSeam); }
 

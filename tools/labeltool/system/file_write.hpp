@@ -4,15 +4,41 @@
 // the target is at every moment either its whole old or its whole new self.
 // What the target is stays: a symbolic link stays a link (the file it names
 // is replaced), the mode, owner and group are kept, and a read-only target is
-// refused unless forced. One implementation per platform, chosen by the
+// refused unless forced. (On POSIX a link to the process's own standard
+// output or error, such as /dev/stdout, is written through that stream as
+// it stands, never replaced.) One implementation per platform, chosen by the
 // build (file_write_posix.cpp, file_write_win32.cpp).
 #ifndef LABELTOOL_SYSTEM_FILE_WRITE_HPP
 #define LABELTOOL_SYSTEM_FILE_WRITE_HPP
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace labeltool {
+
+// What a command read of a file: its size and a hash of its bytes, to tell
+// whether the file still holds them when the command writes it back.
+struct CReadStamp {
+    std::uint64_t m_nSize = 0;
+    std::uint64_t m_nHash = 0;
+    bool operator==(const CReadStamp& other) const { return m_nSize == other.m_nSize && m_nHash == other.m_nHash; }
+    bool operator!=(const CReadStamp& other) const { return !(*this == other); }
+};
+
+// The stamp of bytes; the same bytes read in pieces give the same stamp.
+class CStamping {
+public:
+    void add(const char* p, std::size_t n);
+    CReadStamp stamp() const;
+
+private:
+    std::uint64_t m_nHash = 0x9E3779B97F4A7C15u;
+    std::uint64_t m_nSize = 0;
+    std::uint64_t m_nWord = 0;   // the bytes of a word not yet mixed in
+};
+CReadStamp stampOf(std::string_view bytes);
 
 struct CWriteOptions {
     // An existing target may be replaced. False for an output that the
@@ -23,6 +49,15 @@ struct CWriteOptions {
     // A read-only target is replaced all the same (and stays read-only).
     // Without it a target that the user may not write is refused.
     bool m_bForce = false;
+    // The target as the command read it, for a command that writes back the
+    // file it read (merge, import). The write then holds the target's lock
+    // from before it looks at the target again until the new file is in
+    // place, so that two such writes of one file take turns (labeltool on
+    // POSIX: an flock on the target; on Windows a mutex named after the
+    // target's full path); and under it a target that no longer holds what
+    // was read (another write came first, an editor saved it) is refused,
+    // "changed since it was read", and left as it is.
+    std::optional<CReadStamp> m_read;
 };
 
 // Writes bytes as the whole content of the file at path (narrow, as the
@@ -30,8 +65,7 @@ struct CWriteOptions {
 //
 // False, with a message in *pError naming path and the system's reason,
 // when the write was refused or failed: the target is then byte for byte
-// what it was, and the temporary file is gone. (The one exception is a
-// replacement that Windows leaves half done, which the message then names.)
+// what it was, and the temporary file is gone.
 //
 // A write that succeeded can still carry a warning, in *pWarning when given
 // (otherwise on standard error): the owner or the group could not be kept

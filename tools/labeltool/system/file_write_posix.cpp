@@ -2,12 +2,15 @@
 // O_EXCL beside the file that the target's chain of symbolic links ends at,
 // owner-only until it has the target's owner, group and mode, synced,
 // renamed over that file, and the directory synced. SIGINT and SIGTERM
-// unlink it while it exists.
+// unlink it while it exists. A write of a file the command read holds an
+// flock on the target from its last look at it until the rename, and
+// refuses a target that changed since it was read.
 #include "system/file_write.hpp"
 #include "system/file_write_seam.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,7 +157,9 @@ private:
     bool create(std::string* pError);
     void keepOwnerAndMode(std::string* pWarning);
     bool writeAll(std::string_view bytes, std::string* pError);
+    bool lockUnchanged(std::string* pError);
     bool replace(std::string* pError);
+    bool writeToStream(int fd, std::string_view bytes, std::string* pError);
     void syncDirectory(std::string* pWarning);
     void discard();
 
@@ -165,6 +170,7 @@ private:
     struct stat m_target {};
     std::string m_temporary;
     int m_fd = -1;
+    int m_lock = -1;               // the target, locked, while its lock is held
     bool m_bPublished = false;
 };
 
@@ -254,14 +260,21 @@ void CWrite::keepOwnerAndMode(std::string* pWarning) {
     }
 }
 
-bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
+// Every byte written to fd, a piece at a time: 0, or the errno of the
+// write that failed.
+int writePieces(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t nPiece = bytes.size() < kPiece ? bytes.size() : kPiece;
-        const ssize_t nWritten = seamed(EWriteCall::kWrite, [&] { return write(m_fd, bytes.data(), nPiece); });
+        const ssize_t nWritten = seamed(EWriteCall::kWrite, [&] { return write(fd, bytes.data(), nPiece); });
         if (nWritten < 0 && errno == EINTR) continue;
-        if (nWritten <= 0) return fail(pError, "cannot be written", nWritten < 0 ? errno : EIO);
+        if (nWritten <= 0) return nWritten < 0 ? errno : EIO;
         bytes.remove_prefix(static_cast<std::size_t>(nWritten));
     }
+    return 0;
+}
+
+bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
+    if (const int nError = writePieces(m_fd, bytes)) return fail(pError, "cannot be written", nError);
     if (seamed(EWriteCall::kSync, [&] { return fsync(m_fd); }) != 0) return fail(pError, "cannot be written", errno);
     const int fd = m_fd;
     m_fd = -1;
@@ -271,6 +284,58 @@ bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
         close(fd);
         return fail(pError, "cannot be written", nError);
     }
+    return true;
+}
+
+// The target locked, as it stands at its name: a writer that waited for the
+// lock may find the file it locked replaced by the one before it, and then
+// locks the new one. Other labeltool writes of the same file wait here
+// until this one has renamed its file over it; the target's bytes are then
+// compared with what was read.
+bool CWrite::lockUnchanged(std::string* pError) {
+    if (!m_options.m_read) return true;
+    pauseForTests();
+    for (int nTry = 0;; ++nTry) {
+        const int fd = open(m_final.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ELOOP) return fail(pError, changedSinceRead(), 0);
+            return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged", errno);
+        }
+        int nLocked = 0;
+        do {
+            nLocked = seamed(EWriteCall::kLock, [&] { return flock(fd, LOCK_EX); });
+        } while (nLocked != 0 && errno == EINTR);
+        // A file system without locks still has its bytes compared.
+        if (nLocked != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+            const int nError = errno;
+            close(fd);
+            return fail(pError, "cannot be written: it cannot be locked", nError);
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (fstat(fd, &locked) == 0 && lstat(m_final.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino) {
+            m_lock = fd;
+            break;
+        }
+        close(fd);
+        if (nTry == kNameAttempts) return fail(pError, changedSinceRead(), 0);
+    }
+    int nError = 0;
+    const bool bSame = holdsStamp(
+        [&](char* p, std::size_t n, int* pReadError) -> long long {
+            for (;;) {
+                const ssize_t nRead = read(m_lock, p, n);
+                if (nRead >= 0) return nRead;
+                if (errno != EINTR) {
+                    *pReadError = errno;
+                    return -1;
+                }
+            }
+        },
+        *m_options.m_read, &nError);
+    if (nError != 0) return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged", nError);
+    if (!bSame) return fail(pError, changedSinceRead(), 0);
     return true;
 }
 
@@ -316,6 +381,9 @@ void CWrite::syncDirectory(std::string* pWarning) {
 void CWrite::discard() {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
+    // The lock goes with the last descriptor of the file it is on.
+    if (m_lock >= 0) close(m_lock);
+    m_lock = -1;
     if (!m_temporary.empty()) {
         const CSignalBlock block;
         unlink(m_temporary.c_str());
@@ -325,16 +393,40 @@ void CWrite::discard() {
     }
 }
 
+// The process's own standard output or error, when path is a link that
+// leads to it (/dev/stdout, /proc/self/fd/2): its descriptor, else -1.
+// Whatever that stream is (a log appended to, a pipe), it is written
+// through the descriptor as it stands, never replaced.
+int standardStreamAt(const std::string& path) {
+    struct stat link {};
+    struct stat named {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || stat(path.c_str(), &named) != 0) return -1;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat stream {};
+        if (fstat(fd, &stream) == 0 && stream.st_dev == named.st_dev && stream.st_ino == named.st_ino) return fd;
+    }
+    return -1;
+}
+
+bool CWrite::writeToStream(int fd, std::string_view bytes, std::string* pError) {
+    if (!m_options.m_bReplaceExisting) return fail(pError, "already exists; --force replaces it", 0);
+    if (const int nError = writePieces(fd, bytes)) return fail(pError, "cannot be written", nError);
+    return true;
+}
+
 bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
+    if (const int fd = standardStreamAt(m_path); fd >= 0) return writeToStream(fd, bytes, pError);
     if (!resolve(pError)) return false;
     const CSignalGuard guard;
     if (!create(pError)) return false;
     keepOwnerAndMode(pWarning);
-    if (!writeAll(bytes, pError) || !replace(pError)) {
+    if (!writeAll(bytes, pError) || !lockUnchanged(pError) || !replace(pError)) {
         discard();
         return false;
     }
+    if (m_lock >= 0) close(m_lock);
+    m_lock = -1;
     syncDirectory(pWarning);
     if (m_bExists && m_target.st_nlink > 1) {
         if (!pWarning->empty()) *pWarning += "; ";

@@ -19,6 +19,7 @@ enum class EWriteCall {
     kWrite,           // one piece of the bytes written
     kSync,            // the file synced
     kClose,           // the file closed
+    kLock,            // the target's lock taken (a write of a file read)
     kReplace,         // the temporary file put in the target's place (each try)
     kSyncDirectory,   // the directory synced after the rename (POSIX)
 };
@@ -47,6 +48,31 @@ std::string temporarySuffix(int nAttempt);
 // declared, except that a warning is always given to *pWarning.
 bool writePlatformFile(const std::string& path, std::string_view bytes, const CWriteOptions& options,
                        std::string* pError, std::string* pWarning);
+// Whether the file, read from its start through read (which gives the
+// bytes read, 0 at the end and -1 on an error), holds what stamp says.
+// False with *pError set to the system's error code when it cannot be read.
+template <typename Read>
+bool holdsStamp(Read&& read, const CReadStamp& stamp, int* pError) {
+    CStamping stamping;
+    char buffer[1 << 16];
+    for (;;) {
+        const long long n = read(buffer, sizeof buffer, pError);
+        if (n < 0) return false;
+        if (n == 0) break;
+        stamping.add(buffer, static_cast<std::size_t>(n));
+        if (stamping.stamp().m_nSize > stamp.m_nSize) break;
+    }
+    *pError = 0;
+    return stamping.stamp() == stamp;
+}
+// The tests' pause between a write's temporary file and its lock: with
+// LABELTOOL_TEST_WRITE_PAUSE=DIR:N in the environment, the write leaves a
+// file of its own in DIR and waits (a minute at most) until DIR holds N,
+// so that N processes that have read the same file all write it at once.
+// Without the variable it does nothing.
+void pauseForTests();
+// What a target that changed since it was read is refused with.
+std::string changedSinceRead();
 // The message of a write that failed: "path: what (reason)".
 std::string writeFailure(const std::string& path, const std::string& what, const std::string& reason);
 

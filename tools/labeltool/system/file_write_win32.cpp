@@ -1,10 +1,14 @@
 // Writing a file on Windows: the temporary file is created with CREATE_NEW
-// beside the file that a link names, with the target's access control list,
-// flushed, and put in the target's place by ReplaceFileW, which keeps the
-// target's attributes, list and streams (MoveFileExW with write-through for a
-// new file). The sharing violations that virus scanners, indexers and Wine
-// give for a moment are tried again a bounded number of times. Ctrl+C,
-// Ctrl+Break and closing the console remove the temporary file.
+// beside the file that a link names, with the target's access control list
+// and attributes, flushed, and put in the target's place in one step by
+// MoveFileExW (MOVEFILE_REPLACE_EXISTING, write-through): the target's name
+// never stands for nothing, so that a reader opening it meanwhile finds its
+// old or its new self. The sharing violations that virus scanners, indexers
+// and Wine give for a moment are tried again a bounded number of times. A
+// write of a file the command read holds a mutex named after the target
+// from its last look at it until the move, and refuses a target that
+// changed since it was read. Ctrl+C, Ctrl+Break and closing the console
+// remove the temporary file.
 #include "system/file_write.hpp"
 #include "system/file_write_seam.hpp"
 
@@ -102,6 +106,26 @@ bool isTransient(DWORD nError) {
            nError == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// The mutex that labeltool's writes of one file take turns on: named after
+// the file's full path (the final path of an existing target, spelt as the
+// file system spells it), its ASCII letters upper-cased, as a hash (a name
+// has at most MAX_PATH characters).
+std::wstring mutexName(const std::wstring& path) {
+    std::vector<wchar_t> full(32768);
+    DWORD nLength = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (nLength == 0 || nLength >= full.size()) nLength = 0;
+    std::wstring key = nLength != 0 ? std::wstring(full.data(), nLength) : path;
+    for (wchar_t& c : key) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    const CReadStamp stamp = stampOf(std::string_view(reinterpret_cast<const char*>(key.data()),
+                                                      key.size() * sizeof(wchar_t)));
+    static const wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring name = L"Local\\labeltool-write-";
+    for (int i = 0; i < 16; ++i) name += kDigits[(stamp.m_nHash >> (4 * i)) & 0xF];
+    return name;
+}
+
 std::size_t lastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
 
 std::wstring wideOf(const std::string& text) {
@@ -111,17 +135,6 @@ std::wstring wideOf(const std::string& text) {
     return wide;
 }
 
-std::string narrowOf(const std::wstring& wide) {
-    const int nBytes =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(nBytes > 0 ? nBytes : 0), '\0');
-    if (nBytes > 0) {
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), nBytes, nullptr,
-                            nullptr);
-    }
-    return narrow;
-}
-
 class CWrite {
 public:
     CWrite(const std::string& path, const CWriteOptions& options) : m_path(path), m_options(options) {}
@@ -129,7 +142,7 @@ public:
     CWrite(const CWrite&) = delete;
     CWrite& operator=(const CWrite&) = delete;
 
-    bool run(std::string_view bytes, std::string* pError, std::string* pWarning);
+    bool run(std::string_view bytes, std::string* pError);
 
 private:
     bool fail(std::string* pError, const std::string& what, DWORD nError) {
@@ -139,7 +152,8 @@ private:
     bool resolve(std::string* pError);
     bool create(std::string* pError);
     bool writeAll(std::string_view bytes, std::string* pError);
-    bool replace(std::string* pError, std::string* pWarning);
+    bool lockUnchanged(std::string* pError);
+    bool replace(std::string* pError);
     bool replaceOnce();
     void discard();
 
@@ -148,9 +162,23 @@ private:
     std::wstring m_final;
     DWORD m_nAttributes = INVALID_FILE_ATTRIBUTES;   // the target's, when it exists
     std::wstring m_temporary;
-    std::wstring m_backup;
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    HANDLE m_hMutex = nullptr;   // owned while the target's turn is held
 };
+
+// Whether a name that cannot be opened stands for something all the same:
+// a link that names nothing. (Windows gives the link's attributes; Wine,
+// which shows a link as the file it names, finds its entry and drops it.)
+bool standsForSomething(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW(path.c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        FindClose(h);
+        return true;
+    }
+    const DWORD nError = GetLastError();
+    return nError != ERROR_FILE_NOT_FOUND && nError != ERROR_PATH_NOT_FOUND;
+}
 
 bool CWrite::resolve(std::string* pError) {
     const std::u16string wide = widePath(m_path);
@@ -158,15 +186,25 @@ bool CWrite::resolve(std::string* pError) {
     m_nAttributes = GetFileAttributesW(m_final.c_str());
     if (m_nAttributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD nError = GetLastError();
-        if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND) return true;
-        return fail(pError, "cannot be written", nError);
+        if (nError != ERROR_FILE_NOT_FOUND && nError != ERROR_PATH_NOT_FOUND) {
+            return fail(pError, "cannot be written", nError);
+        }
+        // A link to nothing is replaced by the file only when forced.
+        if (!m_options.m_bReplaceExisting && standsForSomething(m_final)) {
+            return fail(pError, "already exists; --force replaces it", 0);
+        }
+        return true;
     }
     if (!m_options.m_bReplaceExisting) return fail(pError, "already exists; --force replaces it", 0);
-    if (m_nAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // The file at the end of the links.
-        const HANDLE h = CreateFileW(m_final.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return fail(pError, "cannot be written", GetLastError());
+    // The file at the end of any links, which is written in place of the
+    // link: a link's attribute tells one on Windows, only the final path on
+    // Wine.
+    const bool bLink = (m_nAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const HANDLE h = CreateFileW(m_final.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (bLink) return fail(pError, "cannot be written", GetLastError());
+    } else {
         std::vector<wchar_t> wzFinal(MAX_PATH);
         DWORD nLength = GetFinalPathNameByHandleW(h, wzFinal.data(), static_cast<DWORD>(wzFinal.size()), 0);
         if (nLength >= wzFinal.size()) {
@@ -175,10 +213,13 @@ bool CWrite::resolve(std::string* pError) {
         }
         const DWORD nError = GetLastError();
         CloseHandle(h);
-        if (nLength == 0 || nLength >= wzFinal.size()) return fail(pError, "cannot be written", nError);
-        m_final.assign(wzFinal.data(), nLength);
-        m_nAttributes = GetFileAttributesW(m_final.c_str());
-        if (m_nAttributes == INVALID_FILE_ATTRIBUTES) return fail(pError, "cannot be written", GetLastError());
+        if (nLength != 0 && nLength < wzFinal.size()) {
+            m_final.assign(wzFinal.data(), nLength);
+            m_nAttributes = GetFileAttributesW(m_final.c_str());
+            if (m_nAttributes == INVALID_FILE_ATTRIBUTES) return fail(pError, "cannot be written", GetLastError());
+        } else if (bLink) {
+            return fail(pError, "cannot be written", nError);
+        }
     }
     if (m_nAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         return fail(pError, "is not a regular file; labeltool writes only files", 0);
@@ -222,7 +263,6 @@ bool CWrite::create(std::string* pError) {
         if (bCreated) {
             m_hFile = h;
             m_temporary = std::move(candidate);
-            m_backup = m_temporary + L".old";
             g_hInFlight = h;
             return true;
         }
@@ -261,23 +301,70 @@ bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
     return true;
 }
 
+bool CWrite::lockUnchanged(std::string* pError) {
+    if (!m_options.m_read) return true;
+    pauseForTests();
+    const HANDLE hMutex = CreateMutexW(nullptr, FALSE, mutexName(m_final).c_str());
+    if (hMutex == nullptr) return fail(pError, "cannot be written: it cannot be locked", GetLastError());
+    bool bOwned = false;
+    if (!seamed(EWriteCall::kLock, [&] {
+            const DWORD nWait = WaitForSingleObject(hMutex, INFINITE);
+            // An abandoned mutex is owned all the same: the writer that
+            // held it ended without a move.
+            bOwned = nWait == WAIT_OBJECT_0 || nWait == WAIT_ABANDONED;
+            return bOwned;
+        })) {
+        const DWORD nError = GetLastError();
+        if (bOwned) ReleaseMutex(hMutex);
+        CloseHandle(hMutex);
+        return fail(pError, "cannot be written: it cannot be locked", nError);
+    }
+    m_hMutex = hMutex;
+    const HANDLE h = CreateFileW(m_final.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD nError = GetLastError();
+        if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND) {
+            return fail(pError, changedSinceRead(), 0);
+        }
+        return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged", nError);
+    }
+    int nError = 0;
+    const bool bSame = holdsStamp(
+        [&](char* p, std::size_t n, int* pReadError) -> long long {
+            DWORD nRead = 0;
+            if (!ReadFile(h, p, static_cast<DWORD>(n), &nRead, nullptr)) {
+                *pReadError = static_cast<int>(GetLastError());
+                return -1;
+            }
+            return nRead;
+        },
+        *m_options.m_read, &nError);
+    CloseHandle(h);
+    if (nError != 0) {
+        return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged",
+                    static_cast<DWORD>(nError));
+    }
+    if (!bSame) return fail(pError, changedSinceRead(), 0);
+    return true;
+}
+
 bool CWrite::replaceOnce() {
     return seamed(EWriteCall::kReplace, [&] {
-        if (m_nAttributes == INVALID_FILE_ATTRIBUTES) {
-            const DWORD nFlags =
-                (m_options.m_bReplaceExisting ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
-            return MoveFileExW(m_temporary.c_str(), m_final.c_str(), nFlags) != 0;
-        }
-        return ReplaceFileW(m_final.c_str(), m_temporary.c_str(), m_backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                            nullptr, nullptr) != 0;
+        const DWORD nFlags = (m_options.m_bReplaceExisting ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
+        return MoveFileExW(m_temporary.c_str(), m_final.c_str(), nFlags) != 0;
     });
 }
 
-bool CWrite::replace(std::string* pError, std::string* pWarning) {
+bool CWrite::replace(std::string* pError) {
     const CInFlightLock lock;
+    const bool bExists = m_nAttributes != INVALID_FILE_ATTRIBUTES;
+    // The target's attributes on the new file before it takes the name (its
+    // access control list it had from the start).
+    if (bExists) SetFileAttributesW(m_temporary.c_str(), m_nAttributes & kSettable);
     // A read-only file is replaced only without the attribute.
-    const bool bReadOnly = m_nAttributes != INVALID_FILE_ATTRIBUTES && (m_nAttributes & FILE_ATTRIBUTE_READONLY);
-    if (bReadOnly && !SetFileAttributesW(m_final.c_str(), m_nAttributes & ~FILE_ATTRIBUTE_READONLY)) {
+    const bool bReadOnly = bExists && (m_nAttributes & FILE_ATTRIBUTE_READONLY);
+    if (bReadOnly && !SetFileAttributesW(m_final.c_str(), m_nAttributes & kSettable & ~FILE_ATTRIBUTE_READONLY)) {
         return fail(pError, "cannot be replaced", GetLastError());
     }
     bool bReplaced = false;
@@ -288,32 +375,19 @@ bool CWrite::replace(std::string* pError, std::string* pWarning) {
         nError = bReplaced ? 0 : GetLastError();
         if (!bReplaced && !isTransient(nError)) break;
     }
-    if (!bReplaced && nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        // The target went to the backup's name and the new file could not
-        // take its place: the target back where it was.
-        if (!MoveFileExW(m_backup.c_str(), m_final.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            *pError = writeFailure(m_path, "cannot be replaced, and its old text is left in " + narrowOf(m_backup),
-                                   reason(nError));
-            m_backup.clear();
-            return false;
-        }
-    }
-    // The target's attributes on whichever file now has its name (Wine's
-    // replace does not carry them over).
-    if (m_nAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(m_final.c_str(), m_nAttributes & kSettable);
     if (!bReplaced) {
+        if (bReadOnly) SetFileAttributesW(m_final.c_str(), m_nAttributes & kSettable);
         if (nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS) {
             return fail(pError, "already exists; --force replaces it", 0);
         }
         return fail(pError, "cannot be replaced", nError);
     }
+    // Where the move did not carry them over.
+    if (bExists && (GetFileAttributesW(m_final.c_str()) & kSettable) != (m_nAttributes & kSettable)) {
+        SetFileAttributesW(m_final.c_str(), m_nAttributes & kSettable);
+    }
     g_wzInFlight = nullptr;
     m_temporary.clear();
-    if (m_nAttributes != INVALID_FILE_ATTRIBUTES && !DeleteFileW(m_backup.c_str())) {
-        *pWarning =
-            writeFailure(m_path, "written, but its old text is left in " + narrowOf(m_backup), reason(GetLastError()));
-    }
-    m_backup.clear();
     return true;
 }
 
@@ -325,26 +399,33 @@ void CWrite::discard() {
     m_temporary.clear();
     g_hInFlight = INVALID_HANDLE_VALUE;
     g_wzInFlight = nullptr;
+    if (m_hMutex != nullptr) {
+        ReleaseMutex(m_hMutex);
+        CloseHandle(m_hMutex);
+    }
+    m_hMutex = nullptr;
 }
 
-bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
+bool CWrite::run(std::string_view bytes, std::string* pError) {
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (!resolve(pError)) return false;
     const CControlGuard guard;
     if (!create(pError)) return false;
-    if (!writeAll(bytes, pError) || !replace(pError, pWarning)) {
+    if (!writeAll(bytes, pError) || !lockUnchanged(pError) || !replace(pError)) {
         discard();
         return false;
     }
+    discard();
     return true;
 }
 
 }  // namespace
 
+// A write on Windows has no warning to give: what it keeps it keeps whole.
 bool writePlatformFile(const std::string& path, std::string_view bytes, const CWriteOptions& options,
-                       std::string* pError, std::string* pWarning) {
+                       std::string* pError, std::string* /*pWarning*/) {
     CWrite write(path, options);
-    return write.run(bytes, pError, pWarning);
+    return write.run(bytes, pError);
 }
 
 }  // namespace labeltool
