@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -166,6 +167,11 @@ TEST(FileWritePosix, AKilledWriteLeavesTheWholeOldOrTheWholeNewFile) {
             const std::string now = xmltest::readFile("labels.xml");
             EXPECT_TRUE(now == first || now == second) << now.size() << " bytes";
             if (nSignal != SIGKILL) EXPECT_EQ(entriesOf("."), std::set<std::string>{"labels.xml"});
+            // What a SIGKILL left, the next write of the file removes.
+            std::string error;
+            std::string warning;
+            ASSERT_TRUE(write("labels.xml", first, &error, &warning)) << error;
+            EXPECT_EQ(entriesOf("."), std::set<std::string>{"labels.xml"});
         }
     }
 }
@@ -494,6 +500,54 @@ TEST(FileWritePosix, AReadOnlyFileIsRefusedEvenToRoot) {
     EXPECT_FALSE(write("labels.xml", kNew, &error, &warning));
     EXPECT_EQ(error, "labels.xml: is read-only; --force replaces it all the same");
     EXPECT_EQ(xmltest::readFile("labels.xml"), kOld);
+}
+
+// A temporary file is removed by the next write of its file only when it is
+// provably one that a killed write left: named PID-HEX as a write names its
+// own, beside that file, a regular file of this user, of a process that no
+// longer runs, and locked by nobody.
+TEST(FileWritePosix, OnlyATemporaryFileThatAKilledWriteLeftIsRemoved) {
+    xmltest::CScratchDir dir;
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string ofDead = std::to_string(dead);
+    const std::string ofLive = std::to_string(getppid());
+    struct CCase {
+        std::string name;
+        bool bRemoved;
+    };
+    const CCase cases[] = {
+        {".labels.xml.labeltool-" + ofDead + "-0123456789ab", true},
+        {".labels.xml.labeltool-" + ofLive + "-0123456789ab", false},    // its process runs
+        {".labels.xml.labeltool-" + ofDead + "-0123456789a", false},     // not a name a write gives
+        {".labels.xml.labeltool-" + ofDead + "-0123456789AB", false},
+        {".labels.xml.labeltool-x" + ofDead + "-0123456789ab", false},
+        {".other.xml.labeltool-" + ofDead + "-0123456789ab", false},     // another file's
+        {".labels.xml.labeltool-" + ofDead + "-aaaaaaaaaaaa", false},    // a link (below)
+        {".labels.xml.labeltool-" + ofDead + "-bbbbbbbbbbbb", false},    // locked (below)
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("labels.xml", kOld);
+        if (c.name.find("aaaa") != std::string::npos) {
+            dir.write("kept.txt", "kept");
+            fs::create_symlink("kept.txt", c.name);
+        } else {
+            dir.write(c.name, kOld);
+        }
+        const int fdLocked = c.name.find("bbbb") != std::string::npos ? open(c.name.c_str(), O_RDONLY) : -1;
+        if (fdLocked >= 0) ASSERT_EQ(flock(fdLocked, LOCK_EX), 0);
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+        if (fdLocked >= 0) close(fdLocked);
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.name)), !c.bRemoved);
+        EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+        fs::remove(c.name);
+        fs::remove("kept.txt");
+    }
 }
 
 TEST(FileWritePosix, TheTemporaryNameIsTakenOnlyWhenNothingIsThere) {

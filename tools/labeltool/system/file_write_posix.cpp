@@ -9,6 +9,7 @@
 #include "system/file_write.hpp"
 #include "system/file_write_seam.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -141,6 +144,52 @@ bool readLink(const std::string& path, std::string* pLink) {
     }
 }
 
+// The start of the temporary files' names beside the file at path.
+std::string temporaryPrefix(const std::string& path) {
+    return "." + nameOf(path).substr(0, kNameBytes) + ".labeltool-";
+}
+
+// Removes the temporary files that writes of the file at path left when
+// they were killed (SIGKILL, a crash), each provably one: named as this
+// write names its own, PID-HEX, a regular file of this user whose process
+// no longer runs, and locked by nobody (a write locks its temporary file
+// while it writes it).
+void removeLeftTemporaryFiles(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const std::string prefix = temporaryPrefix(path);
+    DIR* pDirectory = opendir(directory.c_str());
+    if (pDirectory == nullptr) return;
+    while (const dirent* pEntry = readdir(pDirectory)) {
+        const std::string name = pEntry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t nDash = rest.find('-');
+        if (nDash == 0 || nDash == std::string::npos || nDash > 10 || rest.size() - nDash - 1 != 12 ||
+            rest.find_first_not_of("0123456789") != nDash ||
+            rest.find_first_not_of("0123456789abcdef", nDash + 1) != std::string::npos) {
+            continue;
+        }
+        const long long nPid = std::strtoll(rest.c_str(), nullptr, 10);
+        if (nPid <= 0 || nPid > INT_MAX || nPid == getpid() || kill(static_cast<pid_t>(nPid), 0) == 0 ||
+            errno != ESRCH) {
+            continue;
+        }
+        const std::string file = directory + "/" + name;
+        const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named {};
+            if (lstat(file.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+                unlink(file.c_str());
+            }
+        }
+        close(fd);
+    }
+    closedir(pDirectory);
+}
+
 // One write: the temporary file from its creation to its rename.
 class CWrite {
 public:
@@ -209,17 +258,23 @@ bool CWrite::resolve(std::string* pError) {
 }
 
 bool CWrite::create(std::string* pError) {
-    const std::string prefix = directoryOf(m_final) + "/." + nameOf(m_final).substr(0, kNameBytes) + ".labeltool-";
+    const std::string prefix = directoryOf(m_final) + "/" + temporaryPrefix(m_final);
     // Owner-only until it has the target's owner, group and mode; a new
     // file as the umask makes it.
     const mode_t nMode = m_bExists ? (m_target.st_mode & S_IRWXU) : 0666;
     for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {
-        std::string candidate = prefix + temporarySuffix(nAttempt);
+        // The writer's process in the name, so that the next write of the
+        // file can tell a temporary file that a killed write left.
+        std::string candidate = prefix + (writeSeam().m_name ? std::string() : std::to_string(getpid()) + "-") +
+                                temporarySuffix(nAttempt);
         const CSignalBlock block;
         const int fd = seamed(EWriteCall::kCreate, [&] {
             return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
         });
         if (fd >= 0) {
+            // Held until it is closed: a temporary file in use (a writer in
+            // another PID namespace too) is never taken for a left one.
+            flock(fd, LOCK_EX | LOCK_NB);
             m_fd = fd;
             m_temporary = std::move(candidate);
             g_szInFlight.store(m_temporary.c_str());
@@ -504,6 +559,7 @@ bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarn
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (const int fd = standardStreamAt(m_path); fd >= 0) return writeToStream(fd, bytes, pError);
     if (!resolve(pError)) return false;
+    removeLeftTemporaryFiles(m_final);
     const CSignalGuard guard;
     if (!create(pError)) return false;
     keepOwnerAndMode(pWarning);
