@@ -10,13 +10,18 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <cstdio>
+#include <fstream>
+#include <initializer_list>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -162,6 +167,11 @@ TEST(FileWritePosix, AKilledWriteLeavesTheWholeOldOrTheWholeNewFile) {
             const std::string now = xmltest::readFile("labels.xml");
             EXPECT_TRUE(now == first || now == second) << now.size() << " bytes";
             if (nSignal != SIGKILL) EXPECT_EQ(entriesOf("."), std::set<std::string>{"labels.xml"});
+            // What a SIGKILL left, the next write of the file removes.
+            std::string error;
+            std::string warning;
+            ASSERT_TRUE(write("labels.xml", first, &error, &warning)) << error;
+            EXPECT_EQ(entriesOf("."), std::set<std::string>{"labels.xml"});
         }
     }
 }
@@ -271,6 +281,97 @@ TEST(FileWritePosix, TheStandardStreamsAreWrittenThroughNeverReplaced) {
         EXPECT_EQ(xmltest::readFile("log"), "earlier\n" + kNew);
         EXPECT_EQ(statOf("log").st_ino, before.st_ino);
         EXPECT_EQ(entriesOf("."), std::set<std::string>{"log"});
+    }
+}
+
+// A POSIX access control list as the kernel stores it in the extended
+// attribute system.posix_acl_access (and _default): version 2, then
+// entries of a tag, rights and an ID, in the order of their tags.
+std::string accessList(std::initializer_list<std::array<unsigned, 3>> entries) {
+    std::string list("\x02\0\0\0", 4);
+    for (const auto& [nTag, nRights, nId] : entries) {
+        const unsigned char bytes[8] = {static_cast<unsigned char>(nTag),    static_cast<unsigned char>(nTag >> 8),
+                                        static_cast<unsigned char>(nRights), 0,
+                                        static_cast<unsigned char>(nId),     static_cast<unsigned char>(nId >> 8),
+                                        static_cast<unsigned char>(nId >> 16), static_cast<unsigned char>(nId >> 24)};
+        list.append(reinterpret_cast<const char*>(bytes), 8);
+    }
+    return list;
+}
+constexpr unsigned kNoId = 0xFFFFFFFFu;
+constexpr unsigned kNobody = 65534;   // nobody and nogroup
+
+// An extended attribute of path, or "(none: REASON)".
+std::string attributeOf(const std::string& path, const char* szName) {
+    char buffer[1024];
+    const ssize_t n = getxattr(path.c_str(), szName, buffer, sizeof buffer);
+    return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")" : std::string(buffer, std::size_t(n));
+}
+
+// The reason to skip where the file system here keeps no lists or no user
+// attributes, else empty.
+std::string attributesUnsupported() {
+    const std::string list = accessList({{0x01, 6, kNoId}, {0x04, 4, kNoId}, {0x20, 0, kNoId}});
+    std::ofstream("probe") << "probe";
+    std::string why;
+    if (setxattr("probe", "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+        why = std::string("no POSIX access control lists here: ") + std::strerror(errno);
+    } else if (setxattr("probe", "user.probe", "1", 1, 0) != 0) {
+        why = std::string("no user extended attributes here: ") + std::strerror(errno);
+    }
+    fs::remove("probe");
+    return why;
+}
+
+// An in-place write keeps the file's access control list, for a named user
+// and a named group, and its user attributes: the owning group, whose mode
+// bits show the list's mask (rw-), keeps its own r--. A list that the
+// folder's default gives a new file is not kept where the file had none.
+TEST(FileWritePosix, TheAccessControlListAndExtendedAttributesAreKept) {
+    xmltest::CScratchDir dir;
+    if (const std::string why = attributesUnsupported(); !why.empty()) GTEST_SKIP() << why;
+    struct CCase {
+        const char* szName;
+        std::string list;      // the file's, empty for none
+        std::string folder;    // the folder's default list, empty for none
+    };
+    const std::string kNamed = accessList({{0x01, 6, kNoId}, {0x02, 6, kNobody}, {0x04, 4, kNoId},
+                                           {0x08, 4, kNobody}, {0x10, 6, kNoId}, {0x20, 0, kNoId}});
+    const std::string kDefault = accessList({{0x01, 7, kNoId}, {0x02, 7, kNobody}, {0x04, 5, kNoId},
+                                             {0x10, 7, kNoId}, {0x20, 5, kNoId}});
+    const CCase cases[] = {
+        {"a named user and group", kNamed, ""},
+        {"a named user and group, and the folder's default", kNamed, kDefault},
+        {"no list, and the folder's default", "", kDefault},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        fs::create_directory("folder");
+        if (!c.folder.empty()) {
+            ASSERT_EQ(setxattr("folder", "system.posix_acl_default", c.folder.data(), c.folder.size(), 0), 0)
+                << std::strerror(errno);
+        }
+        const std::string file = "folder/labels.xml";
+        std::ofstream(file) << kOld;
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        if (!c.list.empty()) {
+            ASSERT_EQ(setxattr(file.c_str(), "system.posix_acl_access", c.list.data(), c.list.size(), 0), 0);
+        } else {
+            removexattr(file.c_str(), "system.posix_acl_access");
+        }
+        ASSERT_EQ(setxattr(file.c_str(), "user.comment", "kept", 4, 0), 0);
+        const std::string listBefore = attributeOf(file, "system.posix_acl_access");
+        const mode_t nModeBefore = statOf(file).st_mode & 07777;
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(write(file, kNew, &error, &warning, {true, false})) << error;
+        EXPECT_EQ(warning, "");
+        EXPECT_EQ(xmltest::readFile(file), kNew);
+        EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), listBefore);
+        EXPECT_EQ(statOf(file).st_mode & 07777, nModeBefore);
+        EXPECT_EQ(attributeOf(file, "user.comment"), "kept");
+        EXPECT_EQ(entriesOf("folder"), std::set<std::string>{"labels.xml"});
+        fs::remove_all("folder");
     }
 }
 
@@ -399,6 +500,54 @@ TEST(FileWritePosix, AReadOnlyFileIsRefusedEvenToRoot) {
     EXPECT_FALSE(write("labels.xml", kNew, &error, &warning));
     EXPECT_EQ(error, "labels.xml: is read-only; --force replaces it all the same");
     EXPECT_EQ(xmltest::readFile("labels.xml"), kOld);
+}
+
+// A temporary file is removed by the next write of its file only when it is
+// provably one that a killed write left: named PID-HEX as a write names its
+// own, beside that file, a regular file of this user, of a process that no
+// longer runs, and locked by nobody.
+TEST(FileWritePosix, OnlyATemporaryFileThatAKilledWriteLeftIsRemoved) {
+    xmltest::CScratchDir dir;
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string ofDead = std::to_string(dead);
+    const std::string ofLive = std::to_string(getppid());
+    struct CCase {
+        std::string name;
+        bool bRemoved;
+    };
+    const CCase cases[] = {
+        {".labels.xml.labeltool-" + ofDead + "-0123456789ab", true},
+        {".labels.xml.labeltool-" + ofLive + "-0123456789ab", false},    // its process runs
+        {".labels.xml.labeltool-" + ofDead + "-0123456789a", false},     // not a name a write gives
+        {".labels.xml.labeltool-" + ofDead + "-0123456789AB", false},
+        {".labels.xml.labeltool-x" + ofDead + "-0123456789ab", false},
+        {".other.xml.labeltool-" + ofDead + "-0123456789ab", false},     // another file's
+        {".labels.xml.labeltool-" + ofDead + "-aaaaaaaaaaaa", false},    // a link (below)
+        {".labels.xml.labeltool-" + ofDead + "-bbbbbbbbbbbb", false},    // locked (below)
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("labels.xml", kOld);
+        if (c.name.find("aaaa") != std::string::npos) {
+            dir.write("kept.txt", "kept");
+            fs::create_symlink("kept.txt", c.name);
+        } else {
+            dir.write(c.name, kOld);
+        }
+        const int fdLocked = c.name.find("bbbb") != std::string::npos ? open(c.name.c_str(), O_RDONLY) : -1;
+        if (fdLocked >= 0) ASSERT_EQ(flock(fdLocked, LOCK_EX), 0);
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(write("labels.xml", kNew, &error, &warning)) << error;
+        if (fdLocked >= 0) close(fdLocked);
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.name)), !c.bRemoved);
+        EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+        fs::remove(c.name);
+        fs::remove("kept.txt");
+    }
 }
 
 TEST(FileWritePosix, TheTemporaryNameIsTakenOnlyWhenNothingIsThere) {

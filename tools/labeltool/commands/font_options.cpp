@@ -1,11 +1,12 @@
 #include "commands/font_options.hpp"
 
-#include "commands/command.hpp"
+#include "exit_status.hpp"
 #include "system/inputs.hpp"
 
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace labeltool {
 

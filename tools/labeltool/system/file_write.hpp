@@ -77,7 +77,10 @@ struct CWriteOptions {
 //
 // SIGINT and SIGTERM (Ctrl+C, Ctrl+Break and closing the console on
 // Windows) during the write remove the temporary file before the process
-// ends as it would have. One write at a time in a process.
+// ends as it would have. On POSIX the temporary file that a write killed
+// outright left (its name carries the writer's process, which no longer
+// runs) is removed by the next write of the same file. One write at a time
+// in a process.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, const CWriteOptions& options,
                          std::string* pError, std::string* pWarning = nullptr);
 

@@ -1,6 +1,7 @@
 // Writing a file on POSIX systems: the temporary file is created with
 // O_EXCL beside the file that the target's chain of symbolic links ends at,
-// owner-only until it has the target's owner, group and mode, synced,
+// owner-only until it has the target's owner, group, extended attributes
+// (its access control list among them) and mode, synced,
 // renamed over that file, and the directory synced. SIGINT and SIGTERM
 // unlink it while it exists. A write of a file the command read holds an
 // flock on the target from its last look at it until the rename, and
@@ -8,16 +9,21 @@
 #include "system/file_write.hpp"
 #include "system/file_write_seam.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace labeltool {
 
@@ -138,6 +144,52 @@ bool readLink(const std::string& path, std::string* pLink) {
     }
 }
 
+// The start of the temporary files' names beside the file at path.
+std::string temporaryPrefix(const std::string& path) {
+    return "." + nameOf(path).substr(0, kNameBytes) + ".labeltool-";
+}
+
+// Removes the temporary files that writes of the file at path left when
+// they were killed (SIGKILL, a crash), each provably one: named as this
+// write names its own, PID-HEX, a regular file of this user whose process
+// no longer runs, and locked by nobody (a write locks its temporary file
+// while it writes it).
+void removeLeftTemporaryFiles(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const std::string prefix = temporaryPrefix(path);
+    DIR* pDirectory = opendir(directory.c_str());
+    if (pDirectory == nullptr) return;
+    while (const dirent* pEntry = readdir(pDirectory)) {
+        const std::string name = pEntry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t nDash = rest.find('-');
+        if (nDash == 0 || nDash == std::string::npos || nDash > 10 || rest.size() - nDash - 1 != 12 ||
+            rest.find_first_not_of("0123456789") != nDash ||
+            rest.find_first_not_of("0123456789abcdef", nDash + 1) != std::string::npos) {
+            continue;
+        }
+        const long long nPid = std::strtoll(rest.c_str(), nullptr, 10);
+        if (nPid <= 0 || nPid > INT_MAX || nPid == getpid() || kill(static_cast<pid_t>(nPid), 0) == 0 ||
+            errno != ESRCH) {
+            continue;
+        }
+        const std::string file = directory + "/" + name;
+        const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named {};
+            if (lstat(file.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+                unlink(file.c_str());
+            }
+        }
+        close(fd);
+    }
+    closedir(pDirectory);
+}
+
 // One write: the temporary file from its creation to its rename.
 class CWrite {
 public:
@@ -156,6 +208,7 @@ private:
     bool resolve(std::string* pError);
     bool create(std::string* pError);
     void keepOwnerAndMode(std::string* pWarning);
+    void keepAttributes(mode_t* pMode, std::string* pWarning);
     bool writeAll(std::string_view bytes, std::string* pError);
     bool lockUnchanged(std::string* pError);
     bool replace(std::string* pError);
@@ -205,17 +258,23 @@ bool CWrite::resolve(std::string* pError) {
 }
 
 bool CWrite::create(std::string* pError) {
-    const std::string prefix = directoryOf(m_final) + "/." + nameOf(m_final).substr(0, kNameBytes) + ".labeltool-";
+    const std::string prefix = directoryOf(m_final) + "/" + temporaryPrefix(m_final);
     // Owner-only until it has the target's owner, group and mode; a new
     // file as the umask makes it.
     const mode_t nMode = m_bExists ? (m_target.st_mode & S_IRWXU) : 0666;
     for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {
-        std::string candidate = prefix + temporarySuffix(nAttempt);
+        // The writer's process in the name, so that the next write of the
+        // file can tell a temporary file that a killed write left.
+        std::string candidate = prefix + (writeSeam().m_name ? std::string() : std::to_string(getpid()) + "-") +
+                                temporarySuffix(nAttempt);
         const CSignalBlock block;
         const int fd = seamed(EWriteCall::kCreate, [&] {
             return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
         });
         if (fd >= 0) {
+            // Held until it is closed: a temporary file in use (a writer in
+            // another PID namespace too) is never taken for a left one.
+            flock(fd, LOCK_EX | LOCK_NB);
             m_fd = fd;
             m_temporary = std::move(candidate);
             g_szInFlight.store(m_temporary.c_str());
@@ -252,6 +311,7 @@ void CWrite::keepOwnerAndMode(std::string* pWarning) {
     // After the owner, which clears the set-ID bits.
     mode_t nMode = m_target.st_mode & 07777;
     if (!bGroupKept) nMode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+    keepAttributes(&nMode, pWarning);
     if (fchmod(m_fd, nMode) != 0) {
         const int nError = errno;
         if (!pWarning->empty()) *pWarning += "; ";
@@ -271,6 +331,87 @@ int writePieces(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(nWritten));
     }
     return 0;
+}
+
+// The POSIX access control list as the kernel keeps it in an extended
+// attribute: a version, then entries of a tag, permissions and an ID.
+const char kAccessList[] = "system.posix_acl_access";
+constexpr std::size_t kListHeader = 4;
+constexpr std::size_t kListEntry = 8;
+constexpr unsigned kTagGroupObject = 0x04;
+
+// The permissions of the list's owning-group entry (rwx as 07), or -1.
+int owningGroupRights(const std::string& list) {
+    for (std::size_t i = kListHeader; i + kListEntry <= list.size(); i += kListEntry) {
+        const unsigned nTag = static_cast<unsigned char>(list[i]) | static_cast<unsigned char>(list[i + 1]) << 8;
+        if (nTag == kTagGroupObject) return static_cast<unsigned char>(list[i + 2]) & 07;
+    }
+    return -1;
+}
+
+// The value of an extended attribute of path, or false (errno set).
+bool attributeOf(const std::string& path, const char* szName, std::string* pValue) {
+    for (int nTry = 0; nTry < 4; ++nTry) {
+        const ssize_t nSize = getxattr(path.c_str(), szName, nullptr, 0);
+        if (nSize < 0) return false;
+        pValue->assign(static_cast<std::size_t>(nSize), '\0');
+        const ssize_t nRead = getxattr(path.c_str(), szName, pValue->data(), pValue->size());
+        if (nRead >= 0) {
+            pValue->resize(static_cast<std::size_t>(nRead));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+    return false;
+}
+
+// The target's extended attributes on the temporary file: user attributes,
+// and the access control list, which holds rights the mode does not show
+// (with a list, the mode's group bits are its mask: copied alone they would
+// give the owning group the mask's rights). An attribute that cannot be
+// kept is said; a list that cannot be kept leaves the owning group no more
+// than its own entry gave it. The list the directory's default gave the
+// new file is taken away where the target had none.
+void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
+    std::vector<char> names;
+    for (int nTry = 0; nTry < 4; ++nTry) {
+        const ssize_t nSize = listxattr(m_final.c_str(), nullptr, 0);
+        if (nSize <= 0) break;
+        names.assign(static_cast<std::size_t>(nSize), '\0');
+        const ssize_t nListed = listxattr(m_final.c_str(), names.data(), names.size());
+        if (nListed >= 0) {
+            names.resize(static_cast<std::size_t>(nListed));
+            break;
+        }
+        names.clear();
+        if (errno != ERANGE) break;
+    }
+    bool bList = false;
+    std::string notKept;
+    int nNotKept = 0;
+    for (std::size_t i = 0; i < names.size();) {
+        const char* szName = names.data() + i;
+        i += std::strlen(szName) + 1;
+        std::string value;
+        if (!attributeOf(m_final, szName, &value)) continue;
+        const bool bIsList = std::strcmp(szName, kAccessList) == 0;
+        bList = bList || bIsList;
+        if (fsetxattr(m_fd, szName, value.data(), value.size(), 0) == 0) continue;
+        nNotKept = errno;
+        notKept += (notKept.empty() ? "" : ", ") + std::string(szName);
+        if (bIsList) {
+            const int nGroup = owningGroupRights(value);
+            const mode_t nGroupBits = nGroup < 0 ? 0 : static_cast<mode_t>(nGroup) << 3;
+            *pMode = (*pMode & ~static_cast<mode_t>(S_IRWXG)) | (*pMode & nGroupBits);
+        }
+    }
+    if (!bList) fremovexattr(m_fd, kAccessList);
+    if (notKept.empty()) return;
+    if (!pWarning->empty()) *pWarning += "; ";
+    *pWarning += writeFailure(m_path, "written, but its extended attributes " + notKept +
+                                          " could not be kept (an access control list not kept leaves the owning "
+                                          "group its own rights only)",
+                              reason(nNotKept));
 }
 
 bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
@@ -418,6 +559,7 @@ bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarn
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (const int fd = standardStreamAt(m_path); fd >= 0) return writeToStream(fd, bytes, pError);
     if (!resolve(pError)) return false;
+    removeLeftTemporaryFiles(m_final);
     const CSignalGuard guard;
     if (!create(pError)) return false;
     keepOwnerAndMode(pWarning);
