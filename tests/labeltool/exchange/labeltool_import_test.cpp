@@ -126,6 +126,15 @@ const std::vector<XliffCase> kXliffCases = {
     {"NotALabelId", xliff("<trans-unit id=\"two\"><source>Close</source>" + kFermer + "</trans-unit>\n"), 1,
      "xf: line 3: trans-unit id \"two\" is not a label ID; not taken", "Close"},
     {"ForeignElementPassedOver", xliff(unit2(kFermer + "<x:note xmlns:x=\"urn:x\">aside</x:note>")), 0, "", "Fermer"},
+    {"Utf8MarkUtf8Declared", "\xEF\xBB\xBF" + xliff(unit2(kFermer)), 0, "", "Fermer"},
+    {"Utf8MarkOtherDeclared",
+     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + kOpen + unit2(kFermer) + kClose, 1,
+     "xf:1:2: the file begins with UTF-8's byte order mark and declares encoding=\"ISO-8859-1\": the two contradict",
+     "Close"},
+    {"Utf16Po",
+     utf16le("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\nmsgctxt \"2\"\n"
+             "msgid \"Close\"\nmsgstr \"Fermer\"\n"),
+     1, "xf:1: UTF-16 text (by its byte order mark); PO files are read in UTF-8", "Close"},
     {"Utf16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kOpen + unit2(kFermer) + kClose), 0, "",
      "Fermer"},
 };

@@ -93,7 +93,9 @@ const std::vector<CCase>& cases() {
         {"header without charset: UTF-8",
          "msgid \"\"\nmsgstr \"Project-Id-Version: x\\n\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xC3\xA9\"\n",
          "[1] a => \xC3\xA9\n", nullptr, "msgfmt 0.22 and later need the charset to convert from"},
-        {"empty text", "", "", "msgfmt -c requires a header"},
+        // No header and no entry is no PO file (an empty export, a file
+        // truncated): refused, as msgfmt -c refuses it.
+        {"empty text", "", "error: 1: no PO header and no entry: an empty file, or one of comments only"},
         {"ISO-8859-1, raw and escaped", header("ISO-8859-1") + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xD6" "ffnen \\326\xFF\"\n",
          "[1] a => \xC3\x96" "ffnen \xC3\x96\xC3\xBF\n"},
         {"latin1, as a lower-case alias", header("latin1") + "msgctxt \"1\"\nmsgid \"\xE9\"\nmsgstr \"\xA4\"\n",
@@ -121,6 +123,21 @@ const std::vector<CCase>& cases() {
         {"UTF-16", std::string("\xFF\xFEm\0s\0g\0", 8),
          "error: 1: UTF-16 text (by its byte order mark); PO files are read in UTF-8 or the 8-bit charset their header "
          "declares"},
+        {"UTF-16 without a byte order mark", std::string("m\0s\0g\0", 6),
+         "error: 1: UTF-16 text (by its NUL bytes beside ASCII ones); PO files are read in UTF-8 or the 8-bit charset "
+         "their header declares"},
+        {"UTF-16BE without a byte order mark", std::string("\0m\0s\0g", 6),
+         "error: 1: UTF-16 text (by its NUL bytes beside ASCII ones); PO files are read in UTF-8 or the 8-bit charset "
+         "their header declares"},
+        {"comments only", "# a translator's comment\n#. an extracted one\n",
+         "error: 1: no PO header and no entry: an empty file, or one of comments only"},
+        {"CR line ends", "msgid \"\"\rmsgstr \"\"\r\"Content-Type: text/plain; charset=UTF-8\\n\"\r\rmsgctxt \"1\"\r"
+                         "msgid \"a\"\rmsgstr \"b\"\r",
+         "error: 1: a CR alone ends a line; PO files end lines with LF or CR LF: convert the line ends",
+         "msgfmt reads a CR alone as white space"},
+        {"a CR alone within CR LF line ends", kUtf8 + "msgctxt \"1\"\r\nmsgid \"a\"\rmsgstr \"b\"\r\n",
+         "error: 5: a CR alone ends a line; PO files end lines with LF or CR LF: convert the line ends",
+         "msgfmt reads a CR alone as white space"},
         {"US-ASCII header, UTF-8 text", header("US-ASCII") + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xC3\xA9\"\n",
          "error: 6: msgstr holds byte 0xC3, which is not US-ASCII (the charset the header declares on line 2)"},
         {"a byte Windows-1252 leaves undefined", header("CP1252") + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"x\x81\"\n",
@@ -164,6 +181,10 @@ const std::vector<CCase>& cases() {
         {"invalid escape \\?", kUtf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\\?\"\n", "error: 6: invalid escape \\?"},
         {"hexadecimal escape beyond a byte", kUtf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\x141\"\n",
          "error: 6: the escape \\x141... is more than a byte", "msgfmt keeps the low byte"},
+        {"octal escape beyond a byte", kUtf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\777\"\n",
+         "error: 6: the escape \\777 is more than a byte (\\377 at most)", "msgfmt keeps the low byte"},
+        {"octal escape of the last byte", kUtf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\303\\251\"\n",
+         "[1] a => \xC3\xA9\n"},
         {"string without its closing quote", kUtf8 + "msgctxt \"1\"\nmsgid \"a\nmsgstr \"b\"\n",
          "error: 5: the string has no closing quote on its line"},
         {"junk after a string", kUtf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\" junk\n",

@@ -131,7 +131,19 @@ void takePoMessage(const CPoMessage& m, const CGive& give, CProblems* pProblems)
 // Whether bytes begin as XML does (markup after white space, in UTF-8 or
 // UTF-16), where a PO file begins with a comment or a keyword.
 bool startsAsXml(const std::string& bytes) {
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return true;
+    // UTF-16 by its byte order mark: XML when its first character after
+    // white space is '<' (a PO file in UTF-16 goes to the PO reader, which
+    // names the encoding).
+    const bool bLittle = bytes.compare(0, 2, "\xFF\xFE") == 0;
+    if (bLittle || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const unsigned nUnit = bLittle ? static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8
+                                           : static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]);
+            if (nUnit == ' ' || nUnit == '\t' || nUnit == '\r' || nUnit == '\n') continue;
+            return nUnit == '<';
+        }
+        return true;
+    }
     if (bytes.compare(0, 2, std::string("<\0", 2)) == 0 || bytes.compare(0, 2, std::string("\0<", 2)) == 0) return true;
     std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     nStart = bytes.find_first_not_of(" \t\r\n", nStart);

@@ -456,6 +456,7 @@ public:
 
     bool line(const std::string& text, std::size_t nBegin, std::size_t nEnd, std::size_t nLine);
     bool end(std::size_t nLine);
+    bool hasHeader() const { return m_nHeaderLine != 0; }
 
 private:
     // Where the tokens of a line belong: an entry's own lines, #~ lines, or
@@ -561,8 +562,13 @@ bool CPoSyntax::tokens(const std::string& text, std::size_t nPos, std::size_t nE
                     default: {
                         if (d < '0' || d > '7') return fail(std::string("invalid escape \\") + d);
                         unsigned nValue = static_cast<unsigned>(d - '0');
+                        const std::size_t nFirst = nPos;
                         for (int i = 0; i < 2 && nPos + 1 < nEnd && text[nPos + 1] >= '0' && text[nPos + 1] <= '7'; ++i) {
                             nValue = nValue * 8 + static_cast<unsigned>(text[++nPos] - '0');
+                        }
+                        if (nValue > 0xFF) {
+                            return fail("the escape \\" + text.substr(nFirst, nPos + 1 - nFirst) +
+                                        " is more than a byte (\\377 at most)");
                         }
                         bytes += static_cast<char>(nValue);
                     }
@@ -740,6 +746,18 @@ bool CPoSyntax::end(std::size_t nLine) {
 }
 
 
+// False, with the line, when a CR alone ends a line within the bytes from
+// nBegin to nEnd (classic Mac OS's line ends, which a PO file's reader would
+// take for one line): only one just before the LF is part of a line end.
+bool crLineEnds(const std::string& text, std::size_t nBegin, std::size_t nEnd, std::size_t nLine,
+                std::string* pError) {
+    const void* pCr = std::memchr(text.data() + nBegin, '\r', nEnd - nBegin);
+    if (pCr == nullptr || (static_cast<const char*>(pCr) == text.data() + nEnd - 1 && nEnd < text.size())) return true;
+    *pError = std::to_string(nLine) + ": a CR alone ends a line; PO files end lines with LF or CR LF: convert the "
+                                      "line ends";
+    return false;
+}
+
 }  // namespace
 
 bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError) {
@@ -758,12 +776,20 @@ bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>&
     };
     while (text.size() < 3 && !bEnd) readPiece();
     const bool bBom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
-        *pError = "1: UTF-16 text (by its byte order mark); PO files are read in UTF-8 or the 8-bit charset "
-                  "their header declares";
+    const char* szUtf16 = text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ? "its byte order mark"
+                          : text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0')  ? "its NUL bytes beside ASCII ones"
+                                                                                        : nullptr;
+    if (szUtf16 != nullptr) {
+        *pError = std::string("1: UTF-16 text (by ") + szUtf16 +
+                  "); PO files are read in UTF-8 or the 8-bit charset their header declares";
         return false;
     }
-    CTaker taker(bBom, take, pError);
+    bool bAnything = false;
+    const std::function<void(CPoMessage&&)> taken = [&](CPoMessage&& m) {
+        bAnything = true;
+        take(std::move(m));
+    };
+    CTaker taker(bBom, taken, pError);
     CPoSyntax syntax(&taker, pError);
     std::size_t nLine = 0;
     std::size_t nBegin = bBom ? 3 : 0;
@@ -771,6 +797,7 @@ bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>&
     for (;;) {
         std::size_t nEnd = text.find('\n', nSought);
         if (nEnd != std::string::npos) {
+            if (!crLineEnds(text, nBegin, nEnd, nLine + 1, pError)) return false;
             if (!syntax.line(text, nBegin, nEnd, ++nLine)) return false;
             nBegin = nSought = nEnd + 1;
             continue;
@@ -781,8 +808,16 @@ bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>&
         nSought = text.size();
         readPiece();
     }
-    if (nBegin < text.size() && !syntax.line(text, nBegin, text.size(), ++nLine)) return false;
-    return syntax.end(nLine);
+    if (nBegin < text.size() && (!crLineEnds(text, nBegin, text.size(), nLine + 1, pError) ||
+                                 !syntax.line(text, nBegin, text.size(), ++nLine))) {
+        return false;
+    }
+    if (!syntax.end(nLine)) return false;
+    if (!bAnything && !syntax.hasHeader()) {
+        *pError = "1: no PO header and no entry: an empty file, or one of comments only";
+        return false;
+    }
+    return true;
 }
 
 bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>& take, std::string* pError) {

@@ -9,6 +9,7 @@
 
 #include <expat.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -62,7 +63,19 @@ public:
         XML_SetCharacterDataHandler(m_parser, onText);
         XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
         XML_SetUnknownEncodingHandler(m_parser, onUnknownEncoding, this);
-        if (parseAllPieces(m_parser, read)) {
+        XML_SetXmlDeclHandler(m_parser, onDeclaration);
+        // Whether the file begins with UTF-8's byte order mark, which the
+        // declaration must not contradict.
+        std::size_t nSeen = 0;
+        const CReadBytes noted = [&](char* p, std::size_t n) {
+            const std::size_t nRead = read(p, n);
+            for (std::size_t i = 0; i < nRead && nSeen < 3; ++i, ++nSeen) {
+                static const unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+                m_bUtf8Mark = static_cast<unsigned char>(p[i]) == kMark[nSeen] && (nSeen == 0 || m_bUtf8Mark);
+            }
+            return nRead;
+        };
+        if (parseAllPieces(m_parser, noted)) {
             if (m_bSawRoot) return true;
             *pError = "not an XLIFF file";
             return false;
@@ -91,6 +104,15 @@ private:
     static void XMLCALL onText(void* pData, const XML_Char* s, int nLength) { self(pData).text(s, nLength); }
     static void XMLCALL onDoctype(void* pData, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         self(pData).stop("a DOCTYPE declaration is not read in XLIFF 1.2");
+    }
+    static void XMLCALL onDeclaration(void* pData, const XML_Char*, const XML_Char* szEncoding, int) {
+        CXliffParser& parser = self(pData);
+        if (!parser.m_bUtf8Mark || szEncoding == nullptr) return;
+        std::string name = szEncoding;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "utf-8" || name == "utf8") return;
+        parser.stop("the file begins with UTF-8's byte order mark and declares encoding=\"" +
+                    std::string(szEncoding) + "\": the two contradict; save it as UTF-8 and declare UTF-8");
     }
     static int XMLCALL onUnknownEncoding(void* pData, const XML_Char* szName, XML_Encoding*) {
         self(pData).m_unknownEncoding = szName;
@@ -268,6 +290,7 @@ private:
     bool m_bLocationSeen = false; // the unit's first location has begun
     bool m_bPoHeaderSeen = false; // in this file, a PO header unit has ended
     bool m_bSawRoot = false;
+    bool m_bUtf8Mark = false;   // the file began with UTF-8's byte order mark
     std::string m_error;
     XML_Size m_nStopLine = 0;
     XML_Size m_nStopColumn = 0;
