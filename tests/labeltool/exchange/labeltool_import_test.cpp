@@ -330,9 +330,83 @@ TEST_P(ImportAllOrNothing, WritesEveryUnitOrNone) {
 INSTANTIATE_TEST_SUITE_P(Labeltool, ImportAllOrNothing, ::testing::ValuesIn(kImportCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
 
+// A unit that only repeats its label's own text, though longer than the host
+// shows, never blocks an import: the other units are taken, and the check
+// of the result reports the long text as it would without the import. A
+// long text that differs is refused, and with it the import.
+TEST(ImportLongText, ARepeatOfTheLabelsOwnTextNeverBlocksTheImport) {
+    const std::string kLong = repeat("x", 120);
+    const std::string before = translation(
+        "<Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">" + kLong + "</Lang>",
+        "<Lang id=\"2\" x-source=\"Close\" x-state=\"new\">Close</Lang>");
+    for (const bool bSame : {true, false}) {
+        SCOPED_TRACE(bSame ? "the label's own text" : "another long text");
+        xmltest::CScratchDir dir;
+        dir.write("fr.xml", before);
+        dir.write("xf", xliff(unit(1, "Open", bSame ? kLong : kLong + "y") + unit(2, "Close", "Fermer")));
+        const CRun imported = runTool({"import", "fr.xml", "xf"});
+        const std::string after = xmltest::readFile(dir.path() / "fr.xml");
+        EXPECT_EQ(imported.m_nCode, 1) << imported.m_err;
+        if (bSame) {
+            EXPECT_EQ(imported.m_err.find("UTF-16 units and the host shows at most"), std::string::npos)
+                << imported.m_err;
+            EXPECT_NE(imported.m_out.find("1 text taken"), std::string::npos) << imported.m_out;
+            EXPECT_EQ(after, translation("<Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">" + kLong + "</Lang>",
+                                         "<Lang id=\"2\" x-source=\"Close\" x-state=\"translated\">Fermer</Lang>"));
+        } else {
+            EXPECT_NE(imported.m_err.find("label ID 1: the text has 121 UTF-16 units"), std::string::npos)
+                << imported.m_err;
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 // The base text a label was made from is the base's: a PO msgid that a tool
 // altered is refused, and a label without a record does not get the
 // exchange file's.
+// Every XLIFF file that export writes is one that its import reads back to
+// the same bytes; a text that XML 1.0 has no place for (a C0 control but
+// TAB, LF and CR; U+FFFE, U+FFFF) is refused by export, naming the label,
+// where a broken file was written with exit 0.
+TEST(ExportXliff, WritesOnlyWhatItsImportReadsBack) {
+    struct CCase {
+        const char* szName;
+        std::string text;       // the translation's text of label 1, as UTF-8 in the file
+        const char* szRefusal;  // what export says, or null when it writes
+    };
+    const CCase cases[] = {
+        {"a tab and a line break", "Ou\tvr\nir", nullptr},
+        {"U+0001", "Ou\x01vrir", "label ID 1: its translation holds U+0001"},
+        {"U+001F", "Ouvrir\x1F", "label ID 1: its translation holds U+001F"},
+        {"U+001B, an escape", "\x1B[1mOuvrir", "label ID 1: its translation holds U+001B"},
+        {"U+FFFE", "Ouvrir\xEF\xBF\xBE", "label ID 1: its translation holds U+FFFE"},
+        {"U+FFFF", "Ouv\xEF\xBF\xBFrir", "label ID 1: its translation holds U+FFFF"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        xmltest::CScratchDir dir;
+        dir.write("en.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SingleLang>\n"
+                            "  <Lang id=\"1\">Open</Lang>\n  <Lang id=\"2\">Close</Lang>\n</SingleLang>\n");
+        const std::string translation = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SingleLang>\n"
+                                        "  <Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">" + c.text +
+                                        "</Lang>\n  <Lang id=\"2\" x-source=\"Close\" x-state=\"new\">Close</Lang>\n"
+                                        "</SingleLang>\n";
+        dir.write("fr.xml", translation);
+        const CRun exported = runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "fr.xlf"});
+        if (c.szRefusal != nullptr) {
+            EXPECT_EQ(exported.m_nCode, 1) << exported.m_err;
+            EXPECT_NE(exported.m_err.find(c.szRefusal), std::string::npos) << exported.m_err;
+            EXPECT_NE(exported.m_err.find("fr.xlf: not written"), std::string::npos) << exported.m_err;
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / "fr.xlf"));
+            continue;
+        }
+        ASSERT_EQ(exported.m_nCode, 0) << exported.m_err;
+        const CRun imported = runTool({"import", "fr.xml", "fr.xlf"});
+        EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), translation);
+    }
+}
+
 TEST(ImportSource, IsNeverTakenFromTheExchangeFile) {
     xmltest::CScratchDir dir;
     const std::string before = translation("<Lang id=\"1\" x-source=\"\xC3\x96" "ffnen\">Open</Lang>",

@@ -82,6 +82,15 @@ int runExport(CInputs& inputs, const COptions& o, std::ostream& out, std::ostrea
     if (!file.read(inputs, translation, &error, false, &progress)) return readFailure(err, file, error);
     const std::vector<CExported> all = exported(baseFile, file, o.m_only);
     const CLanguages languages = languagesOf(file, o.m_languages);
+    // Never a file that its own import would refuse.
+    if (o.m_format == "xliff") {
+        const std::vector<std::string> unfit = xliffUnfit(all);
+        for (const std::string& problem : unfit) err << "labeltool: " << problem << "\n";
+        if (!unfit.empty()) {
+            return fail(err, output + ": not written: " + std::to_string(unfit.size()) +
+                                 (unfit.size() == 1 ? " label's text" : " labels' texts") + " cannot be held in XLIFF");
+        }
+    }
     const std::string bytes = o.m_format == "po"
                                   ? poText(poMessages(base, translation, all), poHeader(base, languages))
                                   : xliffText(base, translation, languages, all);

@@ -87,7 +87,10 @@ public:
         if (pLabel != nullptr) m_pAnchor = pLabel;
         if (unit.m_eState == EUnitState::kUntranslated) return;
         const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
-        if (unit.m_text.size() > kHostUnits) {
+        // A unit that repeats the label's own text changes no text: one
+        // too long for the host is the check's to report, never a reason to
+        // refuse the rest.
+        if (unit.m_text.size() > kHostUnits && (pLabel == nullptr || pLabel->m_text != unit.m_text)) {
             m_problems.m_refused.push_back(labelName() + ": the text has " + std::to_string(unit.m_text.size()) +
                                            " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
                                            "; not taken: " + escapedText(unit.m_text));

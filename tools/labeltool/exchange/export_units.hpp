@@ -23,6 +23,12 @@ struct CExported {
     std::u16string m_previous;
 };
 
+// What XLIFF 1.2 cannot hold of the units' texts, one problem a line ("label
+// ID 5: its source holds U+0001, ..."): characters that XML 1.0 has no place
+// for (the C0 controls but TAB, LF and CR; U+FFFE, U+FFFF), which no reader
+// would read back. Empty when every text fits.
+std::vector<std::string> xliffUnfit(const std::vector<CExported>& all);
+
 // The file element names the languages; a source language not known is
 // "und" (undetermined), as the attribute is required.
 std::string xliffText(const std::string& base, const std::string& translation, const CLanguages& languages,
