@@ -126,6 +126,15 @@ const std::vector<XliffCase> kXliffCases = {
     {"NotALabelId", xliff("<trans-unit id=\"two\"><source>Close</source>" + kFermer + "</trans-unit>\n"), 1,
      "xf: line 3: trans-unit id \"two\" is not a label ID; not taken", "Close"},
     {"ForeignElementPassedOver", xliff(unit2(kFermer + "<x:note xmlns:x=\"urn:x\">aside</x:note>")), 0, "", "Fermer"},
+    {"SourceWithInlineMarkup",
+     xliff("<trans-unit id=\"2\"><source>Cl<g id=\"1\">ose</g></source>" + kFermer + "</trans-unit>\n"), 1,
+     "xf: line 3: label ID 2: inline markup in the source, which is no label text, so its target cannot be held to "
+     "the source the translation records; not taken",
+     "Close"},
+    {"NoSource", xliff("<trans-unit id=\"2\">" + kFermer + "</trans-unit>\n"), 1,
+     "xf: line 3: label ID 2: the trans-unit has no source, so its target", "Close"},
+    {"SourceWithInlineMarkupUntranslated",
+     xliff("<trans-unit id=\"2\"><source>Cl<g id=\"1\">ose</g></source><target/></trans-unit>\n"), 0, "", "Close"},
     {"Utf8MarkUtf8Declared", "\xEF\xBB\xBF" + xliff(unit2(kFermer)), 0, "", "Fermer"},
     {"Utf8MarkOtherDeclared",
      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + kOpen + unit2(kFermer) + kClose, 1,
@@ -329,6 +338,40 @@ TEST_P(ImportAllOrNothing, WritesEveryUnitOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(Labeltool, ImportAllOrNothing, ::testing::ValuesIn(kImportCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
+
+// A PO string's escapes can give a text that XML has no place for: import
+// refuses it, naming the label, and writes nothing, where the translation
+// was written with only the check's warning; a tab and a line break are
+// taken.
+TEST(ImportPo, ATextThatXmlCannotHoldIsRefused) {
+    struct CCase {
+        const char* szEscaped;   // the msgstr as written in the PO file
+        const char* szRefusal;   // null: taken
+    };
+    const CCase cases[] = {
+        {"Fer\\tmer\\n", nullptr},
+        {"Fer\\001mer", "label ID 2: the text holds U+0001, which XML does not allow"},
+        {"Fer\\x1fmer", "label ID 2: the text holds U+001F, which XML does not allow"},
+        {"Fermer\\a", "label ID 2: the text holds U+0007, which XML does not allow"},
+        {"Fer\xEF\xBF\xBEmer", "label ID 2: the text holds U+FFFE, which XML does not allow"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szEscaped);
+        xmltest::CScratchDir dir;
+        dir.write("fr.xml", kTranslation);
+        dir.write("fr.po", std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                       "msgctxt \"2\"\nmsgid \"Close\"\nmsgstr \"") + c.szEscaped + "\"\n");
+        const CRun imported = runTool({"import", "fr.xml", "fr.po"});
+        if (c.szRefusal == nullptr) {
+            EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+            EXPECT_EQ(runTool({"get", "fr.xml", "2"}).m_out, "Fer\tmer\n\n");
+            continue;
+        }
+        EXPECT_EQ(imported.m_nCode, 1) << imported.m_err;
+        EXPECT_NE(imported.m_err.find(c.szRefusal), std::string::npos) << imported.m_err;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), kTranslation);
+    }
+}
 
 // A unit that only repeats its label's own text, though longer than the host
 // shows, never blocks an import: the other units are taken, and the check

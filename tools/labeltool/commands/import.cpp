@@ -7,6 +7,7 @@
 #include "check/label_check.hpp"
 #include "check/message_text.hpp"
 #include "exchange/exchange_format.hpp"
+#include "exchange/export_units.hpp"
 #include "exchange/import_units.hpp"
 #include "label_file/label_file.hpp"
 #include "label_file/read_back.hpp"
@@ -94,6 +95,15 @@ public:
             m_problems.m_refused.push_back(labelName() + ": the text has " + std::to_string(unit.m_text.size()) +
                                            " UTF-16 units and the host shows at most " + std::to_string(kHostUnits) +
                                            "; not taken: " + escapedText(unit.m_text));
+            return;
+        }
+        // Never a translation that other XML tools refuse: a text that XML
+        // has no place for (which a PO string's escapes can give).
+        const char16_t cUnfit = xmlUnfitCharacter(unit.m_text);
+        if (cUnfit != 0 && (pLabel == nullptr || pLabel->m_text != unit.m_text)) {
+            m_problems.m_refused.push_back(labelName() + ": the text holds " + codePointName(cUnfit) +
+                                           ", which XML does not allow (other XML tools would refuse the translation); "
+                                           "not taken: " + escapedText(unit.m_text));
             return;
         }
         if (pLabel == nullptr) {

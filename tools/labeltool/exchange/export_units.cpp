@@ -69,15 +69,21 @@ std::time_t exportTime() {
     return std::time(nullptr);
 }
 
-// The first character of text that XML 1.0 cannot hold, or 0.
-char16_t unfitForXml(const std::u16string& text) {
+}  // namespace
+
+char16_t xmlUnfitCharacter(const std::u16string& text) {
     for (const char16_t c : text) {
         if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF) return c;
     }
     return 0;
 }
 
-}  // namespace
+std::string codePointName(char16_t c) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string name = "U+";
+    for (int nShift = 12; nShift >= 0; nShift -= 4) name += kDigits[(c >> nShift) & 0xF];
+    return name;
+}
 
 std::vector<std::string> xliffUnfit(const std::vector<CExported>& all) {
     std::vector<std::string> problems;
@@ -85,12 +91,9 @@ std::vector<std::string> xliffUnfit(const std::vector<CExported>& all) {
         const std::pair<const char*, const std::u16string*> texts[] = {
             {"source", &e.m_pBase->m_text}, {"translation", &e.m_text}, {"previous source", &e.m_previous}};
         for (const auto& [szWhat, pText] : texts) {
-            if (const char16_t c = unfitForXml(*pText)) {
-                static const char kDigits[] = "0123456789ABCDEF";
-                std::string code = "U+";
-                for (int nShift = 12; nShift >= 0; nShift -= 4) code += kDigits[(c >> nShift) & 0xF];
+            if (const char16_t c = xmlUnfitCharacter(*pText)) {
                 problems.push_back("label ID " + std::to_string(e.m_pBase->m_nID) + ": its " + szWhat + " holds " +
-                                   code + ", which XLIFF 1.2 (XML 1.0) cannot hold; --format=po carries it");
+                                   codePointName(c) + ", which XLIFF 1.2 (XML 1.0) cannot hold; --format=po carries it");
                 break;
             }
         }

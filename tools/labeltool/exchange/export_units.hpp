@@ -29,6 +29,11 @@ struct CExported {
 // would read back. Empty when every text fits.
 std::vector<std::string> xliffUnfit(const std::vector<CExported>& all);
 
+// The first character of text that XML 1.0 has no place for, or 0; and its
+// name, "U+0001".
+char16_t xmlUnfitCharacter(const std::u16string& text);
+std::string codePointName(char16_t c);
+
 // The file element names the languages; a source language not known is
 // "und" (undetermined), as the attribute is required.
 std::string xliffText(const std::string& base, const std::string& translation, const CLanguages& languages,

@@ -97,6 +97,16 @@ void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems)
                                        "inline markup in a target is not a label text; not taken");
         return;
     }
+    // A text taken is held to the source the translation records: a unit
+    // whose source is no plain text, or that has none, cannot be.
+    if (unitState(u.m_state, u.m_target) != EUnitState::kUntranslated && !u.m_bHasSource) {
+        pProblems->m_refused.push_back(line() + label() +
+                                       (u.m_bSourceMarkup ? "inline markup in the source, which is no label text"
+                                                          : "the trans-unit has no source") +
+                                       ", so its target cannot be held to the source the translation records; "
+                                       "not taken");
+        return;
+    }
     const int nAttribute = u.m_bHasResname ? xmultilang::labelAttributeIndex(u.m_resname.c_str()) : -1;
     if (!u.m_target.empty() && untranslatedState(u.m_state)) {
         pProblems->m_notes.push_back("line " + std::to_string(u.m_nTargetLine) + ": " + label() +

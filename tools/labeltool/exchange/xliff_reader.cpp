@@ -250,6 +250,7 @@ private:
             case EFrame::kSource:
                 // A source with inline markup gives no text to compare with.
                 m_unit.m_bHasSource = false;
+                m_unit.m_bSourceMarkup = true;
                 m_unit.m_source.clear();
                 frame.m_eKind = EFrame::kInline;
                 break;

@@ -23,7 +23,8 @@ struct CXliffUnit {
     bool m_bHasResname = false;
     std::string m_resname;
     bool m_bTranslate = true;        // translate="no" on it or on the nearest group that says
-    bool m_bHasSource = false;
+    bool m_bHasSource = false;       // a source element, holding text alone
+    bool m_bSourceMarkup = false;    // the source holds an element (inline markup)
     std::string m_source;
     std::size_t m_nTargets = 0;      // <target> children (those of alt-trans not counted)
     int m_nTargetLine = 0;           // of the first target
