@@ -161,6 +161,16 @@ std::string joined(const std::vector<std::string>& words) {
     return text;
 }
 
+// The page's own account of the tool, beyond the one line of its NAME (the
+// --help summary) and the commands' own texts in COMMANDS.
+const char* const kDescription =
+    "labeltool tells whoever edits a label file, before it ships, what the host will make of it, and keeps "
+    "translations in step with their base. check reports every label that will not reach the host as written; "
+    "list and get show the texts as the library hands them out. init starts a translation from its base, merge "
+    "brings it up to date when the base changes, and diff and stats tell what is left to translate. export and "
+    "import exchange a translation with translators' tools as PO or XLIFF; pseudo makes a pseudo-translation to "
+    "try the host's screens with, and preview shows each text in the host's font at its budget.";
+
 }  // namespace
 
 void writeManualPage(const CLI::App& app, const std::string& version, std::ostream& out) {
@@ -179,7 +189,7 @@ void writeManualPage(const CLI::App& app, const std::string& version, std::ostre
         for (const CLI::Option* pArgument : positionals(*pCommand)) out << " " << positionalName(*pArgument);
         out << "\n";
     }
-    out << ".SH DESCRIPTION\n" << textLine(app.get_description()) << "\n";
+    out << ".SH DESCRIPTION\n" << textLine(kDescription) << "\n";
     writeFooter(app.get_footer(), out);
     out << ".SH OPTIONS\n";
     for (const CLI::Option* pOption : namedOptions(app)) writeOption(*pOption, out);
