@@ -293,6 +293,25 @@ const CheckCase kCheckCases[] = {
        "value \"1>x</Lang>\\n<Lang id=\" of 'id' is read as label ID 1: only its leading integer counts"},
       {4, 11, E, R::kNotXml,
        "not XML: Error reading Attributes; nothing from here on is loaded"}}},
+
+    // x-width holds a budget as a width file writes it, or the label goes unchecked.
+    {"WidthNotABudget",
+     labelDocument("<Lang id=\"1\" x-width=\"20px\">a</Lang>\n<Lang id=\"2\" x-width=\"12.5\">b</Lang>\n"
+                   "<Lang id=\"3\" x-width=\" 20\">c</Lang>\n<Lang id=\"4\" x-width=\"0\">d</Lang>\n"
+                   "<Lang id=\"5\" x-width=\"100001\">e</Lang>\n<Lang id=\"6\" x-width=\"100000\">f</Lang>\n"
+                   "<Lang x-width=\"\" id=\"7\">g</Lang>"),
+     {{3, 14, E, R::kWidthNotABudget, "value \"20px\" of 'x-width' is not a width (a whole number of pixels from 1 "
+                                      "to 100000): the text of label ID 1 is measured against no budget"},
+      {4, 14, E, R::kWidthNotABudget, "value \"12.5\" of 'x-width' is not a width (a whole number of pixels from 1 "
+                                      "to 100000): the text of label ID 2 is measured against no budget"},
+      {5, 14, E, R::kWidthNotABudget, "value \" 20\" of 'x-width' is not a width (a whole number of pixels from 1 "
+                                      "to 100000): the text of label ID 3 is measured against no budget"},
+      {6, 14, E, R::kWidthNotABudget, "value \"0\" of 'x-width' is not a width (a whole number of pixels from 1 "
+                                      "to 100000): the text of label ID 4 is measured against no budget"},
+      {7, 14, E, R::kWidthNotABudget, "value \"100001\" of 'x-width' is not a width (a whole number of pixels from "
+                                      "1 to 100000): the text of label ID 5 is measured against no budget"},
+      {9, 7, E, R::kWidthNotABudget, "value \"\" of 'x-width' is not a width (a whole number of pixels from 1 "
+                                     "to 100000): the text of label ID 7 is measured against no budget"}}},
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.m_szName; }

@@ -10,6 +10,7 @@
 #include "measure/text_measure.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <tinyxml.h>
 
 #include <cmath>
@@ -127,6 +128,132 @@ TEST_F(CFitTest, JsonAndSarifCarryTheRuleNames) {
     }
     EXPECT_NE(json.m_out.find("\"hostText\": \"Okay okay\""), std::string::npos) << json.m_out;
     EXPECT_NE(sarif.m_out.find("\"level\": \"warning\""), std::string::npos);
+}
+
+// JSON and SARIF give each width finding's figures as numbers: the width,
+// what it is held to, and what it must lose to fit.
+TEST_F(CFitTest, JsonAndSarifCarryTheFiguresAsNumbers) {
+    const int n1 = widthOf("Speichern und schliessen");
+    const int n2 = widthOf("Okay okay");
+    const int nOk = widthOf("OK");
+    const int n3 = widthOf("Die Bestellung stornieren, bitte jetzt");
+    const int nWidest = widthOf("Cancel the order");
+    const int nGrowthLimit = static_cast<int>(1.5 * nOk);
+    using nlohmann::json;
+    const std::map<std::string, json> expected = {
+        {"text-too-wide", {{"width", n1}, {"budget", 60}, {"overflow", n1 - 60}}},
+        {"grew-too-much",
+         {{"width", n2}, {"budget", nGrowthLimit}, {"overflow", n2 - nGrowthLimit}, {"baseWidth", nOk}}},
+        {"wider-than-any-base", {{"width", n3}, {"budget", nWidest}, {"overflow", n3 - nWidest}}},
+        {"missing-glyph", {{"width", widthOf("\xE4\xB8\xAD")}, {"missing", {"U+4E2D"}}}},
+    };
+    const auto figuresOf = [](const json& finding) {
+        json out = json::object();
+        for (const char* szKey : {"width", "budget", "overflow", "margin", "baseWidth", "missing"}) {
+            if (finding.contains(szKey)) out[szKey] = finding[szKey];
+        }
+        return out;
+    };
+    const json report = json::parse(check({"--base", m_base, "--format", "json", m_translation}).m_out);
+    const json& findings = report["files"][0]["findings"];
+    ASSERT_EQ(findings.size(), expected.size());
+    for (const json& finding : findings) {
+        EXPECT_EQ(figuresOf(finding), expected.at(finding["rule"].get<std::string>())) << finding.dump();
+    }
+    const json sarif = json::parse(check({"--base", m_base, "--format", "sarif", m_translation}).m_out);
+    const json& results = sarif["runs"][0]["results"];
+    ASSERT_EQ(results.size(), expected.size());
+    for (const json& result : results) {
+        EXPECT_EQ(figuresOf(result["properties"]), expected.at(result["ruleId"].get<std::string>())) << result.dump();
+    }
+}
+
+// --margin keeps pixels free of each budget: a text as wide as its budget
+// less the margin fits, a pixel more does not; the JSON says the margin.
+TEST_F(CFitTest, TheMarginIsKeptFreeOfTheBudget) {
+    const int nWidth = widthOf("Speichern");
+    const std::string file = m_dir.write("margin.xml", labels({
+        "<Lang IO_Type=\"1\" x-width=\"" + std::to_string(nWidth + 3) + "\">Speichern</Lang>",
+    })).string();
+    for (const auto& [margin, bFits] : std::vector<std::pair<std::string, bool>>{{"0", true}, {"3", true}, {"4", false}}) {
+        SCOPED_TRACE(margin);
+        const CRun run = check({"--margin", margin, "--werror", file});
+        EXPECT_EQ(run.m_nCode, bFits ? 0 : 1) << run.m_out;
+        if (!bFits) {
+            EXPECT_NE(run.m_out.find(":3: warning: the text of label ID 1 is " + std::to_string(nWidth) +
+                                     " px wide, 1 px wider than its budget of " + std::to_string(nWidth + 3) +
+                                     " px less a margin of 4 px\n"),
+                      std::string::npos)
+                << run.m_out;
+        }
+    }
+    const nlohmann::json json = nlohmann::json::parse(check({"--margin", "4", "--format", "json", file}).m_out);
+    const nlohmann::json& finding = json["files"][0]["findings"][0];
+    EXPECT_EQ(finding["overflow"], 1);
+    EXPECT_EQ(finding["margin"], 4);
+    EXPECT_EQ(finding["budget"], nWidth + 3);
+    EXPECT_EQ(check({"--margin", "-1", file}).m_nCode, 2);
+}
+
+// Without --base, a translation grows against the base text each label
+// records (x-source); a label without one, or the base itself, does not.
+TEST_F(CFitTest, WithoutTheBaseGrowthIsMeasuredAgainstTheRecordedBaseText) {
+    const std::string file = m_dir.write("recorded-de.xml", labels({
+        "<Lang IO_Type=\"1\" x-source=\"OK\" x-state=\"translated\">Okay okay</Lang>",
+        "<Lang IO_Type=\"2\" x-source=\"Cancel the order\" x-state=\"translated\">Abbrechen</Lang>",
+        "<Lang IO_Type=\"3\" x-state=\"translated\">Okay okay okay okay</Lang>",
+    })).string();
+    const int n1 = widthOf("Okay okay");
+    const int nOk = widthOf("OK");
+    char szGrowth[128];
+    std::snprintf(szGrowth, sizeof szGrowth, "%.2f times its base text's %d px (at most 1.50)",
+                  static_cast<double>(n1) / nOk, nOk);
+    const CRun run = check({file});
+    EXPECT_EQ(run.m_out, file + ":3: warning: the text of label ID 1 is " + std::to_string(n1) + " px wide, " +
+                             szGrowth + "\n" + file + ": 3 labels, 0 errors, 1 warning\n");
+    // --base is the base as it is now, and comes first.
+    const std::string base = m_dir.write("now.xml", labels({
+        "<Lang IO_Type=\"1\">OK, save and close the drawer</Lang>",
+        "<Lang IO_Type=\"2\">Cancel the order</Lang>",
+        "<Lang IO_Type=\"3\">Okay okay okay okay okay</Lang>",
+    })).string();
+    const CRun withBase = check({"--base", base, file});
+    EXPECT_NE(withBase.m_out.find(": 3 labels, 0 errors, 0 warnings"), std::string::npos) << withBase.m_out;
+}
+
+// A malformed x-width is an error at its line, with or without the font;
+// --werror or not, the check fails.
+TEST_F(CFitTest, AMalformedWidthIsAnErrorAtItsLine) {
+    const std::string file = m_dir.write("bad-width.xml", labels({
+        "<Lang IO_Type=\"1\" x-width=\"60\">Save</Lang>",
+        "<Lang IO_Type=\"2\" x-width=\"20px\">Speichern und schliessen</Lang>",
+    })).string();
+    const std::string expected = file + ":4:19: error: value \"20px\" of 'x-width' is not a width (a whole number of "
+                                        "pixels from 1 to 100000): the text of label ID 2 is measured against no budget\n";
+    const CRun measured = check({file});
+    EXPECT_EQ(measured.m_nCode, 1);
+    EXPECT_EQ(measured.m_out, expected + file + ": 2 labels, 1 error, 0 warnings\n");
+    const CRun plain = runTool({"check", file});
+    EXPECT_EQ(plain.m_nCode, 1);
+    EXPECT_EQ(plain.m_out, measured.m_out);
+}
+
+// One finding names all the characters a label lacks, each once, in the
+// order of the text: a two-word Thai label in a font without Thai.
+TEST_F(CFitTest, OneMissingGlyphFindingPerLabel) {
+    const std::string thai = "\xE0\xB8\xA2\xE0\xB8\xB4\xE0\xB8\x99\xE0\xB8\x94\xE0\xB8\xB5 "
+                             "\xE0\xB8\x95\xE0\xB9\x89\xE0\xB8\xAD\xE0\xB8\x99\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A";
+    const std::string file = m_dir.write("thai.xml", labels({"<Lang IO_Type=\"1\">" + thai + "</Lang>"})).string();
+    const CRun run = check({"--format", "json", file});
+    EXPECT_EQ(run.m_out.find("\"rule\": \"missing-glyph\""), run.m_out.rfind("\"rule\": \"missing-glyph\""));
+    EXPECT_NE(run.m_out.find("\"message\": \"the text of label ID 1 needs 11 characters the font has no glyph for: "
+                             "U+0E22 \xE0\xB8\xA2, U+0E34 \xE2\x97\x8C\xE0\xB8\xB4, U+0E19 \xE0\xB8\x99, "
+                             "U+0E14 \xE0\xB8\x94, U+0E35 \xE2\x97\x8C\xE0\xB8\xB5, U+0E15 \xE0\xB8\x95, "
+                             "U+0E49 \xE2\x97\x8C\xE0\xB9\x89, U+0E2D \xE0\xB8\xAD, U+0E23 \xE0\xB8\xA3, "
+                             "U+0E31 \xE2\x97\x8C\xE0\xB8\xB1 and U+0E1A \xE0\xB8\x9A\""),
+              std::string::npos)
+        << run.m_out;
+    EXPECT_NE(run.m_out.find("\"warnings\": 1"), std::string::npos) << run.m_out;
 }
 
 struct CExitCase {

@@ -108,6 +108,7 @@ TEST(WidthFindings, EachRuleFiresOnlyWhereItApplies) {
     const CWidthRules widest300{labeltool::kDefaultMaxGrowth, 300};
     const CWidthRules noWidest{labeltool::kDefaultMaxGrowth, 0};
     const CWidthRules growth2{2.0, 300};
+    const CWidthRules margin4{labeltool::kDefaultMaxGrowth, 300, 4};
     using E = EWidthFinding;
     const std::vector<CCase> cases = {
         {"within its budget", text(120, 120, true, 40), widest300, {}, ""},
@@ -128,6 +129,15 @@ TEST(WidthFindings, EachRuleFiresOnlyWhereItApplies) {
         {"widest unknown", text(400, 0, true, 300), noWidest, {}, ""},
         {"an empty base does not grow", text(50, 0, true, 0), widest300, {}, ""},
         {"a base text is no translation", text(500, 0, false, 0), widest300, {}, ""},
+        // The margin is kept free of the budget and of the widest base text.
+        {"within its budget less the margin", text(116, 120, false, 0), margin4, {}, ""},
+        {"into the margin", text(117, 120, false, 0), margin4, {E::kOverBudget},
+         "is 117 px wide, 1 px wider than its budget of 120 px less a margin of 4 px"},
+        {"into the widest base text's margin", text(297, 0, true, 250), margin4, {E::kWiderThanAnyBase},
+         "is 297 px wide, 1 px wider than the widest base text (300 px) less a margin of 4 px"},
+        {"growth keeps no margin", text(60, 0, true, 40), margin4, {}, ""},
+        {"a margin as wide as the budget", text(1, 3, false, 0), CWidthRules{1.5, 0, 3}, {E::kOverBudget},
+         "is 1 px wide, 1 px wider than its budget of 3 px less a margin of 3 px"},
     };
     for (const CCase& c : cases) {
         const auto findings = labeltool::widthFindings(c.m_text, c.m_rules);
@@ -138,29 +148,39 @@ TEST(WidthFindings, EachRuleFiresOnlyWhereItApplies) {
     }
     const auto over = labeltool::widthFindings(text(133, 120, false, 0), widest300);
     ASSERT_EQ(over.size(), 1u);
-    EXPECT_EQ(over[0].m_nExcess, 13);
+    EXPECT_EQ(over[0].m_nOverflow, 13);
     EXPECT_EQ(over[0].m_nLimit, 120);
+    const auto grew = labeltool::widthFindings(text(61, 0, true, 40), widest300);
+    ASSERT_EQ(grew.size(), 1u);
+    EXPECT_EQ(grew[0].m_nLimit, 60);
+    EXPECT_EQ(grew[0].m_nOverflow, 1);
+    EXPECT_EQ(grew[0].m_nBaseWidth, 40);
+    const auto margined = labeltool::widthFindings(text(117, 120, false, 0), margin4);
+    ASSERT_EQ(margined.size(), 1u);
+    EXPECT_EQ(margined[0].m_nOverflow, 1);
+    EXPECT_EQ(margined[0].m_nMargin, 4);
 }
 
-TEST(WidthFindings, EachMissingCharacterIsNamedAfterTheWidthFinding) {
+// One finding names every character the text lacks, after the width's.
+TEST(WidthFindings, OneFindingNamesEveryMissingCharacter) {
     CMeasuredText text;
     text.m_nWidth = 130;
     text.m_nBudget = 120;
     text.m_missing = {{U'\u4E2D', false}, {U'\u0301', true}, {U'\U0001F9FE', false}, {U'\u0007', false}};
     const auto findings = labeltool::widthFindings(text, CWidthRules{});
-    ASSERT_EQ(findings.size(), 5u);
+    ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[0].m_kind, EWidthFinding::kOverBudget);
-    const std::vector<std::string> expected = {
-        "needs U+4E2D \xE4\xB8\xAD, which the font has no glyph for",
-        "needs U+0301 \xE2\x97\x8C\xCC\x81, which the font has no glyph for",
-        "needs U+1F9FE \xF0\x9F\xA7\xBE, which the font has no glyph for",
-        "needs U+0007, which the font has no glyph for",
-    };
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(findings[i + 1].m_kind, EWidthFinding::kMissingGlyph);
-        EXPECT_EQ(findings[i + 1].m_message, expected[i]);
-    }
-    EXPECT_EQ(findings[3].m_c, U'\U0001F9FE');
+    EXPECT_EQ(findings[1].m_kind, EWidthFinding::kMissingGlyph);
+    EXPECT_EQ(findings[1].m_message,
+              "needs 4 characters the font has no glyph for: U+4E2D \xE4\xB8\xAD, U+0301 \xE2\x97\x8C\xCC\x81, "
+              "U+1F9FE \xF0\x9F\xA7\xBE and U+0007");
+    const std::vector<char32_t> missing = {U'\u4E2D', U'\u0301', U'\U0001F9FE', U'\u0007'};
+    EXPECT_EQ(findings[1].m_missing, missing);
+
+    text.m_missing.resize(1);
+    const auto one = labeltool::widthFindings(text, CWidthRules{});
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[1].m_message, "needs U+4E2D \xE4\xB8\xAD, which the font has no glyph for");
 }
 
 TEST(TextMeasureBuild, OpeningAFontSaysWhyNot) {

@@ -49,6 +49,7 @@ constexpr CRuleInfo kRules[kRuleCount] = {
     {"white-space-references", "A text of white space written as references (&#9;, &#10;): the parser drops it, "
                                "and the host gets an empty text."},
     {"placeholder-mismatch", "A translation's placeholders differ from those of the base text it was made from."},
+    {"width-not-a-budget", "A label's x-width is not a width in pixels: its text is measured against no budget."},
     {"text-too-wide", "A label text wider in the font than its label's budget."},
     {"wider-than-any-base", "A translated text wider in the font than any text of its base."},
     {"grew-too-much", "A translated text wider in the font than its base text by more than the set factor."},

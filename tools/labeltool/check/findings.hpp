@@ -60,6 +60,7 @@ enum class ERule {
     kLeadingZeroWidth,
     kWhiteSpaceReferences,
     kPlaceholderMismatch,
+    kWidthNotABudget,
     // Measured in a font (check --font).
     kTextTooWide,
     kWiderThanAnyBase,
@@ -74,6 +75,16 @@ struct CRuleInfo {
 };
 const CRuleInfo& ruleInfo(ERule eRule);
 
+// A measured text's figures, in pixels, for the findings about its width.
+struct CWidthFigures {
+    int m_nWidth = 0;
+    int m_nBudget = 0;      // what the width is held to; 0 when nothing is
+    int m_nOverflow = 0;    // what the text must lose to fit; 0 when it fits
+    int m_nMargin = 0;      // kept free of the budget
+    int m_nBaseWidth = 0;   // its base text's, when growth is the rule
+    std::vector<char32_t> m_missing;   // the characters without a glyph
+};
+
 struct CFinding {
     int m_nLine = 0;     // 0: the file as a whole
     int m_nColumn = 0;   // 0: not known
@@ -82,6 +93,7 @@ struct CFinding {
     std::string m_message;                 // one line: control characters escaped
     std::optional<int> m_nLabelId;         // the label concerned, when there is one
     std::optional<std::u16string> m_host;  // the label's text as the host gets it
+    std::optional<CWidthFigures> m_figures;   // a text measured in the font
 };
 
 struct CCheckResult {

@@ -17,6 +17,7 @@
 #include "system/inputs.hpp"
 #include "label_file/label_file.hpp"
 #include "label_file/read_back.hpp"
+#include "measure/width_rules.hpp"
 #include "text/placeholders.hpp"
 #include "system/progress.hpp"
 #include "system/charset.h"
@@ -158,6 +159,7 @@ private:
     // findings' tags; bText: its text too (else a part beside checks it).
     void checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc, std::size_t nPlace, bool bText);
     void checkLabelId(const TiXmlElement& e, int nIndex, int nID);
+    void checkBudget(const TiXmlElement& e, int nID);
     void checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocument& doc);
     const char* suggestedAttribute(const char* szName);
 
@@ -441,6 +443,7 @@ void CChecker::checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc
     const int nIndex = xmultilang::findLabelAttribute(e, &nID);
     if (nIndex >= 0) {
         checkLabelId(e, nIndex, nID);
+        checkBudget(e, nID);
         m_findings.tag(textTag(nPlace));
         if (bText) checkLabelText(e, nID, doc);
         return;
@@ -467,6 +470,20 @@ void CChecker::checkLabelElement(const TiXmlElement& e, const TiXmlDocument& doc
     }
     if (!bReported) {
         add(e, E, ERule::kNoLabelAttribute, "element " + elementName(e) + " has no label attribute: it is not loaded");
+    }
+}
+
+// x-width holds what a width file's line would: a value that is no budget
+// there is none here either.
+void CChecker::checkBudget(const TiXmlElement& e, int nID) {
+    for (const TiXmlAttribute* a = e.FirstAttribute(); a != nullptr; a = a->Next()) {
+        int nWidth = 0;
+        if (std::strcmp(a->Name(), kWidthAttribute) != 0 || parseBudget(a->Value(), &nWidth)) continue;
+        about(add(*a, E, ERule::kWidthNotABudget,
+                  "value " + quoted(a->Value()) + " of " + named(kWidthAttribute) + " is not a width (" +
+                      budgetRule() + "): the text of label ID " + std::to_string(nID) +
+                      " is measured against no budget"),
+              nID);
     }
 }
 

@@ -39,6 +39,27 @@ std::size_t errorsOf(const CCheckResult& result) {
     return n;
 }
 
+// A measured text's figures as numbers, and its missing characters as
+// their code points ("U+0E01").
+void addFigures(const CFinding& f, json& to) {
+    if (!f.m_figures) return;
+    const CWidthFigures& w = *f.m_figures;
+    to["width"] = w.m_nWidth;
+    if (w.m_nBudget > 0) to["budget"] = w.m_nBudget;
+    if (f.m_eRule != ERule::kMissingGlyph) to["overflow"] = w.m_nOverflow;
+    if (w.m_nMargin > 0) to["margin"] = w.m_nMargin;
+    if (w.m_nBaseWidth > 0) to["baseWidth"] = w.m_nBaseWidth;
+    if (!w.m_missing.empty()) {
+        json missing = json::array();
+        for (char32_t c : w.m_missing) {
+            char sz[16];
+            std::snprintf(sz, sizeof sz, "U+%04X", static_cast<unsigned>(c));
+            missing.push_back(sz);
+        }
+        to["missing"] = std::move(missing);
+    }
+}
+
 void dump(const json& document, std::ostream& out) {
     out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
 }
@@ -110,6 +131,7 @@ void writeJson(const std::vector<CFileReport>& reports, std::ostream& out) {
                             {"message", f.m_message}};
             if (f.m_nLabelId) finding["labelId"] = *f.m_nLabelId;
             if (f.m_host) finding["hostText"] = utf8Text(*f.m_host);
+            addFigures(f, finding);
             findings.push_back(std::move(finding));
         }
         const std::size_t nErrors = errorsOf(report.m_result);
@@ -146,6 +168,7 @@ void writeSarif(const std::vector<CFileReport>& reports, std::ostream& out) {
             json properties = json::object();
             if (f.m_nLabelId) properties["labelId"] = *f.m_nLabelId;
             if (f.m_host) properties["hostText"] = utf8Text(*f.m_host);
+            addFigures(f, properties);
             if (!properties.empty()) result["properties"] = std::move(properties);
             results.push_back(std::move(result));
         }

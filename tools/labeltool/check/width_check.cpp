@@ -16,10 +16,10 @@ int budgetOf(const CLabel& label, const CLabel* pBase, const std::map<int, int>&
 }
 
 std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFile* pBase,
-                                          const std::map<int, int>& budgets, double dMaxGrowth,
+                                          const std::map<int, int>& budgets, const CWidthRules& given,
                                           CTextMeasure& measure) {
-    CWidthRules rules;
-    rules.m_dMaxGrowth = dMaxGrowth;
+    CWidthRules rules = given;
+    rules.m_nWidestBase = 0;
     if (pBase != nullptr) {
         for (const CLabel& base : pBase->labels()) {
             rules.m_nWidestBase = std::max(rules.m_nWidestBase, measure.measure(hostText(base.m_text)).m_nPixels);
@@ -32,12 +32,15 @@ std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFi
         m.m_pBase = pBase != nullptr ? pBase->find(label.m_nID) : nullptr;
         m.m_host = hostText(label.m_text);
         m.m_width = measure.measure(m.m_host);
+        // Without the base, the base text the translation was made from.
+        const bool bRecorded = pBase == nullptr && label.m_bHasSource && !label.m_source.empty();
         if (m.m_pBase != nullptr) m.m_baseWidth = measure.measure(hostText(m.m_pBase->m_text));
+        if (bRecorded) m.m_baseWidth = measure.measure(hostText(label.m_source));
         m.m_nBudget = budgetOf(label, m.m_pBase, budgets);
         CMeasuredText text;
         text.m_nWidth = m.m_width.m_nPixels;
         text.m_nBudget = m.m_nBudget;
-        text.m_bTranslation = pBase != nullptr;
+        text.m_bTranslation = pBase != nullptr || bRecorded;
         text.m_nBaseWidth = m.m_baseWidth.m_nPixels;
         for (const CMissingGlyph& g : m.m_width.m_missing) text.m_missing.emplace_back(g.m_c, g.m_bMark);
         m.m_findings = widthFindings(text, rules);
@@ -60,6 +63,14 @@ void addWidthFindings(const std::vector<CMeasuredLabel>& labels, std::vector<CFi
             }
             f.m_message = "the text of label ID " + std::to_string(m.m_pLabel->m_nID) + " " + w.m_message;
             about(f, m.m_pLabel->m_nID, &m.m_host);
+            CWidthFigures figures;
+            figures.m_nWidth = w.m_nWidth;
+            figures.m_nBudget = w.m_nLimit;
+            figures.m_nOverflow = w.m_nOverflow;
+            figures.m_nMargin = w.m_nMargin;
+            figures.m_nBaseWidth = w.m_nBaseWidth;
+            figures.m_missing = w.m_missing;
+            f.m_figures = std::move(figures);
             pFindings->push_back(std::move(f));
         }
     }

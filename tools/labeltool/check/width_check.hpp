@@ -26,15 +26,17 @@ struct CMeasuredLabel {
     const CLabel* m_pBase = nullptr;   // the base's label of the same ID
     std::u16string m_host;
     CTextWidth m_width;
-    CTextWidth m_baseWidth;            // of the base label's host text
+    CTextWidth m_baseWidth;            // of the base label's host text, else of the recorded base text
     int m_nBudget = 0;
     std::vector<CWidthFinding> m_findings;
 };
 
 // Each label of file measured, in the file's order. pBase: the base the
-// file translates (null when file is checked as a base of its own).
+// file translates; null when it is not given, and then a label that records
+// the base text it was made from (x-source) grows against that text. rules:
+// the growth factor and the margin (the widest base text is measured here).
 std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFile* pBase,
-                                          const std::map<int, int>& budgets, double dMaxGrowth,
+                                          const std::map<int, int>& budgets, const CWidthRules& rules,
                                           CTextMeasure& measure);
 
 // The measured labels' findings as check's warnings, at their labels' lines.

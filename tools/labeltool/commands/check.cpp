@@ -29,8 +29,11 @@ const char* const kCheckFooter =
     "name each, the label ID and the text the host gets.\n"
     "With --font, each text the host gets is measured in the font (at --size points and --dpi, or\n"
     "--pixels): warnings text-too-wide (wider than its budget: x-width on the base's label, or the\n"
-    "--widths file), missing-glyph, and for translations of --base without a budget\n"
-    "wider-than-any-base and grew-too-much (--max-growth times its base text).\n"
+    "--widths file; less --margin), missing-glyph (one finding naming every character), and\n"
+    "for translations without a budget wider-than-any-base (with --base) and grew-too-much\n"
+    "(--max-growth times its base text: the base's, else the one the label records, x-source).\n"
+    "A malformed x-width is an error at its line. JSON and SARIF give the width, budget and\n"
+    "overflow of each as numbers.\n"
     "Exit status: 0 without errors, 1 with errors (or warnings, with --werror), 2 for a usage\n"
     "error, 3 when a file cannot be read.";
 
@@ -64,7 +67,7 @@ CCheckResult checkMeasured(CInputs& inputs, const std::string& file, const COpti
     if (!labels.read(input, parsed, &error, false)) return result;
     const bool bTranslation = !options.m_base.empty() && !sameFile(file, options.m_base);
     addWidthFindings(measureLabels(labels, bTranslation ? &m.m_base : nullptr, m.m_budgets,
-                                   options.m_font.m_dMaxGrowth, m.m_measure),
+                                   options.m_font.rules(), m.m_measure),
                      &result.m_findings);
     return result;
 }

@@ -28,6 +28,10 @@ void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired
         ->check(CLI::Range(1.0, 1000.0))
         ->capture_default_str();
     command.add_option("--widths", options.m_widths, "a width file: one label ID and its budget in pixels a line");
+    command.add_option("--margin", options.m_nMargin,
+                       "pixels a text must leave free of its budget (and of the widest base text)")
+        ->check(CLI::Range(0, kMaxBudget))
+        ->capture_default_str();
 }
 
 int openMeasure(CInputs& inputs, const CFontOptions& options, CTextMeasure& measure, std::map<int, int>* pBudgets,

@@ -29,11 +29,19 @@ struct CFontOptions {
     double m_dDpi = kDefaultDpi;
     double m_dMaxGrowth = kDefaultMaxGrowth;
     std::string m_widths;         // a width file; empty for none
+    int m_nMargin = 0;            // pixels kept free of each budget
 
     double pixels() const { return m_dPixels > 0 ? m_dPixels : pixelsFromPoints(m_dPoints, m_dDpi); }
+    // The width rules these options set: the growth factor and the margin.
+    CWidthRules rules() const {
+        CWidthRules rules;
+        rules.m_dMaxGrowth = m_dMaxGrowth;
+        rules.m_nMargin = m_nMargin;
+        return rules;
+    }
 };
 
-// --font (required or not), --size, --pixels, --dpi, --max-growth, --widths.
+// --font (required or not), --size, --pixels, --dpi, --max-growth, --widths, --margin.
 void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired);
 
 // Opens the font and takes the budgets of the width file, when one is given:

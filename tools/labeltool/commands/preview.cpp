@@ -255,7 +255,7 @@ int runPreview(CCommandContext& c, const COptions& o) {
     if (!base.read(c.m_inputs, o.m_base, &error, false)) return readFailure(c.m_err, base, error);
     if (!translation.read(c.m_inputs, o.m_translation, &error, false)) return readFailure(c.m_err, translation, error);
     const std::vector<CMeasuredLabel> labels =
-        measureLabels(translation, &base, budgets, o.m_font.m_dMaxGrowth, measure);
+        measureLabels(translation, &base, budgets, o.m_font.rules(), measure);
     if (const int nCode = writeOutput(c.m_out, c.m_err, o.m_output, page(o, font.m_bytes, measure, labels),
                                       outputOptions(false, o.m_bForce))) {
         return nCode;

@@ -46,6 +46,8 @@ bool parseBudget(const std::string& text, int* pWidth) {
     return true;
 }
 
+std::string budgetRule() { return "a whole number of pixels from 1 to " + std::to_string(kMaxBudget); }
+
 bool parseWidthFile(const std::string& bytes, std::map<int, int>* pBudgets, std::vector<CWidthFileError>* pErrors) {
     std::map<int, int> firstLine;   // label ID: the line that gave it
     std::size_t nAt = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -86,8 +88,7 @@ bool parseWidthFile(const std::string& bytes, std::map<int, int>* pBudgets, std:
         } else if (!parseID(fields[0], &nID)) {
             fail("'" + fields[0] + "' is not a label ID (a decimal number within the 32-bit range)");
         } else if (!parseBudget(fields[1], &nWidth)) {
-            fail("'" + fields[1] + "' is not a width (a whole number of pixels from 1 to " +
-                 std::to_string(kMaxBudget) + ")");
+            fail("'" + fields[1] + "' is not a width (" + budgetRule() + ")");
         } else if (const auto earlier = firstLine.find(nID); earlier != firstLine.end()) {
             fail("label ID " + std::to_string(nID) + " already has a width, on line " +
                  std::to_string(earlier->second));
@@ -117,26 +118,29 @@ std::vector<CWidthFinding> widthFindings(const CMeasuredText& text, const CWidth
     std::vector<CWidthFinding> findings;
     CWidthFinding width;
     width.m_nWidth = text.m_nWidth;
-    if (text.m_nBudget > 0) {
-        if (text.m_nWidth > text.m_nBudget) {
-            width.m_kind = EWidthFinding::kOverBudget;
-            width.m_nLimit = text.m_nBudget;
-            width.m_nExcess = text.m_nWidth - text.m_nBudget;
-            width.m_message = "is " + pixels(text.m_nWidth) + " wide, " + pixels(width.m_nExcess) +
-                              " wider than its budget of " + pixels(text.m_nBudget);
-            findings.push_back(width);
-        }
-    } else if (text.m_bTranslation && rules.m_nWidestBase > 0 && text.m_nWidth > rules.m_nWidestBase) {
-        width.m_kind = EWidthFinding::kWiderThanAnyBase;
-        width.m_nLimit = rules.m_nWidestBase;
-        width.m_nExcess = text.m_nWidth - rules.m_nWidestBase;
-        width.m_message = "is " + pixels(text.m_nWidth) + " wide, " + pixels(width.m_nExcess) +
-                          " wider than the widest base text (" + pixels(rules.m_nWidestBase) + ")";
+    // " wider than its budget of 120 px", less the margin when there is one.
+    const auto overLimit = [&](EWidthFinding kind, int nLimit, const std::string& what) {
+        width.m_kind = kind;
+        width.m_nLimit = nLimit;
+        width.m_nOverflow = text.m_nWidth - (nLimit - rules.m_nMargin);
+        width.m_nMargin = rules.m_nMargin;
+        if (width.m_nOverflow <= 0) return;
+        width.m_message = "is " + pixels(text.m_nWidth) + " wide, " + pixels(width.m_nOverflow) + " wider than " +
+                          what + (rules.m_nMargin > 0 ? " less a margin of " + pixels(rules.m_nMargin) : "");
         findings.push_back(width);
+    };
+    if (text.m_nBudget > 0) {
+        overLimit(EWidthFinding::kOverBudget, text.m_nBudget, "its budget of " + pixels(text.m_nBudget));
+    } else if (text.m_bTranslation && rules.m_nWidestBase > 0 &&
+               text.m_nWidth > rules.m_nWidestBase - rules.m_nMargin) {
+        overLimit(EWidthFinding::kWiderThanAnyBase, rules.m_nWidestBase,
+                  "the widest base text (" + pixels(rules.m_nWidestBase) + ")");
     } else if (text.m_bTranslation && text.m_nBaseWidth > 0 &&
                static_cast<double>(text.m_nWidth) > rules.m_dMaxGrowth * text.m_nBaseWidth) {
         width.m_kind = EWidthFinding::kGrewTooMuch;
-        width.m_nLimit = text.m_nBaseWidth;
+        width.m_nLimit = static_cast<int>(rules.m_dMaxGrowth * text.m_nBaseWidth);
+        width.m_nOverflow = text.m_nWidth - width.m_nLimit;
+        width.m_nBaseWidth = text.m_nBaseWidth;
         width.m_dGrowth = static_cast<double>(text.m_nWidth) / text.m_nBaseWidth;
         char szGrowth[64];
         std::snprintf(szGrowth, sizeof szGrowth, "%.2f times its base text's %d px (at most %.2f)", width.m_dGrowth,
@@ -144,12 +148,22 @@ std::vector<CWidthFinding> widthFindings(const CMeasuredText& text, const CWidth
         width.m_message = "is " + pixels(text.m_nWidth) + " wide, " + szGrowth;
         findings.push_back(width);
     }
-    for (const auto& [c, bMark] : text.m_missing) {
+    if (!text.m_missing.empty()) {
         CWidthFinding missing;
         missing.m_kind = EWidthFinding::kMissingGlyph;
         missing.m_nWidth = text.m_nWidth;
-        missing.m_c = c;
-        missing.m_message = "needs " + describeCharacter(c, bMark) + ", which the font has no glyph for";
+        missing.m_nLimit = text.m_nBudget;
+        std::string named;
+        for (std::size_t i = 0; i < text.m_missing.size(); ++i) {
+            const auto& [c, bMark] = text.m_missing[i];
+            missing.m_missing.push_back(c);
+            if (i > 0) named += i + 1 == text.m_missing.size() ? " and " : ", ";
+            named += describeCharacter(c, bMark);
+        }
+        missing.m_message = text.m_missing.size() == 1
+                                ? "needs " + named + ", which the font has no glyph for"
+                                : "needs " + std::to_string(text.m_missing.size()) +
+                                      " characters the font has no glyph for: " + named;
         findings.push_back(missing);
     }
     return findings;

@@ -37,6 +37,9 @@ inline constexpr double kDefaultMaxGrowth = 1.5;
 // A budget as written (in a width file or an x-width value): a whole number
 // of pixels from 1 to kMaxBudget, with nothing else. False otherwise.
 bool parseBudget(const std::string& text, int* pWidth);
+// What parseBudget takes, as the messages about a value it refuses say it:
+// "a whole number of pixels from 1 to 100000".
+std::string budgetRule();
 
 struct CWidthFileError {
     int m_nLine = 0;        // 1-based
@@ -71,21 +74,32 @@ enum class EWidthFinding {
 struct CWidthFinding {
     EWidthFinding m_kind = EWidthFinding::kOverBudget;
     int m_nWidth = 0;
-    int m_nLimit = 0;        // the budget, the widest base width, or the base width
-    int m_nExcess = 0;       // pixels beyond the budget or the widest base text
+    // What the width is held to, in pixels: the budget, the widest base
+    // text, or its base text's width times the growth factor (rounded
+    // down); 0 for kMissingGlyph without a budget.
+    int m_nLimit = 0;
+    // Pixels the text must lose to fit: beyond the limit less the margin.
+    int m_nOverflow = 0;
+    int m_nMargin = 0;       // the rules' margin, where it applied
     double m_dGrowth = 0;    // width over base width, for kGrewTooMuch
-    char32_t m_c = 0;        // for kMissingGlyph
+    int m_nBaseWidth = 0;    // for kGrewTooMuch
+    std::vector<char32_t> m_missing;   // for kMissingGlyph: each character once, in the order of the text
     std::string m_message;   // one sentence about the text, as a check prints it
 };
 
 struct CWidthRules {
     double m_dMaxGrowth = kDefaultMaxGrowth;
     int m_nWidestBase = 0;   // the widest base text of any label; 0 when not known
+    // Pixels a text must leave free of its budget or the widest base text
+    // (not of the growth factor, which is a share of its base text's
+    // width): it fits within the limit less the margin.
+    int m_nMargin = 0;
 };
 
 // The findings for one text: at most one about its width (the budget when it
 // has one; otherwise the widest base text, then the growth over its own
-// base), then one per missing character, in the order of the text.
+// base), then one that names every character it lacks a glyph for, in the
+// order of the text.
 std::vector<CWidthFinding> widthFindings(const CMeasuredText& text, const CWidthRules& rules);
 
 }  // namespace labeltool
