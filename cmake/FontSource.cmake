@@ -7,7 +7,8 @@
 # optimisation flags, left to this build's own (NDEBUG in the release
 # builds included).
 #
-# Defines xmultilang::harfbuzz, and in a cross build xmultilang::freetype.
+# Defines xmultilang::harfbuzz and xmultilang::harfbuzz_subset, and in a cross
+# build xmultilang::freetype.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/DebianSource.cmake)
 include(CheckCSourceCompiles)
@@ -156,6 +157,37 @@ target_include_directories(xmultilang_harfbuzz SYSTEM PUBLIC ${_hb_dir}/src)
 target_compile_definitions(xmultilang_harfbuzz PRIVATE HAVE_CONFIG_H)
 target_compile_options(xmultilang_harfbuzz PRIVATE ${_hb_flags} -w)
 add_library(xmultilang::harfbuzz ALIAS xmultilang_harfbuzz)
+
+# HarfBuzz's subsetter, as Debian builds libharfbuzz-subset (Debian's
+# libharfbuzz-subset0): the C++ files of src/meson.build's
+# hb_subset_sources, with the same config.h and flags, beside the one-file
+# library; the files of that list that harfbuzz.cc compiles already (its
+# number parser, CFF tables, static data) are taken from there, once, as
+# meson's one-file harfbuzz-subset.cc takes them.
+file(READ ${_hb_dir}/src/meson.build _hb_src_meson)
+file(READ ${_hb_dir}/src/harfbuzz.cc _hb_unity)
+if(NOT _hb_src_meson MATCHES "\nhb_subset_sources = files\(([^)]*)\)")
+  xmultilang_debian_source_unusable(harfbuzz "its src/meson.build's hb_subset_sources is not read here")
+endif()
+string(REGEX MATCHALL "'[^']+[.]cc'" _hb_subset_files "${CMAKE_MATCH_1}")
+set(_hb_subset_sources)
+foreach(_hb_file IN LISTS _hb_subset_files)
+  string(REPLACE "'" "" _hb_file "${_hb_file}")
+  string(FIND "${_hb_unity}" "#include \"${_hb_file}\"" _hb_at)
+  if(_hb_at LESS 0)
+    list(APPEND _hb_subset_sources ${_hb_dir}/src/${_hb_file})
+  endif()
+endforeach()
+if(NOT _hb_subset_sources)
+  xmultilang_debian_source_unusable(harfbuzz "its hb_subset_sources names no file of its own")
+endif()
+add_library(xmultilang_harfbuzz_subset STATIC EXCLUDE_FROM_ALL ${_hb_subset_sources})
+set_target_properties(xmultilang_harfbuzz_subset PROPERTIES CXX_STANDARD ${_hb_standard})
+target_include_directories(xmultilang_harfbuzz_subset PRIVATE ${_hb_generated})
+target_compile_definitions(xmultilang_harfbuzz_subset PRIVATE HAVE_CONFIG_H)
+target_compile_options(xmultilang_harfbuzz_subset PRIVATE ${_hb_flags} -w)
+target_link_libraries(xmultilang_harfbuzz_subset PUBLIC xmultilang_harfbuzz)
+add_library(xmultilang::harfbuzz_subset ALIAS xmultilang_harfbuzz_subset)
 
 if(NOT CMAKE_CROSSCOMPILING)
   return()

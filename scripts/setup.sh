@@ -47,7 +47,7 @@ native_pkgs=(
   clang libclang-rt-dev llvm
   python3 python3-matplotlib
   mono-mcs mono-runtime fp-compiler
-  libfreetype-dev fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji chromium
+  libfreetype-dev fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji fonts-noto-cjk chromium
   qttools5-dev-tools translate-toolkit
 )
 # wine, wineboot and wineserver (wine, wine32), the mingw-w64 compilers,

@@ -8,6 +8,7 @@
 #include "labeltool_run.h"
 #include "test_support.h"
 #include "measure/text_measure.hpp"
+#include "utf8_text.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -376,6 +378,18 @@ TEST_F(CFitTest, MergeCarriesTheBudgets) {
 
 // ---- preview ----------------------------------------------------------------
 
+// The base of the page: kBase's labels, and two whose texts are drawn past
+// their box without a finding: 6's base is wider than its own budget, 7's
+// translation is wider than its base text but within --max-growth.
+const std::string kPreviewBase = labels({
+    "<Lang IO_Type=\"1\" x-width=\"60\">Save</Lang>",
+    "<Lang IO_Type=\"2\">OK</Lang>",
+    "<Lang IO_Type=\"3\">Cancel the order</Lang>",
+    "<Lang IO_Type=\"4\">Total due</Lang>",
+    "<Lang IO_Type=\"6\" x-width=\"80\">Print the receipt now</Lang>",
+    "<Lang IO_Type=\"7\">Close</Lang>",
+});
+
 // A translation with its records: label 2 needs review, 5 is new.
 const std::string kRecorded = labels({
     "<Lang IO_Type=\"1\" x-state=\"translated\">Speichern und schliessen</Lang>",
@@ -383,7 +397,31 @@ const std::string kRecorded = labels({
     "<Lang IO_Type=\"3\" x-state=\"translated\">Die Bestellung stornieren, bitte jetzt</Lang>",
     "<Lang IO_Type=\"4\" x-state=\"translated\">\xE4\xB8\xAD &amp; \xE4\xB8\xAD &lt;b&gt;</Lang>",
     "<Lang IO_Type=\"5\" x-state=\"new\">Print</Lang>",
+    "<Lang IO_Type=\"6\" x-state=\"translated\">Drucken</Lang>",
+    "<Lang IO_Type=\"7\" x-state=\"translated\">Closed</Lang>",
 });
+
+// The font a page holds, decoded from its data URL; empty when there is none.
+std::string fontOfPage(const std::string& html) {
+    const std::string prefix = ";base64,";
+    const std::size_t nFace = html.find("@font-face{font-family:labelfont;src:url(\"data:font/");
+    if (nFace == std::string::npos) return "";
+    const std::size_t nAt = html.find(prefix, nFace);
+    const std::size_t nEnd = html.find('"', nAt + prefix.size());
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string decoded;
+    unsigned long u = 0;
+    int nBits = 0;
+    for (std::size_t i = nAt + prefix.size(); i < nEnd && html[i] != '='; ++i) {
+        u = (u << 6) | static_cast<unsigned long>(digits.find(html[i]));
+        nBits += 6;
+        if (nBits >= 8) {
+            nBits -= 8;
+            decoded += static_cast<char>((u >> nBits) & 0xFF);
+        }
+    }
+    return decoded;
+}
 
 const TiXmlElement* byId(const TiXmlElement* pFrom, const std::string& id) {
     for (const TiXmlElement* p = pFrom; p != nullptr; p = p->NextSiblingElement()) {
@@ -419,21 +457,51 @@ class CPreviewTest : public CFitTest {
 protected:
     void SetUp() override {
         CFitTest::SetUp();
+        m_previewBase = m_dir.write("preview-base.xml", kPreviewBase).string();
         m_recorded = m_dir.write("recorded.xml", kRecorded).string();
         m_page = (m_dir.path() / "page.html").string();
-        const CRun run = runTool({"preview", m_base, m_recorded, "--font", kFont, "--pixels", "16", "-o", m_page});
+        const CRun run =
+            runTool({"preview", m_previewBase, m_recorded, "--font", kFont, "--pixels", "16", "-o", m_page});
         ASSERT_EQ(run.m_nCode, 0) << run.m_err;
-        EXPECT_EQ(run.m_out, m_page + ": 5 labels, 3 too wide\n");
+        EXPECT_EQ(run.m_out, m_page + ": 7 labels, 3 too wide\n");
         m_html = xmltest::readFile(m_page);
     }
+    std::string m_previewBase;
     std::string m_recorded;
     std::string m_page;
     std::string m_html;
 };
 
+// What each row of the page shows: its box, and which of its texts are
+// drawn past it (base, translation: reported by check, or within growth).
+struct CRow {
+    int m_nID;
+    std::string m_base;   // as drawn; empty: no base label
+    std::string m_text;   // the translation as drawn
+    int m_nBox;
+    const char* m_szClasses;
+    bool m_bBaseMark;
+    const char* m_szMark;   // the translation's mark's class; null: none
+};
+
+std::vector<CRow> previewRows() {
+    return {
+        {1, "Save", "Speichern und schliessen", 60, "label overflows too-wide", false, "overflow"},
+        {2, "OK", "Okay okay", widthOf("OK"), "label overflows too-wide needs-review", false, "overflow"},
+        {3, "Cancel the order", "Die Bestellung stornieren, bitte jetzt", widthOf("Cancel the order"),
+         "label overflows too-wide", false, "overflow"},
+        {4, "Total due", "\xE4\xB8\xAD & \xE4\xB8\xAD <b>", widthOf("Total due"), "label overflows missing-glyph", false,
+         "overflow within"},
+        {5, "", "Print", widthOf("Print"), "label new", false, nullptr},
+        {6, "Print the receipt now", "Drucken", 80, "label overflows", true, nullptr},
+        {7, "Close", "Closed", widthOf("Close"), "label overflows", false, "overflow within"},
+    };
+}
+
 // The page is well-formed XML and holds, for each label, the measure's width,
-// its box, the overflow mark past the box of each text too wide, the
-// characters without a glyph outlined, the filters and the chart.
+// its box, a mark past the box of each text drawn past it (the base's too),
+// the characters without a glyph outlined, the filters and the chart, whose
+// bars past 100% count exactly the rows with a mark.
 TEST_F(CPreviewTest, PageHoldsTheMarksWhereTheMeasureSaysThem) {
     const labeltool::CWellFormedness verdict = labeltool::wellFormedness(m_html);
     ASSERT_TRUE(verdict.m_bWellFormed) << verdict.m_nLine << ":" << verdict.m_nColumn << ": " << verdict.m_reason;
@@ -446,20 +514,8 @@ TEST_F(CPreviewTest, PageHoldsTheMarksWhereTheMeasureSaysThem) {
     ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
     const TiXmlElement* pHtml = doc.RootElement();
 
-    struct CRow {
-        int m_nID;
-        std::string m_text;   // as drawn
-        int m_nBox;
-        const char* m_szClasses;
-    };
-    const CRow rows[] = {
-        {1, "Speichern und schliessen", 60, "label too-wide"},
-        {2, "Okay okay", widthOf("OK"), "label too-wide needs-review"},
-        {3, "Die Bestellung stornieren, bitte jetzt", widthOf("Cancel the order"), "label too-wide"},
-        {4, "\xE4\xB8\xAD & \xE4\xB8\xAD <b>", widthOf("Total due"), "label missing-glyph"},
-        {5, "Print", widthOf("Print"), "label new"},
-    };
-    for (const CRow& row : rows) {
+    std::size_t nMarkedRows = 0;
+    for (const CRow& row : previewRows()) {
         SCOPED_TRACE(row.m_nID);
         const TiXmlElement* pRow = byId(pHtml, "label-" + std::to_string(row.m_nID));
         ASSERT_NE(pRow, nullptr);
@@ -467,86 +523,163 @@ TEST_F(CPreviewTest, PageHoldsTheMarksWhereTheMeasureSaysThem) {
         const int nWidth = widthOf(row.m_text);
         EXPECT_EQ(std::atoi(pRow->Attribute("data-width")), nWidth);
         EXPECT_EQ(std::atoi(pRow->Attribute("data-box")), row.m_nBox);
-        std::vector<const TiXmlElement*> boxes;
-        collect(pRow, "div", "translation", &boxes);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(std::string(boxes[0]->Attribute("style")), "width:" + std::to_string(row.m_nBox) + "px");
-        std::vector<const TiXmlElement*> texts;
-        collect(boxes[0], "span", "text", &texts);
-        ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(textOf(texts[0]), row.m_text);
-        std::vector<const TiXmlElement*> overflow;
-        collect(boxes[0], "span", "overflow", &overflow);
-        if (std::string(row.m_szClasses).find("too-wide") != std::string::npos) {
-            ASSERT_EQ(overflow.size(), 1u);
-            EXPECT_EQ(std::string(overflow[0]->Attribute("style")),
-                      "left:" + std::to_string(row.m_nBox) + "px;width:" + std::to_string(nWidth - row.m_nBox) + "px");
-        } else {
-            EXPECT_TRUE(overflow.empty());
+        std::size_t nMarks = 0;
+        for (const char* szWhich : {"base", "translation"}) {
+            SCOPED_TRACE(szWhich);
+            const bool bBase = std::strcmp(szWhich, "base") == 0;
+            const std::string& text = bBase ? row.m_base : row.m_text;
+            std::vector<const TiXmlElement*> boxes;
+            collect(pRow, "div", szWhich, &boxes);
+            if (text.empty()) {
+                EXPECT_TRUE(boxes.empty());
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(std::string(boxes[0]->Attribute("style")), "width:" + std::to_string(row.m_nBox) + "px");
+            std::vector<const TiXmlElement*> texts;
+            collect(boxes[0], "span", "text", &texts);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(textOf(texts[0]), text);
+            std::vector<const TiXmlElement*> overflow;
+            collect(boxes[0], "span", "overflow", &overflow);
+            const char* szMark = bBase ? (row.m_bBaseMark ? "overflow" : nullptr) : row.m_szMark;
+            if (szMark != nullptr) {
+                ASSERT_EQ(overflow.size(), 1u);
+                EXPECT_STREQ(overflow[0]->Attribute("class"), szMark);
+                EXPECT_EQ(std::string(overflow[0]->Attribute("style")),
+                          "left:" + std::to_string(row.m_nBox) + "px;width:" +
+                              std::to_string(widthOf(text) - row.m_nBox) + "px");
+                ++nMarks;
+            } else {
+                EXPECT_TRUE(overflow.empty());
+                EXPECT_LE(widthOf(text), row.m_nBox) << "drawn past its box without a mark";
+            }
+            std::vector<const TiXmlElement*> missing;
+            collect(boxes[0], "span", "missing", &missing);
+            EXPECT_EQ(missing.size(), row.m_nID == 4 && !bBase ? 2u : 0u);
+            for (const TiXmlElement* p : missing) {
+                EXPECT_EQ(textOf(p), "\xE4\xB8\xAD");
+                EXPECT_STREQ(p->Attribute("title"), "U+4E2D: no glyph in the font");
+            }
         }
-        std::vector<const TiXmlElement*> missing;
-        collect(boxes[0], "span", "missing", &missing);
-        EXPECT_EQ(missing.size(), row.m_nID == 4 ? 2u : 0u);
-        for (const TiXmlElement* p : missing) {
-            EXPECT_EQ(textOf(p), "\xE4\xB8\xAD");
-            EXPECT_STREQ(p->Attribute("title"), "U+4E2D: no glyph in the font");
-        }
+        nMarkedRows += nMarks > 0 ? 1 : 0;
     }
+    EXPECT_EQ(nMarkedRows, 6u);
     std::vector<const TiXmlElement*> inputs;
     collect(byId(pHtml, "filters"), "input", "", &inputs);
-    ASSERT_EQ(inputs.size(), 3u);
+    ASSERT_EQ(inputs.size(), 4u);
     EXPECT_STREQ(inputs[0]->Attribute("value"), "too-wide");
-    EXPECT_STREQ(inputs[1]->Attribute("value"), "needs-review");
-    EXPECT_STREQ(inputs[2]->Attribute("value"), "new");
+    EXPECT_STREQ(inputs[1]->Attribute("value"), "overflows");
+    EXPECT_STREQ(inputs[2]->Attribute("value"), "needs-review");
+    EXPECT_STREQ(inputs[3]->Attribute("value"), "new");
     std::vector<const TiXmlElement*> bars;
     collect(byId(pHtml, "chart"), "g", "bar", &bars);
     int nCounted = 0;
-    for (const TiXmlElement* p : bars) nCounted += std::atoi(p->Attribute("data-count"));
-    EXPECT_EQ(nCounted, 5);
+    int nOver = 0;
+    for (const TiXmlElement* p : bars) {
+        nCounted += std::atoi(p->Attribute("data-count"));
+        if (std::string(p->Attribute("class")) == "bar over") nOver += std::atoi(p->Attribute("data-count"));
+    }
+    EXPECT_EQ(nCounted, 7);
+    EXPECT_EQ(nOver, static_cast<int>(nMarkedRows));
 }
 
-// The font is in the page, whole, as a data URL.
-TEST_F(CPreviewTest, PageHoldsTheFont) {
+// The page needs nothing from the network: no http(s) URL, no element that
+// loads anything, its one font a data URL.
+void expectSelfContained(const std::string& html) {
+    for (const char* szNeedle : {"http:", "https:", " src=", " href=", "@import", "<link", "<img", "<iframe"}) {
+        EXPECT_EQ(html.find(szNeedle), std::string::npos) << szNeedle;
+    }
+    std::size_t nUrls = 0;
+    for (std::size_t n = 0; (n = html.find("url(", n)) != std::string::npos; n += 4, ++nUrls) {
+        EXPECT_EQ(html.compare(n, 10, "url(\"data:"), 0) << html.substr(n, 40);
+    }
+    EXPECT_EQ(nUrls, 1u);
+}
+
+// The font is in the page as a data URL, cut down to the glyphs of the texts
+// drawn: smaller than the font, and each text as wide in it as in the font.
+TEST_F(CPreviewTest, PageHoldsTheFontCutDownToWhatItDraws) {
+    expectSelfContained(m_html);
     const std::string font = xmltest::readFile(kFont);
-    const std::string prefix = "src:url(\"data:font/ttf;base64,";
-    const std::size_t nAt = m_html.find(prefix);
-    ASSERT_NE(nAt, std::string::npos);
-    const std::size_t nEnd = m_html.find('"', nAt + prefix.size());
-    const std::string encoded = m_html.substr(nAt + prefix.size(), nEnd - nAt - prefix.size());
-    std::string decoded;
-    unsigned long u = 0;
-    int nBits = 0;
-    for (char c : encoded) {
-        if (c == '=') break;
-        const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        u = (u << 6) | static_cast<unsigned long>(digits.find(c));
-        nBits += 6;
-        if (nBits >= 8) {
-            nBits -= 8;
-            decoded += static_cast<char>((u >> nBits) & 0xFF);
+    const std::string face = fontOfPage(m_html);
+    EXPECT_LT(face.size(), font.size() / 4);
+    labeltool::CTextMeasure whole;
+    labeltool::CTextMeasure cut;
+    std::string error;
+    ASSERT_TRUE(openFont(whole, &error)) << error;
+    ASSERT_TRUE(cut.open(std::make_shared<const std::string>(face), "page font", 16.0, &error)) << error;
+    EXPECT_EQ(cut.familyName(), whole.familyName());
+    for (const CRow& row : previewRows()) {
+        for (const std::string& text : {row.m_base, row.m_text}) {
+            EXPECT_EQ(cut.measureUtf8(text).m_dPixels, whole.measureUtf8(text).m_dPixels) << text;
+            EXPECT_EQ(cut.measureUtf8(text).m_missing.size(), whole.measureUtf8(text).m_missing.size()) << text;
         }
     }
-    EXPECT_EQ(decoded.size(), font.size());
-    EXPECT_TRUE(decoded == font);
+    // A character no label has is not in the page's font.
+    EXPECT_TRUE(whole.measureUtf8("Q").m_missing.empty());
+    EXPECT_EQ(cut.measureUtf8("Q").m_missing.size(), 1u);
 }
 
-// The font from standard input gives the same page, its bytes in it.
+// A collection's face chosen by --face is the one measured and the one the
+// page holds, cut down: a page of a few hundred CJK labels stays well under
+// a megabyte of a 19 MB collection.
+TEST_F(CFitTest, PreviewOfACollectionHoldsTheFaceCutDown) {
+    const std::string kCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (!std::filesystem::exists(kCollection)) GTEST_SKIP() << kCollection << " is missing: Debian's fonts-noto-cjk";
+    // 300 labels of 6 to 13 characters each, from 800 ideographs.
+    std::vector<std::string> base;
+    std::vector<std::string> translation;
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (int k = 0; k < 6 + i % 8; ++k) xmultilang::appendUtf8(text, 0x4E00 + (i * 37 + k * 101) % 800 * 7);
+        base.push_back("<Lang IO_Type=\"" + std::to_string(i + 1) + "\">Label " + std::to_string(i) + "</Lang>");
+        translation.push_back("<Lang IO_Type=\"" + std::to_string(i + 1) + "\">" + text + "</Lang>");
+    }
+    const std::string basePath = m_dir.write("cjk-base.xml", labels(base)).string();
+    const std::string translationPath = m_dir.write("zh.xml", labels(translation)).string();
+    const CRun run = runTool({"preview", basePath, translationPath, "--font", kCollection, "--face", "2", "--pixels",
+                              "16", "-o", "-"});
+    ASSERT_EQ(run.m_nCode, 0) << run.m_err;
+    EXPECT_LT(run.m_out.size(), 700u * 1024) << "the page is " << run.m_out.size() << " bytes";
+    expectSelfContained(run.m_out);
+
+    labeltool::CTextMeasure whole;
+    labeltool::CTextMeasure cut;
+    std::string error;
+    ASSERT_TRUE(whole.open(std::make_shared<const std::string>(xmltest::readFile(kCollection)), kCollection, 16.0,
+                           &error, 2))
+        << error;
+    ASSERT_TRUE(cut.open(std::make_shared<const std::string>(fontOfPage(run.m_out)), "page font", 16.0, &error))
+        << error;
+    EXPECT_EQ(cut.familyName(), whole.familyName());
+    EXPECT_NE(run.m_out.find(" in " + whole.familyName() + " at 16 px"), std::string::npos);
+    for (const std::string& line : translation) {
+        const std::string text = line.substr(line.find('>') + 1, line.rfind('<') - line.find('>') - 1);
+        ASSERT_EQ(cut.measureUtf8(text).m_dPixels, whole.measureUtf8(text).m_dPixels) << text;
+    }
+    const CRun noFace = runTool({"preview", basePath, translationPath, "--font", kCollection, "--face", "99", "-o", "-"});
+    EXPECT_EQ(noFace.m_nCode, 3);
+    EXPECT_EQ(noFace.m_err.rfind("labeltool: --font: " + kCollection + ": ", 0), 0u) << noFace.m_err;
+}
+
+// The font from standard input gives the same page.
 TEST_F(CPreviewTest, FontFromStandardInput) {
-    const CRun run = runTool({"preview", m_base, m_recorded, "--font", "-", "--pixels", "16", "-o", "-"}, false,
-                             xmltest::readFile(kFont));
+    const CRun run = runTool({"preview", m_previewBase, m_recorded, "--font", "-", "--pixels", "16", "-o", "-"},
+                             false, xmltest::readFile(kFont));
     EXPECT_EQ(run.m_nCode, 0) << run.m_err;
     EXPECT_EQ(run.m_out, m_html);
-    EXPECT_EQ(run.m_err, "-: 5 labels, 3 too wide\n");
+    EXPECT_EQ(run.m_err, "-: 7 labels, 3 too wide\n");
 }
 
 TEST_F(CPreviewTest, ToStandardOutputAndItsFailures) {
-    const CRun out = runTool({"preview", m_base, m_recorded, "--font", kFont, "--pixels", "16", "-o", "-"});
+    const CRun out = runTool({"preview", m_previewBase, m_recorded, "--font", kFont, "--pixels", "16", "-o", "-"});
     EXPECT_EQ(out.m_nCode, 0);
     EXPECT_EQ(out.m_out, m_html);
-    EXPECT_EQ(out.m_err, "-: 5 labels, 3 too wide\n");
-    const CRun again = runTool({"preview", m_base, m_recorded, "--font", kFont, "--pixels", "16", "-o", m_page});
+    EXPECT_EQ(out.m_err, "-: 7 labels, 3 too wide\n");
+    const CRun again = runTool({"preview", m_previewBase, m_recorded, "--font", kFont, "--pixels", "16", "-o", m_page});
     EXPECT_EQ(again.m_nCode, 1) << again.m_err;
-    const CRun noFont = runTool({"preview", m_base, m_recorded, "--font", m_base, "-o", "-"});
+    const CRun noFont = runTool({"preview", m_previewBase, m_recorded, "--font", m_previewBase, "-o", "-"});
     EXPECT_EQ(noFont.m_nCode, 3);
     EXPECT_EQ(noFont.m_err.rfind("labeltool: --font: ", 0), 0u) << noFont.m_err;
     EXPECT_EQ(noFont.m_out, "");
@@ -571,23 +704,30 @@ std::string chromium(const xmltest::CScratchDir& dir, const std::string& page, c
     return out;
 }
 
-// In the browser: each text as wide as the measure says, to a pixel, and
-// each overflow mark from its box's edge to the text's end.
+// In the browser: each text as wide as the measure says, to a pixel; each
+// mark from its box's edge to its text's end; each text, mark and cell
+// within its own column, whose cell clips what is drawn past it; the
+// chart's bars past 100% count the rows with a mark; a filter shows its rows.
 TEST_F(CPreviewTest, BrowserDrawsTheMarksWhereTheMeasureSaysThem) {
     const std::string script =
         "<script>//<![CDATA[\n"
-        "document.fonts.ready.then(()=>{const out=[];"
-        "document.querySelectorAll('tr.label').forEach(r=>{"
-        "const box=r.querySelector('.translation').getBoundingClientRect();"
-        "const text=r.querySelector('.translation .text').getBoundingClientRect();"
-        "const o=r.querySelector('.translation .overflow');"
-        "const m=o?o.getBoundingClientRect():null;"
-        "out.push([r.dataset.id,text.width,text.left-box.left,m?m.left-box.left:-1,m?m.right-box.left:-1].join(' '));});"
+        "document.fonts.ready.then(()=>{const out=[];let marked=0;"
+        "document.querySelectorAll('tr.label').forEach(r=>{let marks=0;"
+        "['base','translation'].forEach(w=>{const b=r.querySelector('.box.'+w);if(!b)return;"
+        "const box=b.getBoundingClientRect();const t=b.querySelector('.text').getBoundingClientRect();"
+        "const o=b.querySelector('.overflow');const m=o?o.getBoundingClientRect():null;if(o)++marks;"
+        "const cell=b.parentElement;const c=cell.getBoundingClientRect();"
+        "const td=cell.parentElement.getBoundingClientRect();"
+        "out.push([r.dataset.id,w,t.width,t.left-box.left,m?m.left-box.left:-1,m?m.right-box.left:-1,"
+        "c.right-box.left,td.right-box.left,getComputedStyle(cell).overflowX].join(' '));});"
+        "if(marks)++marked;});"
+        "let over=0;document.querySelectorAll('#chart g.bar.over').forEach(g=>{over+=Number(g.dataset.count);});"
         "const p=document.createElement('pre');p.id='marks';"
         "const b=document.querySelector('#filters input[value=needs-review]');b.checked=true;"
         "b.dispatchEvent(new Event('change'));"
         "const shown=Array.from(document.querySelectorAll('tr.label')).filter(r=>!r.hidden).map(r=>r.dataset.id);"
-        "p.textContent='MARKS'+':'+out.join(';')+';'+document.fonts.check('16px labelfont')+';SHOWN'+':'+shown.join(',')+'.';"
+        "p.textContent='MARKS'+':'+out.join(';')+';'+document.fonts.check('16px labelfont')+';CHART'+':'+over+' '+"
+        "marked+';SHOWN'+':'+shown.join(',')+'.';"
         "document.body.appendChild(p);});"
         "\n//]]></script>";
     std::string html = m_html;
@@ -596,42 +736,58 @@ TEST_F(CPreviewTest, BrowserDrawsTheMarksWhereTheMeasureSaysThem) {
     const std::string dom = chromium(m_dir, page, "--dump-dom");
     const std::size_t nAt = dom.find("MARKS:");
     ASSERT_NE(nAt, std::string::npos) << xmltest::readFile(m_dir.path() / "chromium.log").substr(0, 2000);
+    const std::size_t nChart = dom.find(";CHART:", nAt);
     const std::size_t nShown = dom.find(";SHOWN:", nAt);
+    ASSERT_NE(nChart, std::string::npos);
     ASSERT_NE(nShown, std::string::npos);
     // The filter "needs review" shows label 2 alone.
     EXPECT_EQ(dom.substr(nShown + 7, dom.find('.', nShown) - nShown - 7), "2");
-    std::istringstream marks(dom.substr(nAt + 6, nShown - nAt - 6));
+    std::istringstream chart(dom.substr(nChart + 7, nShown - nChart - 7));
+    int nOver = -1, nMarked = -2;
+    chart >> nOver >> nMarked;
+    EXPECT_EQ(nOver, nMarked);
+    EXPECT_EQ(nMarked, 6);
+
+    std::istringstream marks(dom.substr(nAt + 6, nChart - nAt - 6));
     labeltool::CTextMeasure measure;
     std::string error;
     ASSERT_TRUE(openFont(measure, &error)) << error;
-    const std::map<int, std::string> texts = {
-        {1, "Speichern und schliessen"}, {2, "Okay okay"}, {3, "Die Bestellung stornieren, bitte jetzt"}, {5, "Print"}};
-    std::size_t nRows = 0;
-    for (std::string row; std::getline(marks, row, ';');) {
-        if (row == "true" || row == "false") {
-            EXPECT_EQ(row, "true") << "the page's font did not load";
+    std::map<int, CRow> rows;
+    for (const CRow& row : previewRows()) rows.emplace(row.m_nID, row);
+    std::size_t nTexts = 0;
+    for (std::string line; std::getline(marks, line, ';');) {
+        if (line == "true" || line == "false") {
+            EXPECT_EQ(line, "true") << "the page's font did not load";
             continue;
         }
-        std::istringstream fields(row);
+        std::istringstream fields(line);
         int nID = 0;
-        double dText = 0, dTextLeft = 0, dMarkLeft = 0, dMarkRight = 0;
-        fields >> nID >> dText >> dTextLeft >> dMarkLeft >> dMarkRight;
-        ++nRows;
-        SCOPED_TRACE(row);
+        std::string which, overflowStyle;
+        double dText = 0, dTextLeft = 0, dMarkLeft = 0, dMarkRight = 0, dCellRight = 0, dColumnRight = 0;
+        fields >> nID >> which >> dText >> dTextLeft >> dMarkLeft >> dMarkRight >> dCellRight >> dColumnRight >>
+            overflowStyle;
+        ++nTexts;
+        SCOPED_TRACE(line);
+        const CRow& row = rows.at(nID);
+        const bool bBase = which == "base";
+        // The cell lies within its column and clips what it holds.
+        EXPECT_LE(dCellRight, dColumnRight + 0.01);
+        EXPECT_EQ(overflowStyle, "hidden");
         // Label 4's characters without a glyph come from another font.
-        const auto it = texts.find(nID);
-        if (it == texts.end()) continue;
-        const labeltool::CTextWidth& width = measure.measureUtf8(it->second);
+        if (nID == 4 && !bBase) continue;
+        const labeltool::CTextWidth& width = measure.measureUtf8(bBase ? row.m_base : row.m_text);
         EXPECT_LT(std::fabs(dText - width.m_dPixels), 1.0);
-        const int nBox = nID == 1 ? 60 : nID == 2 ? widthOf("OK") : nID == 3 ? widthOf("Cancel the order") : 0;
-        if (nBox == 0) {
+        EXPECT_LE(dTextLeft + dText, dCellRight + 0.01) << "the text is cut by its cell";
+        const bool bMark = bBase ? row.m_bBaseMark : row.m_szMark != nullptr;
+        if (!bMark) {
             EXPECT_EQ(dMarkLeft, -1);
             continue;
         }
-        EXPECT_NEAR(dMarkLeft, nBox, 0.01);
+        EXPECT_NEAR(dMarkLeft, row.m_nBox, 0.01);
         EXPECT_LT(std::fabs(dMarkRight - (dTextLeft + dText)), 1.0);
+        EXPECT_LE(dMarkRight, dCellRight + 0.01) << "the mark is cut by its cell";
     }
-    EXPECT_EQ(nRows, 5u);
+    EXPECT_EQ(nTexts, 13u);
 
     const std::filesystem::path shot = m_dir.path() / "page.png";
     chromium(m_dir, m_page, "--window-size=1200,900 --screenshot=" + shot.string());

@@ -14,6 +14,9 @@ void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired
     CLI::Option* pFont = command.add_option("--font", options.m_font,
                                             "the host's font file (TrueType, OpenType): measure each text in it");
     if (bFontRequired) pFont->required();
+    command.add_option("--face", options.m_nFace, "the face of a font collection (.ttc), from 0")
+        ->check(CLI::Range(0, 0xFFFF))
+        ->capture_default_str();
     CLI::Option* pSize = command.add_option("--size", options.m_dPoints, "the font's size in points")
                              ->check(CLI::Range(0.01, 10000.0))
                              ->capture_default_str();
@@ -47,7 +50,7 @@ int openMeasure(CInputs& inputs, const CFontOptions& options, CTextMeasure& meas
     }
     // The measure holds the input's bytes, not a copy of them.
     if (!measure.open(std::shared_ptr<const std::string>(font, &font->m_bytes), options.m_font, options.pixels(),
-                      &error)) {
+                      &error, options.m_nFace)) {
         return fail(err, "--font: " + error, kExitUnreadable);
     }
     if (widths == nullptr) return kExitOk;

@@ -24,6 +24,7 @@ inline constexpr double kDefaultPoints = 12.0;
 
 struct CFontOptions {
     std::string m_font;           // the font file; empty: no measure
+    unsigned m_nFace = 0;         // the face of a collection
     double m_dPoints = kDefaultPoints;
     double m_dPixels = 0;         // > 0: given in pixels, overriding points
     double m_dDpi = kDefaultDpi;
@@ -41,7 +42,8 @@ struct CFontOptions {
     }
 };
 
-// --font (required or not), --size, --pixels, --dpi, --max-growth, --widths, --margin.
+// --font (required or not), --face, --size, --pixels, --dpi, --max-growth, --widths,
+// --margin.
 void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired);
 
 // Opens the font and takes the budgets of the width file, when one is given:

@@ -8,13 +8,17 @@
 
 #include "check/width_check.hpp"
 #include "label_file/label_file.hpp"
+#include "measure/font_subset.hpp"
 #include "text/unicode.hpp"
+
+#include "utf8_text.hpp"
 
 #include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +114,7 @@ int boxWidth(const CMeasuredLabel& m) {
     return m.m_width.m_nPixels;
 }
 
+// Whether check reports the translation's width.
 bool tooWide(const CMeasuredLabel& m) {
     for (const CWidthFinding& f : m.m_findings) {
         if (f.m_kind != EWidthFinding::kMissingGlyph) return true;
@@ -117,13 +122,36 @@ bool tooWide(const CMeasuredLabel& m) {
     return false;
 }
 
-// The chart: labels by the share of their box that their text uses.
+// The widest of a row's texts, base and translation: what its column must
+// hold, and what the chart counts it by.
+int widestText(const CMeasuredLabel& m) {
+    const int nBase = m.m_pBase != nullptr ? m.m_baseWidth.m_nPixels : 0;
+    return nBase > m.m_width.m_nPixels ? nBase : m.m_width.m_nPixels;
+}
+
+// Whether either text is drawn past its box: each such text is marked.
+bool overflows(const CMeasuredLabel& m) { return widestText(m) > boxWidth(m); }
+
+// Pixels a cell gives beyond its row's widest text, for a browser that
+// draws a text a little wider than the measure.
+constexpr int kCellSlack = 4;
+
+// The chart: labels by the share of their box that their wider text uses;
+// the bars past 100% count exactly the rows with a mark.
 constexpr std::array<int, 6> kShares = {50, 75, 90, 100, 125, 150};   // upper bounds, in percent
+constexpr std::size_t kFirstOverBar = 4;                                // the first bar past 100%
 
 std::size_t shareBucket(const CMeasuredLabel& m) {
     const int nBox = boxWidth(m);
-    const double dShare = nBox > 0 ? 100.0 * m.m_width.m_nPixels / nBox : 0.0;
-    std::size_t i = 0;
+    const int nWidest = widestText(m);
+    if (nWidest <= nBox) {
+        const double dShare = nBox > 0 ? 100.0 * nWidest / nBox : 0.0;
+        std::size_t i = 0;
+        while (i < kFirstOverBar - 1 && dShare > kShares[i]) ++i;
+        return i;
+    }
+    const double dShare = 100.0 * nWidest / nBox;
+    std::size_t i = kFirstOverBar;
     while (i < kShares.size() && dShare > kShares[i]) ++i;
     return i;
 }
@@ -136,8 +164,8 @@ std::string chart(const std::vector<CMeasuredLabel>& labels) {
     const int nBarWidth = 60;
     const int nHeight = 120;
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"chart\" width=\"" << nBarWidth * counts.size() + 20
-        << "\" height=\"" << nHeight + 60 << "\" role=\"img\"><title>labels by the width they use</title>";
+    svg << "<svg id=\"chart\" width=\"" << nBarWidth * counts.size() + 20 << "\" height=\"" << nHeight + 60
+        << "\" role=\"img\"><title>labels by the width they use</title>";
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const int nBar = static_cast<int>(counts[i] * nHeight / nMost);
         const int nX = 10 + static_cast<int>(i) * nBarWidth;
@@ -145,9 +173,10 @@ std::string chart(const std::vector<CMeasuredLabel>& labels) {
                                   : i == kShares.size() ? "over " + std::to_string(kShares.back()) + "%"
                                                          : std::to_string(kShares[i - 1]) + "-" +
                                                                std::to_string(kShares[i]) + "%";
-        svg << "<g class=\"bar\" data-count=\"" << counts[i] << "\"><rect x=\"" << nX + 5 << "\" y=\""
-            << 20 + nHeight - nBar << "\" width=\"" << nBarWidth - 10 << "\" height=\"" << nBar << "\" class=\""
-            << (i >= 4 ? "over" : "fits") << "\"/><text x=\"" << nX + nBarWidth / 2 << "\" y=\"" << 15 + nHeight - nBar
+        const char* szClass = i >= kFirstOverBar ? "over" : "fits";
+        svg << "<g class=\"bar " << szClass << "\" data-count=\"" << counts[i] << "\"><rect x=\"" << nX + 5
+            << "\" y=\"" << 20 + nHeight - nBar << "\" width=\"" << nBarWidth - 10 << "\" height=\"" << nBar
+            << "\" class=\"" << szClass << "\"/><text x=\"" << nX + nBarWidth / 2 << "\" y=\"" << 15 + nHeight - nBar
             << "\" text-anchor=\"middle\">" << counts[i] << "</text><text x=\"" << nX + nBarWidth / 2 << "\" y=\""
             << nHeight + 40 << "\" text-anchor=\"middle\">" << range << "</text></g>";
     }
@@ -155,13 +184,47 @@ std::string chart(const std::vector<CMeasuredLabel>& labels) {
     return svg.str();
 }
 
+// One text in its cell: the box of the label's width, the text drawn in it,
+// and past the box's edge, where the text is wider, a band to the text's
+// end (reported: check reports it; else it is within --max-growth). The
+// cell holds the widest text of its row and clips anything drawn past it,
+// so that nothing reaches the next column.
+std::string textCell(const char* szWhich, const std::u16string& text, const CTextWidth& width, int nBox, int nCell,
+                     bool bReported) {
+    std::ostringstream out;
+    out << "<div class=\"cell\" style=\"width:" << nCell << "px\"><div class=\"box " << szWhich
+        << "\" style=\"width:" << nBox << "px\">" << drawnText(text, width);
+    if (width.m_nPixels > nBox) {
+        out << "<span class=\"overflow" << (bReported ? "" : " within") << "\" style=\"left:" << nBox
+            << "px;width:" << width.m_nPixels - nBox << "px\" title=\"" << width.m_nPixels - nBox << " px past the box"
+            << (bReported ? "" : ", within --max-growth") << "\"></span>";
+    }
+    out << "</div></div>";
+    return out.str();
+}
+
+// The characters the page draws in the font: those of every text shown.
+std::vector<char32_t> drawnCharacters(const std::vector<CMeasuredLabel>& labels) {
+    std::set<char32_t> characters;
+    const auto add = [&](const std::u16string& text) {
+        xmultilang::forEachCodePoint(text, [&](char32_t c, bool bUnpaired) { characters.insert(bUnpaired ? 0xFFFD : c); });
+    };
+    for (const CMeasuredLabel& m : labels) {
+        add(m.m_host);
+        if (m.m_pBase != nullptr) add(hostText(m.m_pBase->m_text));
+    }
+    return std::vector<char32_t>(characters.begin(), characters.end());
+}
+
 const char* const kStyle =
     "body{font-family:sans-serif;margin:1em}"
     "table{border-collapse:collapse}td,th{border-bottom:1px solid #ccc;padding:4px 8px;text-align:left;"
     "vertical-align:top}"
+    ".cell{overflow:hidden;padding:2px 0}"
     ".box{position:relative;outline:1px solid #888;white-space:pre;font-family:labelfont;line-height:1.4}"
     ".text{white-space:pre;font-family:labelfont}"
     ".overflow{position:absolute;box-sizing:border-box;top:0;bottom:0;background:rgba(220,0,0,0.25);border-left:2px solid #d00}"
+    ".overflow.within{background:rgba(230,140,0,0.25);border-left-color:#e80}"
     ".missing{outline:2px solid #d00;background:#fdd}"
     "td.figures{white-space:nowrap}tr.too-wide td.figures{color:#b00;font-weight:bold}"
     "#chart rect.fits{fill:#4a8}#chart rect.over{fill:#d44}#chart text{font-size:11px}";
@@ -176,12 +239,14 @@ const char* const kScript =
 
 std::string page(const COptions& o, const std::string& fontBytes, const CTextMeasure& measure,
                  const std::vector<CMeasuredLabel>& labels) {
+    std::size_t nOverflowing = 0;
     std::size_t nTooWide = 0;
     std::size_t nReview = 0;
     std::size_t nNew = 0;
     std::size_t nMissing = 0;
     for (const CMeasuredLabel& m : labels) {
         nTooWide += tooWide(m) ? 1 : 0;
+        nOverflowing += overflows(m) ? 1 : 0;
         nReview += m.m_pLabel->m_state == kStateNeedsReview ? 1 : 0;
         nNew += m.m_pLabel->m_state == kStateNew ? 1 : 0;
         nMissing += m.m_width.m_missing.empty() ? 0 : 1;
@@ -189,7 +254,7 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
     char szPixels[32];
     std::snprintf(szPixels, sizeof szPixels, "%g", measure.pixelsPerEm());
     std::ostringstream html;
-    html << "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+    html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
          << "<meta charset=\"utf-8\"/>\n<title>" << escaped(o.m_translation) << ": how the labels fit</title>\n"
          << "<style>/*<![CDATA[*/\n@font-face{font-family:labelfont;src:url(\"data:" << fontType(fontBytes)
          << ";base64," << base64(fontBytes) << "\")}\n"
@@ -197,10 +262,12 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
          << "<h1>" << escaped(o.m_translation) << "</h1>\n"
          << "<p id=\"summary\">" << labelCount(labels.size()) << " of " << escaped(o.m_translation)
          << " against " << escaped(o.m_base) << ", in " << escaped(measure.familyName()) << " at " << szPixels
-         << " px: " << nTooWide << " too wide, " << nMissing << " with characters the font lacks, " << nReview
+         << " px: " << nTooWide << " too wide, " << nOverflowing << " drawn past their box, " << nMissing << " with characters the font lacks, " << nReview
          << " needing review, " << nNew << " new.</p>\n"
          << "<form id=\"filters\">"
          << "<label><input type=\"checkbox\" value=\"too-wide\"/> too wide (" << nTooWide << ")</label> "
+         << "<label><input type=\"checkbox\" value=\"overflows\"/> drawn past the box (" << nOverflowing
+         << ")</label> "
          << "<label><input type=\"checkbox\" value=\"needs-review\"/> needs review (" << nReview << ")</label> "
          << "<label><input type=\"checkbox\" value=\"new\"/> new (" << nNew << ")</label>"
          << "</form>\n"
@@ -211,24 +278,20 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
         const CLabel& label = *m.m_pLabel;
         const int nBox = boxWidth(m);
         std::string classes = "label";
+        if (overflows(m)) classes += " overflows";
         if (tooWide(m)) classes += " too-wide";
         if (!m.m_width.m_missing.empty()) classes += " missing-glyph";
         if (label.m_state == kStateNeedsReview) classes += " needs-review";
         if (label.m_state == kStateNew) classes += " new";
         html << "<tr class=\"" << classes << "\" id=\"label-" << label.m_nID << "\" data-id=\"" << label.m_nID
              << "\" data-width=\"" << m.m_width.m_nPixels << "\" data-box=\"" << nBox << "\">";
-        html << "<td>" << label.m_nID << "</td><td>";
+        html << "<td>" << label.m_nID << "</td><td class=\"column-base\">";
+        const int nCell = (widestText(m) > nBox ? widestText(m) : nBox) + kCellSlack;
         if (m.m_pBase != nullptr) {
-            html << "<div class=\"box base\" style=\"width:" << nBox << "px\">"
-                 << drawnText(hostText(m.m_pBase->m_text), m.m_baseWidth) << "</div>";
+            html << textCell("base", hostText(m.m_pBase->m_text), m.m_baseWidth, nBox, nCell, true);
         }
-        html << "</td><td><div class=\"box translation\" style=\"width:" << nBox << "px\">"
-             << drawnText(m.m_host, m.m_width);
-        if (tooWide(m) && m.m_width.m_nPixels > nBox) {
-            html << "<span class=\"overflow\" style=\"left:" << nBox << "px;width:" << m.m_width.m_nPixels - nBox
-                 << "px\"></span>";
-        }
-        html << "</div></td><td class=\"figures\">" << m.m_width.m_nPixels << " / " << nBox << " px"
+        html << "</td><td class=\"column-translation\">" << textCell("translation", m.m_host, m.m_width, nBox, nCell, tooWide(m));
+        html << "</td><td class=\"figures\">" << m.m_width.m_nPixels << " / " << nBox << " px"
              << (m.m_nBudget > 0 ? "" : m.m_pBase != nullptr ? " (base)" : " (own)") << "</td><td>";
         for (std::size_t i = 0; i < m.m_findings.size(); ++i) {
             html << (i ? "<br/>" : "") << escaped(m.m_findings[i].m_message);
@@ -256,7 +319,12 @@ int runPreview(CCommandContext& c, const COptions& o) {
     if (!translation.read(c.m_inputs, o.m_translation, &error, false)) return readFailure(c.m_err, translation, error);
     const std::vector<CMeasuredLabel> labels =
         measureLabels(translation, &base, budgets, o.m_font.rules(), measure);
-    if (const int nCode = writeOutput(c.m_out, c.m_err, o.m_output, page(o, font.m_bytes, measure, labels),
+    // The page holds the face measured, cut down to the glyphs it draws.
+    std::string face;
+    if (!subsetFont(font.m_bytes, o.m_font.m_nFace, drawnCharacters(labels), &face, &error)) {
+        return fail(c.m_err, "--font: " + o.m_font.m_font + ": " + error, kExitUnreadable);
+    }
+    if (const int nCode = writeOutput(c.m_out, c.m_err, o.m_output, page(o, face, measure, labels),
                                       outputOptions(false, o.m_bForce))) {
         return nCode;
     }
@@ -278,11 +346,13 @@ void setupPreview(CLI::App& app, CCommandContext& context) {
     addFontOptions(*pPreview, o->m_font, true);
     pPreview->add_option("-o,--output", o->m_output, "the page (- for standard output)")->required();
     addForce(*pPreview, o->m_bForce);
-    pPreview->footer("The page holds the font and needs nothing else: open it in a browser. Each label's box is\n"
-                     "its budget (x-width on the base's label, or --widths), else its base text's width; a text\n"
-                     "that check reports as too wide is marked past the box's edge, a character without a glyph\n"
-                     "is outlined. Filters show the labels too wide, needing review or new; the chart counts\n"
-                     "the labels by the share of their box their text uses.\n"
+    pPreview->footer("The page holds the font's face (--face), cut down to the glyphs it draws, and needs nothing\n"
+                     "else: open it in a browser. Each label's box is its budget (x-width on the base's label,\n"
+                     "or --widths), else its base text's width; every text drawn past the box is marked from\n"
+                     "the box's edge to its end (red where check reports it, amber for a translation within\n"
+                     "--max-growth), a character without a glyph is outlined, and no text reaches another\n"
+                     "column. Filters show the labels too wide, drawn past the box, needing review or new; the\n"
+                     "chart counts the labels by the share of their box their wider text uses.\n"
                      "Exit status: 0 on success, 1 on failure, 2 for a usage error, 3 when a file or the font\n"
                      "cannot be read.");
     runWith(*pPreview, context, [&context, o] { return runPreview(context, *o); });
