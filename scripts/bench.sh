@@ -88,3 +88,12 @@ printf '{"mode": "context", "cpus": %s, "load": "%s", "wine": "%s", "date": "%s"
 /usr/bin/python3 bench/report.py "$results" docs
 cmake --build "$builds/native" --target labeltool
 bash bench/check_font_bench.sh "$builds/native/labeltool" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf >>docs/performance.md
+# At 100,000 labels in a CJK collection (Debian's fonts-noto-cjk), its
+# Simplified Chinese face: a Chinese translation, and a Thai one that the
+# font has no glyphs for.
+cjk=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+if [ -f "$cjk" ]; then
+  for language in zh th; do
+    bash bench/check_font_bench.sh "$builds/native/labeltool" "$cjk" 100000 "$language" 2 >>docs/performance.md
+  done
+fi

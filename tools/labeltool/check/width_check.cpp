@@ -3,6 +3,7 @@
 #include "text/unicode.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace labeltool {
 
@@ -15,9 +16,8 @@ int budgetOf(const CLabel& label, const CLabel* pBase, const std::map<int, int>&
     return 0;
 }
 
-std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFile* pBase,
-                                          const std::map<int, int>& budgets, const CWidthRules& given,
-                                          CTextMeasure& measure) {
+void measureEach(const CLabelFile& file, const CLabelFile* pBase, const std::map<int, int>& budgets,
+                 const CWidthRules& given, CTextMeasure& measure, const std::function<void(CMeasuredLabel&&)>& visit) {
     CWidthRules rules = given;
     rules.m_nWidestBase = 0;
     if (pBase != nullptr) {
@@ -25,7 +25,6 @@ std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFi
             rules.m_nWidestBase = std::max(rules.m_nWidestBase, measure.measure(hostText(base.m_text)).m_nPixels);
         }
     }
-    std::vector<CMeasuredLabel> out;
     for (const CLabel& label : file.labels()) {
         CMeasuredLabel m;
         m.m_pLabel = &label;
@@ -44,36 +43,47 @@ std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFi
         text.m_nBaseWidth = m.m_baseWidth.m_nPixels;
         for (const CMissingGlyph& g : m.m_width.m_missing) text.m_missing.emplace_back(g.m_c, g.m_bMark);
         m.m_findings = widthFindings(text, rules);
-        out.push_back(std::move(m));
+        visit(std::move(m));
     }
+}
+
+std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFile* pBase,
+                                          const std::map<int, int>& budgets, const CWidthRules& rules,
+                                          CTextMeasure& measure) {
+    std::vector<CMeasuredLabel> out;
+    out.reserve(file.labels().size());
+    measureEach(file, pBase, budgets, rules, measure, [&](CMeasuredLabel&& m) { out.push_back(std::move(m)); });
     return out;
 }
 
-void addWidthFindings(const std::vector<CMeasuredLabel>& labels, std::vector<CFinding>* pFindings) {
-    for (const CMeasuredLabel& m : labels) {
-        for (const CWidthFinding& w : m.m_findings) {
-            CFinding f;
-            f.m_nLine = m.m_pLabel->m_nLine;
-            f.m_eSeverity = ESeverity::kWarning;
-            switch (w.m_kind) {
-            case EWidthFinding::kOverBudget: f.m_eRule = ERule::kTextTooWide; break;
-            case EWidthFinding::kWiderThanAnyBase: f.m_eRule = ERule::kWiderThanAnyBase; break;
-            case EWidthFinding::kGrewTooMuch: f.m_eRule = ERule::kGrewTooMuch; break;
-            case EWidthFinding::kMissingGlyph: f.m_eRule = ERule::kMissingGlyph; break;
-            }
-            f.m_message = "the text of label ID " + std::to_string(m.m_pLabel->m_nID) + " " + w.m_message;
-            about(f, m.m_pLabel->m_nID, &m.m_host);
-            CWidthFigures figures;
-            figures.m_nWidth = w.m_nWidth;
-            figures.m_nBudget = w.m_nLimit;
-            figures.m_nOverflow = w.m_nOverflow;
-            figures.m_nMargin = w.m_nMargin;
-            figures.m_nBaseWidth = w.m_nBaseWidth;
-            figures.m_missing = w.m_missing;
-            f.m_figures = std::move(figures);
-            pFindings->push_back(std::move(f));
+void addWidthFindings(const CMeasuredLabel& m, std::vector<CFinding>* pFindings) {
+    for (const CWidthFinding& w : m.m_findings) {
+        CFinding f;
+        f.m_nLine = m.m_pLabel->m_nLine;
+        f.m_eSeverity = ESeverity::kWarning;
+        switch (w.m_kind) {
+        case EWidthFinding::kOverBudget: f.m_eRule = ERule::kTextTooWide; break;
+        case EWidthFinding::kWiderThanAnyBase: f.m_eRule = ERule::kWiderThanAnyBase; break;
+        case EWidthFinding::kGrewTooMuch: f.m_eRule = ERule::kGrewTooMuch; break;
+        case EWidthFinding::kMissingGlyph: f.m_eRule = ERule::kMissingGlyph; break;
         }
+        f.m_message = "the text of label ID " + std::to_string(m.m_pLabel->m_nID) + " " + w.m_message;
+        about(f, m.m_pLabel->m_nID, &m.m_host);
+        CWidthFigures figures;
+        figures.m_nWidth = w.m_nWidth;
+        figures.m_nBudget = w.m_nLimit;
+        figures.m_nOverflow = w.m_nOverflow;
+        figures.m_nMargin = w.m_nMargin;
+        figures.m_nBaseWidth = w.m_nBaseWidth;
+        figures.m_missing = w.m_missing;
+        f.m_figures = std::move(figures);
+        pFindings->push_back(std::move(f));
     }
+}
+
+void checkWidths(const CLabelFile& file, const CLabelFile* pBase, const std::map<int, int>& budgets,
+                 const CWidthRules& rules, CTextMeasure& measure, std::vector<CFinding>* pFindings) {
+    measureEach(file, pBase, budgets, rules, measure, [&](CMeasuredLabel&& m) { addWidthFindings(m, pFindings); });
     std::stable_sort(pFindings->begin(), pFindings->end(), [](const CFinding& a, const CFinding& b) {
         return a.m_nLine != b.m_nLine ? a.m_nLine < b.m_nLine : a.m_nColumn < b.m_nColumn;
     });

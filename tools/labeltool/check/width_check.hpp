@@ -9,6 +9,7 @@
 #include "measure/text_measure.hpp"
 #include "measure/width_rules.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,16 +32,24 @@ struct CMeasuredLabel {
     std::vector<CWidthFinding> m_findings;
 };
 
-// Each label of file measured, in the file's order. pBase: the base the
-// file translates; null when it is not given, and then a label that records
-// the base text it was made from (x-source) grows against that text. rules:
-// the growth factor and the margin (the widest base text is measured here).
+// Each label of a file measured, in the file's order, handed to visit one
+// at a time. pBase: the base the file translates; null when it is not
+// given, and then a label that records the base text it was made from
+// (x-source) grows against that text. rules: the growth factor and the
+// margin (the widest base text is measured here).
+void measureEach(const CLabelFile& file, const CLabelFile* pBase, const std::map<int, int>& budgets,
+                 const CWidthRules& rules, CTextMeasure& measure, const std::function<void(CMeasuredLabel&&)>& visit);
+
+// The same, all at once.
 std::vector<CMeasuredLabel> measureLabels(const CLabelFile& file, const CLabelFile* pBase,
                                           const std::map<int, int>& budgets, const CWidthRules& rules,
                                           CTextMeasure& measure);
 
-// The measured labels' findings as check's warnings, at their labels' lines.
-void addWidthFindings(const std::vector<CMeasuredLabel>& labels, std::vector<CFinding>* pFindings);
+// The file's labels measured, and their findings added to *pFindings as
+// check's warnings at their labels' lines, which are then sorted by place;
+// no label's measure is kept.
+void checkWidths(const CLabelFile& file, const CLabelFile* pBase, const std::map<int, int>& budgets,
+                 const CWidthRules& rules, CTextMeasure& measure, std::vector<CFinding>* pFindings);
 
 }  // namespace labeltool
 

@@ -58,17 +58,22 @@ struct CMeasuring {
 CCheckResult checkMeasured(CInputs& inputs, const std::string& file, const COptions& options, CMeasuring& m) {
     const std::shared_ptr<const CInput> input = inputs.share(file);
     if (!input->readable()) return checkInput(*input);
-    CParsedBytes parsed;
-    parseEdited(input->m_bytes, &parsed);
-    CCheckResult result = checkParsedLabelBytes(input->m_bytes, parsed);
+    CCheckResult result;
     CLabelFile labels;
-    std::string error;
-    // A file that gives no labels has its findings already.
-    if (!labels.read(input, parsed, &error, false)) return result;
+    {
+        CParsedBytes parsed;
+        parseEdited(input->m_bytes, &parsed);
+        result = checkParsedLabelBytes(input->m_bytes, parsed);
+        std::string error;
+        // A file that gives no labels has its findings already.
+        if (!labels.read(input, parsed, &error, false)) return result;
+    }
+    // The parse is gone before the texts are measured: its pages are free
+    // for the measure.
+    returnFreeMemory();
     const bool bTranslation = !options.m_base.empty() && !sameFile(file, options.m_base);
-    addWidthFindings(measureLabels(labels, bTranslation ? &m.m_base : nullptr, m.m_budgets,
-                                   options.m_font.rules(), m.m_measure),
-                     &result.m_findings);
+    checkWidths(labels, bTranslation ? &m.m_base : nullptr, m.m_budgets, options.m_font.rules(), m.m_measure,
+                &result.m_findings);
     return result;
 }
 
