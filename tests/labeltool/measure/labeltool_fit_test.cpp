@@ -627,7 +627,7 @@ TEST_F(CPreviewTest, PageHoldsTheFontCutDownToWhatItDraws) {
 // page holds, cut down: a page of a few hundred CJK labels stays well under
 // a megabyte of a 19 MB collection.
 TEST_F(CFitTest, PreviewOfACollectionHoldsTheFaceCutDown) {
-    const std::string kCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    const std::string kCollection = LABELTOOL_FONTS_DIR "/../opentype/noto/NotoSansCJK-Regular.ttc";
     if (!std::filesystem::exists(kCollection)) GTEST_SKIP() << kCollection << " is missing: Debian's fonts-noto-cjk";
     // 300 labels of 6 to 13 characters each, from 800 ideographs.
     std::vector<std::string> base;
