@@ -290,7 +290,8 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
         if (m.m_pBase != nullptr) {
             html << textCell("base", hostText(m.m_pBase->m_text), m.m_baseWidth, nBox, nCell, true);
         }
-        html << "</td><td class=\"column-translation\">" << textCell("translation", m.m_host, m.m_width, nBox, nCell, tooWide(m));
+        html << "</td><td class=\"column-translation\">"
+             << textCell("translation", m.m_host, m.m_width, nBox, nCell, tooWide(m));
         html << "</td><td class=\"figures\">" << m.m_width.m_nPixels << " / " << nBox << " px"
              << (m.m_nBudget > 0 ? "" : m.m_pBase != nullptr ? " (base)" : " (own)") << "</td><td>";
         for (std::size_t i = 0; i < m.m_findings.size(); ++i) {
