@@ -565,6 +565,13 @@ TEST_F(CPreviewTest, PageHoldsTheMarksWhereTheMeasureSaysThem) {
             }
         }
         nMarkedRows += nMarks > 0 ? 1 : 0;
+        // The figures name the base's width where it is drawn past the box.
+        std::vector<const TiXmlElement*> figures;
+        collect(pRow, "td", "figures", &figures);
+        ASSERT_EQ(figures.size(), 1u);
+        const std::string baseFigures =
+            "base " + std::to_string(widthOf(row.m_base)) + " / " + std::to_string(row.m_nBox) + " px";
+        EXPECT_EQ(textOf(figures[0]).find(baseFigures) != std::string::npos, row.m_bBaseMark) << textOf(figures[0]);
     }
     EXPECT_EQ(nMarkedRows, 6u);
     std::vector<const TiXmlElement*> inputs;

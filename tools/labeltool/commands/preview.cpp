@@ -293,7 +293,11 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
         html << "</td><td class=\"column-translation\">"
              << textCell("translation", m.m_host, m.m_width, nBox, nCell, tooWide(m));
         html << "</td><td class=\"figures\">" << m.m_width.m_nPixels << " / " << nBox << " px"
-             << (m.m_nBudget > 0 ? "" : m.m_pBase != nullptr ? " (base)" : " (own)") << "</td><td>";
+             << (m.m_nBudget > 0 ? "" : m.m_pBase != nullptr ? " (base)" : " (own)");
+        if (m.m_pBase != nullptr && m.m_baseWidth.m_nPixels > nBox) {
+            html << "<br/>base " << m.m_baseWidth.m_nPixels << " / " << nBox << " px";
+        }
+        html << "</td><td>";
         for (std::size_t i = 0; i < m.m_findings.size(); ++i) {
             html << (i ? "<br/>" : "") << escaped(m.m_findings[i].m_message);
         }
