@@ -593,6 +593,27 @@ TEST_F(CPreviewTest, PageHoldsTheMarksWhereTheMeasureSaysThem) {
     EXPECT_EQ(nOver, static_cast<int>(nMarkedRows));
 }
 
+// With --margin, the last pixels of each budget's box are striped, in base
+// and translation; a box as wide as a base text has none.
+TEST_F(CPreviewTest, TheMarginIsDrawnInEachBudgetsBox) {
+    const CRun run = runTool({"preview", m_previewBase, m_recorded, "--font", kFont, "--pixels", "16", "--margin",
+                              "10", "-o", "-"});
+    ASSERT_EQ(run.m_nCode, 0) << run.m_err;
+    TiXmlDocument doc;
+    doc.Parse(run.m_out.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+    for (const CRow& row : previewRows()) {
+        SCOPED_TRACE(row.m_nID);
+        const bool bBudget = row.m_nID == 1 || row.m_nID == 6;
+        std::vector<const TiXmlElement*> margins;
+        collect(byId(doc.RootElement(), "label-" + std::to_string(row.m_nID)), "span", "margin", &margins);
+        ASSERT_EQ(margins.size(), bBudget ? (row.m_base.empty() ? 1u : 2u) : 0u);
+        for (const TiXmlElement* p : margins) {
+            EXPECT_EQ(std::string(p->Attribute("style")), "left:" + std::to_string(row.m_nBox - 10) + "px;width:10px");
+        }
+    }
+}
+
 // The page needs nothing from the network: no http(s) URL, no element that
 // loads anything, its one font a data URL.
 void expectSelfContained(const std::string& html) {

@@ -186,14 +186,20 @@ std::string chart(const std::vector<CMeasuredLabel>& labels) {
 
 // One text in its cell: the box of the label's width, the text drawn in it,
 // and past the box's edge, where the text is wider, a band to the text's
-// end (reported: check reports it; else it is within --max-growth). The
+// end (reported: check reports it; else it is within --max-growth); the
+// last nMargin pixels of a budget's box, which --margin keeps free, striped. The
 // cell holds the widest text of its row and clips anything drawn past it,
 // so that nothing reaches the next column.
 std::string textCell(const char* szWhich, const std::u16string& text, const CTextWidth& width, int nBox, int nCell,
-                     bool bReported) {
+                     bool bReported, int nMargin) {
     std::ostringstream out;
     out << "<div class=\"cell\" style=\"width:" << nCell << "px\"><div class=\"box " << szWhich
         << "\" style=\"width:" << nBox << "px\">" << drawnText(text, width);
+    if (nMargin > 0) {
+        const int nFrom = nBox > nMargin ? nBox - nMargin : 0;
+        out << "<span class=\"margin\" style=\"left:" << nFrom << "px;width:" << nBox - nFrom
+            << "px\" title=\"the margin kept free (--margin)\"></span>";
+    }
     if (width.m_nPixels > nBox) {
         out << "<span class=\"overflow" << (bReported ? "" : " within") << "\" style=\"left:" << nBox
             << "px;width:" << width.m_nPixels - nBox << "px\" title=\"" << width.m_nPixels - nBox << " px past the box"
@@ -224,6 +230,8 @@ const char* const kStyle =
     ".box{position:relative;outline:1px solid #888;white-space:pre;font-family:labelfont;line-height:1.4}"
     ".text{white-space:pre;font-family:labelfont}"
     ".overflow{position:absolute;box-sizing:border-box;top:0;bottom:0;background:rgba(220,0,0,0.25);border-left:2px solid #d00}"
+    ".margin{position:absolute;top:0;bottom:0;"
+    "background:repeating-linear-gradient(135deg,rgba(0,0,0,0.12) 0 2px,transparent 2px 5px)}"
     ".overflow.within{background:rgba(230,140,0,0.25);border-left-color:#e80}"
     ".missing{outline:2px solid #d00;background:#fdd}"
     "td.figures{white-space:nowrap}tr.too-wide td.figures{color:#b00;font-weight:bold}"
@@ -287,11 +295,13 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
              << "\" data-width=\"" << m.m_width.m_nPixels << "\" data-box=\"" << nBox << "\">";
         html << "<td>" << label.m_nID << "</td><td class=\"column-base\">";
         const int nCell = (widestText(m) > nBox ? widestText(m) : nBox) + kCellSlack;
+        // The margin is kept of budgets, not of a base text's width.
+        const int nMargin = m.m_nBudget > 0 ? o.m_font.m_nMargin : 0;
         if (m.m_pBase != nullptr) {
-            html << textCell("base", hostText(m.m_pBase->m_text), m.m_baseWidth, nBox, nCell, true);
+            html << textCell("base", hostText(m.m_pBase->m_text), m.m_baseWidth, nBox, nCell, true, nMargin);
         }
         html << "</td><td class=\"column-translation\">"
-             << textCell("translation", m.m_host, m.m_width, nBox, nCell, tooWide(m));
+             << textCell("translation", m.m_host, m.m_width, nBox, nCell, tooWide(m), nMargin);
         html << "</td><td class=\"figures\">" << m.m_width.m_nPixels << " / " << nBox << " px"
              << (m.m_nBudget > 0 ? "" : m.m_pBase != nullptr ? " (base)" : " (own)");
         if (m.m_pBase != nullptr && m.m_baseWidth.m_nPixels > nBox) {
