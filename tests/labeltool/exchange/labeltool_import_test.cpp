@@ -119,6 +119,33 @@ const std::vector<XliffCase> kXliffCases = {
      "xf: line 3: label ID 2: the trans-unit has 2 targets, and one label has one text; not taken", "Close"},
     {"AltTransTargetNotCounted",
      xliff(unit2(kFermer + "<alt-trans><source>Close</source><target>Clore</target></alt-trans>")), 0, "", "Fermer"},
+    // A text in an alt-trans alone, as Qt's lconvert writes a message that
+    // has an old source: taken only when the unit is approved and nothing
+    // says the alternative came from elsewhere.
+    {"ApprovedAltTransAlone",
+     xliff(unit2("<alt-trans><source>Shut</source><target>Fermer</target></alt-trans>", " approved=\"yes\"")), 0, "",
+     "Fermer"},
+    {"AltTransAloneNotApproved", xliff(unit2("<alt-trans><source>Shut</source><target>Fermer</target></alt-trans>")),
+     0, "", "Close"},
+    {"ApprovedAltTransBesideAnEmptyTarget",
+     xliff(unit2("<target/><alt-trans><source>Close</source><target>Fermer</target></alt-trans>",
+                 " approved=\"yes\"")),
+     0, "", "Close"},
+    {"ApprovedAltTransFromAMemory",
+     xliff(unit2("<alt-trans origin=\"memory\" match-quality=\"100\"><source>Close</source><target>Fermer</target>"
+                 "</alt-trans>",
+                 " approved=\"yes\"")),
+     0,
+     "xf: line 3: label ID 2: the unit is approved and has no target, but its alt-trans names where it came from: a "
+     "suggestion, not the translator's text; not taken",
+     "Close"},
+    {"ApprovedTwoAltTrans",
+     xliff(unit2("<alt-trans><target>Fermer</target></alt-trans><alt-trans><target>Clore</target></alt-trans>",
+                 " approved=\"yes\"")),
+     0, "it has several alt-trans, and which text was approved is not known; not taken", "Close"},
+    {"ApprovedAltTransWithMarkup",
+     xliff(unit2("<alt-trans><target>Fer<g id=\"1\">mer</g></target></alt-trans>", " approved=\"yes\"")), 1,
+     "label ID 2: inline markup in a target is not a label text; not taken", "Close"},
     {"InlineMarkup", xliff(unit2("<target>Fer<g id=\"1\">mer</g></target>")), 1,
      "label ID 2: inline markup in a target is not a label text; not taken", "Close"},
     {"CdataAndComment", xliff(unit2("<target state=\"translated\">Fer<!-- c --><![CDATA[m<er]]></target>")), 0, "",
@@ -470,6 +497,30 @@ TEST(ImportSource, IsNeverTakenFromTheExchangeFile) {
     EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"),
               translation("<Lang id=\"1\" x-source=\"\xC3\x96" "ffnen\">Open</Lang>",
                           "<Lang id=\"2\" x-state=\"translated\">Fermer</Lang>"));
+}
+
+// A review finished in Qt Linguist, as lconvert wrote it back (recorded in
+// tests/labeltool/exchange/lconvert/): the label needing review comes back
+// approved with its text only in an alt-trans, and is taken as translated.
+TEST(ImportLconvert, TakesTheReviewFinishedInQtLinguist) {
+    xmltest::CScratchDir dir;
+    const std::filesystem::path recorded(LABELTOOL_LCONVERT_DIR);
+    dir.write("fr.xml", xmltest::readFile(recorded / "fr.xml"));
+    dir.write("reviewed.xlf", xmltest::readFile(recorded / "reviewed.xlf"));
+    const CRun imported = runTool({"import", "fr.xml", "reviewed.xlf"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("fr.xml: 2 texts taken, 0 marked for review, 0 refused"), std::string::npos)
+        << imported.m_out;
+    EXPECT_EQ(runTool({"get", "fr.xml", "1"}).m_out, "Enregistrer les modifications\n");
+    EXPECT_EQ(runTool({"get", "fr.xml", "3"}).m_out, "Fermer\n");
+    const std::string after = xmltest::readFile(dir.path() / "fr.xml");
+    EXPECT_NE(after.find("<Lang id=\"1\" x-source=\"Save changes\" x-state=\"translated\""), std::string::npos)
+        << after;
+    // Done: nothing is left to review, and imported again it changes nothing.
+    dir.write("en.xml", xmltest::readFile(recorded / "en.xml"));
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=stale,new"}).m_nCode, 0);
+    EXPECT_NE(runTool({"import", "fr.xml", "reviewed.xlf"}).m_out.find("0 texts taken"), std::string::npos);
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), after);
 }
 
 // ---- edits land where the library reads -----------------------------------------

@@ -296,6 +296,30 @@ TEST_F(RealTools, LconvertTranslationReachesTheHost) {
     EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=new"}).m_nCode, 0);
 }
 
+// A label needing review, finished as Qt Linguist finishes it (its text
+// edited, type="unfinished" gone): lconvert writes it back approved, with
+// no target and the text in the alt-trans that holds its old source; the
+// review is taken.
+TEST_F(RealTools, LconvertReviewFinishedIsTaken) {
+    if (!installed("lconvert", "qttools5-dev-tools")) GTEST_SKIP() << installed("lconvert", "qttools5-dev-tools").message();
+    ASSERT_EQ(shell("lconvert -i fr.xlf -o fr.ts"), 0) << file("err.txt");
+    ASSERT_TRUE(edit("fr.ts", "<message id=\"6\">", "<translation type=\"unfinished\">Chang\xC3\xA9</translation>",
+                     "<translation>Chang\xC3\xA9 maintenant</translation>"));
+    ASSERT_EQ(shell("lconvert -i fr.ts -o back.xlf"), 0) << file("err.txt");
+    const std::string back = file("back.xlf");
+    const std::size_t nUnit = back.find("<trans-unit id=\"6\" approved=\"yes\">");
+    ASSERT_NE(nUnit, std::string::npos) << back;
+    const std::string unit = back.substr(nUnit, back.find("</trans-unit>", nUnit) - nUnit);
+    EXPECT_NE(unit.find("<alt-trans>"), std::string::npos) << unit;
+    const CRun imported = runTool({"import", "fr.xml", "back.xlf"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
+    std::map<int, std::u16string> expected = expectedTexts();
+    expected[6] = labeltool::utf16Text("Chang\xC3\xA9 maintenant");
+    EXPECT_EQ(hostTexts("fr.xml"), expected);
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=stale"}).m_nCode, 0);
+}
+
 TEST_F(RealTools, TranslateToolkitRoundTripChangesNothing) {
     ASSERT_TRUE(installed("xliff2po", "translate-toolkit"));
     ASSERT_TRUE(installed("po2xliff", "translate-toolkit"));

@@ -51,7 +51,7 @@ std::string xliffUnit(const std::string& base, const std::string& translation, c
     }
     out += "        <context-group purpose=\"location\"><context context-type=\"sourcefile\">" +
            std::to_string(e.m_pBase->m_nID) + "</context></context-group>\n";
-    out += "        <note from=\"developer\">" + kAttributeComment + attributeName(e) + "; " +
+    out += "        <note from=\"developer\" annotates=\"source\">" + kAttributeComment + attributeName(e) + "; " +
            attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " + std::to_string(label.m_nLine) +
            "; " + kLimitComment + "</note>\n";
     out += "      </trans-unit>\n";

@@ -77,8 +77,38 @@ bool xliffLabelId(const CXliffUnit& u, int* pnID, CProblems* pProblems) {
     return true;
 }
 
+// Qt's lconvert writes a message that has an old source (as a label needing
+// review has: its previous base text) with its translation beside that old
+// source, in an alt-trans, and gives the unit no target of its own; a unit
+// finished in Qt Linguist comes back approved="yes" with its text only
+// there. That text is the unit's target where nothing else can be meant:
+// the unit approved, without a target of its own, with one alt-trans alone
+// that names no origin (a memory's or another tool's suggestion says where
+// it came from or how well it matches, and is never the translator's own
+// text). Then the alt-trans's target becomes the unit's; a text that stays
+// an alternative for want of one of these is noted.
+void takeAlternative(CXliffUnit& u, const std::string& label, CProblems* pProblems) {
+    if (u.m_nTargets > 0 || !u.m_bApproved || u.m_nAltTrans == 0 || u.m_altTarget.empty()) return;
+    const char* szWhy = u.m_nAltTrans > 1      ? "it has several alt-trans, and which text was approved is not known"
+                        : u.m_bAltSuggestion   ? "its alt-trans names where it came from: a suggestion, not the "
+                                                 "translator's text"
+                        : u.m_nAltTargets > 1 ? "its alt-trans has more than one target"
+                                              : nullptr;
+    if (szWhy != nullptr) {
+        pProblems->m_notes.push_back("line " + std::to_string(u.m_nAltTargetLine) + ": " + label +
+                                     "the unit is approved and has no target, but " + szWhy + "; not taken");
+        return;
+    }
+    u.m_nTargets = 1;
+    u.m_nTargetLine = u.m_nAltTargetLine;
+    u.m_target = std::move(u.m_altTarget);
+    u.m_bHasState = !u.m_altState.empty();
+    u.m_state = std::move(u.m_altState);
+    u.m_bMarkup = u.m_bAltMarkup;
+}
+
 // One unit of an XLIFF file as read.
-void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems) {
+void takeXliffUnit(CXliffUnit& u, const CGive& give, CProblems* pProblems) {
     // Not for translation: not imported. A PO header that a PO-to-XLIFF
     // conversion carried over is no label.
     if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
@@ -87,6 +117,7 @@ void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems)
     int nID = 0;
     if (!xliffLabelId(u, &nID, pProblems)) return;
     const auto label = [nID] { return "label ID " + std::to_string(nID) + ": "; };
+    takeAlternative(u, label(), pProblems);
     if (u.m_nTargets > 1) {
         pProblems->m_refused.push_back(line() + label() + "the trans-unit has " + std::to_string(u.m_nTargets) +
                                        " targets, and one label has one text; not taken");
