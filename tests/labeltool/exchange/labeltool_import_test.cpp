@@ -499,6 +499,74 @@ TEST(ImportSource, IsNeverTakenFromTheExchangeFile) {
                           "<Lang id=\"2\" x-state=\"translated\">Fermer</Lang>"));
 }
 
+// ---- the exchange file's language ------------------------------------------------
+
+struct LanguageCase {
+    const char* m_szName;
+    std::string m_recorded;   // the translation's x-language; empty: none
+    std::string m_file;       // PO or XLIFF translating label 2 ("Close") as "Fermer"
+    bool m_bForce;
+    int m_nExit;
+    std::string m_message;    // in the error output; empty: it holds none
+};
+
+std::string poIn(const std::string& language) {
+    return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n" +
+           (language.empty() ? std::string() : "\"Language: " + language + "\\n\"\n") +
+           "\nmsgctxt \"2\"\nmsgid \"Close\"\nmsgstr \"Fermer\"\n";
+}
+
+std::string xliffIn(const std::string& language) {
+    return kHead + "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file source-language=\"en\"" +
+           (language.empty() ? std::string() : " target-language=\"" + language + "\"") + "><body>\n" + unit2(kFermer) +
+           kClose;
+}
+
+const std::vector<LanguageCase> kLanguageCases = {
+    {"PoSame", "fr", poIn("fr"), false, 0, ""},
+    {"PoLocaleOfTheSame", "fr", poIn("fr_FR.UTF-8"), false, 0, ""},
+    {"PoRegionOfTheSame", "fr-CA", poIn("fr"), false, 0, ""},
+    {"PoNone", "fr", poIn(""), false, 0, ""},
+    {"PoOther", "fr", poIn("de"), false, 1,
+     "labeltool: xf: its texts are in \"de\" (its Language header), and fr.xml records x-language=\"fr\"; not taken "
+     "(--force takes them)\nlabeltool: fr.xml: not written: xf is for another language than fr.xml\n"},
+    {"PoOtherRegion", "fr-CA", poIn("fr_BE"), false, 1, "its texts are in \"fr_BE\""},
+    {"PoOtherForced", "fr", poIn("de"), true, 0, "records x-language=\"fr\"; taken, as --force says"},
+    {"PoNoneRecorded", "", poIn("de"), false, 0, ""},
+    {"XliffSame", "fr", xliffIn("FR"), false, 0, ""},
+    {"XliffUndetermined", "fr", xliffIn("und"), false, 0, ""},
+    {"XliffOther", "fr", xliffIn("de-CH"), false, 1,
+     "labeltool: xf: its texts are in \"de-CH\" (its target-language), and fr.xml records x-language=\"fr\""},
+    {"XliffOtherForced", "fr", xliffIn("de"), true, 0, "taken, as --force says"},
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class ImportLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(ImportLanguage, TakesOnlyTheTranslationsLanguageUnlessForced) {
+    const LanguageCase& c = GetParam();
+    xmltest::CScratchDir dir;
+    std::string before = kTranslation;
+    if (!c.m_recorded.empty()) before.replace(before.find("<SingleLang>"), 12, "<SingleLang x-language=\"" + c.m_recorded + "\">");
+    dir.write("fr.xml", before);
+    dir.write("xf", c.m_file);
+    std::vector<std::string> args = {"import", "fr.xml", "xf"};
+    if (c.m_bForce) args.push_back("--force");
+    const CRun imported = runTool(args);
+    EXPECT_EQ(imported.m_nCode, c.m_nExit) << imported.m_err;
+    if (c.m_message.empty()) {
+        EXPECT_EQ(imported.m_err, "");
+    } else {
+        EXPECT_NE(imported.m_err.find(c.m_message), std::string::npos) << imported.m_err;
+    }
+    EXPECT_EQ(runTool({"get", "fr.xml", "2"}).m_out, c.m_nExit == 0 ? "Fermer\n" : "Close\n");
+    if (c.m_nExit != 0) EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labeltool, ImportLanguage, ::testing::ValuesIn(kLanguageCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
 // A review finished in Qt Linguist, as lconvert wrote it back (recorded in
 // tests/labeltool/exchange/lconvert/): the label needing review comes back
 // approved with its text only in an alt-trans, and is taken as translated.

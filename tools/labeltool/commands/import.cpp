@@ -12,6 +12,7 @@
 #include "label_file/label_file.hpp"
 #include "label_file/read_back.hpp"
 #include "system/memory.h"
+#include "text/language_tag.hpp"
 #include "text/unicode.hpp"
 
 #include <algorithm>
@@ -272,11 +273,27 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CProblems problems = taking.problems(units.problems());
     for (const std::string& problem : problems.m_refused) err << "labeltool: " << input << ": " << problem << "\n";
     for (const std::string& problem : problems.m_notes) err << "labeltool: " << input << ": " << problem << "\n";
+    // Texts for another language than the translation's are taken only
+    // when asked for.
+    const std::string recorded = pFile->rootAttribute(kLanguageAttribute);
+    bool bOtherLanguage = false;
+    for (const std::string& language : units.languages()) {
+        if (recorded.empty() || language == "und" || sameLanguage(language, recorded)) continue;
+        bOtherLanguage = true;
+        err << "labeltool: " << input << ": its texts are in \"" << language << "\" (its "
+            << (units.xliff() ? "target-language" : "Language header") << "), and " << translation << " records "
+            << kLanguageAttribute << "=\"" << recorded << "\""
+            << (bForce ? "; taken, as --force says\n" : "; not taken (--force takes them)\n");
+    }
     // All or nothing: a translation is never left half imported.
     if (!problems.m_refused.empty()) {
         const std::size_t n = problems.m_refused.size();
         return fail(err, (output.empty() ? translation : output) + ": not written: " + std::to_string(n) +
                              (n == 1 ? " unit" : " units") + " of " + input + " refused");
+    }
+    if (bOtherLanguage && !bForce) {
+        return fail(err, (output.empty() ? translation : output) + ": not written: " + input +
+                             " is for another language than " + translation);
     }
 
     // In place (a translation read from standard input goes to standard
@@ -315,7 +332,8 @@ void setupImport(CLI::App& app, CCommandContext& context) {
     addForce(*pImport, o->m_bForce);
     pImport->footer("A unit is refused when its text is longer than the host's 99 UTF-16 units, its source is\n"
                     "not the one the translation records, or it is not one plain text; when any is refused,\n"
-                    "nothing is written. XLIFF is read as version 1.2. The result is checked as 'labeltool\n"
+                    "nothing is written. A FILE whose language (PO Language, XLIFF target-language) is not the\n"
+                    "one the translation records (x-language) is refused unless --force. XLIFF is read as version 1.2. The result is checked as 'labeltool\n"
                     "check' does. A TRANSLATION of - is read from standard input and written to standard\n"
                     "output (FILE cannot be - then); when the result goes to standard output the report goes\n"
                     "to standard error. An existing -o output other than the translation is replaced only\n"

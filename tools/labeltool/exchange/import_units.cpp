@@ -6,6 +6,7 @@
 #include "label_format.h"
 #include "label_walk.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -107,11 +108,19 @@ void takeAlternative(CXliffUnit& u, const std::string& label, CProblems* pProble
     u.m_bMarkup = u.m_bAltMarkup;
 }
 
+// A language the exchange file names, once.
+void noteLanguage(const std::string& language, std::vector<std::string>* pLanguages) {
+    if (!language.empty() && std::find(pLanguages->begin(), pLanguages->end(), language) == pLanguages->end()) {
+        pLanguages->push_back(language);
+    }
+}
+
 // One unit of an XLIFF file as read.
-void takeXliffUnit(CXliffUnit& u, const CGive& give, CProblems* pProblems) {
+void takeXliffUnit(CXliffUnit& u, const CGive& give, CProblems* pProblems, std::vector<std::string>* pLanguages) {
     // Not for translation: not imported. A PO header that a PO-to-XLIFF
     // conversion carried over is no label.
     if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
+    noteLanguage(u.m_language, pLanguages);
     // The words of a problem, made only for one.
     const auto line = [&u] { return "line " + std::to_string(u.m_nLine) + ": "; };
     int nID = 0;
@@ -167,6 +176,22 @@ void takePoMessage(const CPoMessage& m, const CGive& give, CProblems* pProblems)
                               : m.m_str == m.m_id ? EUnitState::kFinal
                                                   : EUnitState::kTranslated;
     give(nID, nAttribute, eState, true, m.m_id, m.m_str);
+}
+
+// The Language field of a PO header; empty when it has none.
+std::string poLanguage(const std::string& header) {
+    static const std::string kField = "Language:";
+    for (std::size_t nLine = 0; nLine < header.size();) {
+        const std::size_t nEnd = std::min(header.find('\n', nLine), header.size());
+        if (header.compare(nLine, kField.size(), kField) == 0) {
+            const std::size_t nBegin = header.find_first_not_of(" \t", nLine + kField.size());
+            const std::size_t nLast = header.find_last_not_of(" \t\r", nEnd - 1);
+            return nBegin < nEnd && nLast != std::string::npos && nLast >= nBegin ? header.substr(nBegin, nLast + 1 - nBegin)
+                                                                                 : std::string();
+        }
+        nLine = nEnd + 1;
+    }
+    return {};
 }
 
 // Whether bytes begin as XML does (markup after white space, in UTF-8 or
@@ -234,11 +259,14 @@ CUnitReading::CUnitReading(CInputStream& exchange)
             batch.add(nID, nAttribute, eState, bHasSource, source, text);
             if (batch.full()) units.give(std::exchange(batch, CUnitBatch()));
         };
+        std::string header;
         const bool bRead =
             m_bXliff ? readXliffUnits(
-                           readAll, [&](CXliffUnit&& u) { takeXliffUnit(u, give, &m_problems); }, &m_error)
+                           readAll, [&](CXliffUnit&& u) { takeXliffUnit(u, give, &m_problems, &m_languages); },
+                           &m_error)
                      : readPoText(
-                           readAll, [&](CPoMessage&& m) { takePoMessage(m, give, &m_problems); }, &m_error);
+                           readAll, [&](CPoMessage&& m) { takePoMessage(m, give, &m_problems); }, &m_error, &header);
+        if (!m_bXliff) noteLanguage(poLanguage(header), &m_languages);
         if (batch.size() > 0) units.give(std::move(batch));
         return bRead;
     });

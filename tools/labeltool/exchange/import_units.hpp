@@ -107,12 +107,17 @@ public:
     const std::string& error() const { return m_error; }
     // What reading the units found wrong, in the file's order.
     const CProblems& problems() const { return m_problems; }
+    // Once all are taken: the languages the file says its texts are in (a
+    // PO header's Language, an XLIFF file element's target-language), each
+    // once, as written.
+    const std::vector<std::string>& languages() const { return m_languages; }
 
 private:
     CInputStream& m_exchange;
     bool m_bXliff = false;
     std::string m_error;
     CProblems m_problems;   // of the units as read: by the one thread that makes them
+    std::vector<std::string> m_languages;   // the same
     CHandOver<CUnitBatch> m_units;
     std::future<bool> m_reading;
     // Last, so that leaving stops the reading before its end is waited for.

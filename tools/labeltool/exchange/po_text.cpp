@@ -316,8 +316,8 @@ bool duplicate(std::string* pError, std::size_t nLine, std::size_t nFirstLine) {
 // the end of a text without one, the messages wait).
 class CTaker {
 public:
-    CTaker(bool bBom, const std::function<void(CPoMessage&&)>& take, std::string* pError)
-        : m_bBom(bBom), m_take(take), m_pError(pError) {}
+    CTaker(bool bBom, const std::function<void(CPoMessage&&)>& take, std::string* pError, std::string* pHeader)
+        : m_bBom(bBom), m_take(take), m_pError(pError), m_pHeader(pHeader) {}
 
     bool header(CEntry& header) {
         const std::string& text = header.m_str.m_bytes;
@@ -340,7 +340,7 @@ public:
             }
         }
         std::string ignored;
-        return converter().convert(header.m_str, "the header", &ignored) && takeWaiting();
+        return converter().convert(header.m_str, "the header", m_pHeader ? m_pHeader : &ignored) && takeWaiting();
     }
 
     bool entry(CEntry&& entry) {
@@ -441,6 +441,7 @@ private:
     bool m_bBom;
     const std::function<void(CPoMessage&&)>& m_take;
     std::string* m_pError;
+    std::string* m_pHeader;   // the header's text, when asked for
     const CCharset* m_pCharset = nullptr;   // null until the header or the end
     std::size_t m_nCharsetLine = 0;
     std::vector<CEntry> m_waiting;
@@ -760,7 +761,8 @@ bool crLineEnds(const std::string& text, std::size_t nBegin, std::size_t nEnd, s
 
 }  // namespace
 
-bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError) {
+bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError,
+                std::string* pHeader) {
     // What is read and not yet taken: the rest of a line, then the next
     // piece; each whole line is taken as soon as it is there. The pieces
     // grow from a few kibibytes (a short text costs little) to a mebibyte.
@@ -789,7 +791,7 @@ bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>&
         bAnything = true;
         take(std::move(m));
     };
-    CTaker taker(bBom, taken, pError);
+    CTaker taker(bBom, taken, pError, pHeader);
     CPoSyntax syntax(&taker, pError);
     std::size_t nLine = 0;
     std::size_t nBegin = bBom ? 3 : 0;
