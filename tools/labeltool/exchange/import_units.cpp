@@ -127,6 +127,13 @@ void takeXliffUnit(CXliffUnit& u, const CGive& give, CProblems* pProblems, std::
     if (!xliffLabelId(u, &nID, pProblems)) return;
     const auto label = [nID] { return "label ID " + std::to_string(nID) + ": "; };
     takeAlternative(u, label(), pProblems);
+    // translate-toolkit's po2xliff writes a fuzzy message as a unit not
+    // approved whose filled target's state is needs-translation: in such a
+    // conversion that is the PO's fuzzy flag, a text to review, as a PO
+    // imported itself gives it.
+    if (u.m_bFromPo && !u.m_bApproved && !u.m_target.empty() && u.m_state == "needs-translation") {
+        u.m_state = "needs-review-translation";
+    }
     if (u.m_nTargets > 1) {
         pProblems->m_refused.push_back(line() + label() + "the trans-unit has " + std::to_string(u.m_nTargets) +
                                        " targets, and one label has one text; not taken");
