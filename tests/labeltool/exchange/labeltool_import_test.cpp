@@ -591,6 +591,33 @@ TEST(ImportLconvert, TakesTheReviewFinishedInQtLinguist) {
     EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), after);
 }
 
+// A peer that dropped the carriage returns of a text of two lines: the
+// refusal names the line ends, not a changed base.
+TEST(ImportSource, ADroppedCarriageReturnIsNamed) {
+    xmltest::CScratchDir dir;
+    const std::string before = translation("<Lang id=\"1\" x-source=\"One&#13;&#10;two\">Un&#13;&#10;deux</Lang>",
+                                           "<Lang id=\"2\">Close</Lang>");
+    dir.write("fr.xml", before);
+    std::string error;
+    ASSERT_TRUE(labeltool::writePoFile("lf.po", {{"1", "One\ntwo", "Un\ndeux !", "", {}, "", 0, false}}, &error));
+    dir.write("lf.xlf", xliff(unit(1, "One\ntwo", "Un\ndeux !")));
+    for (const char* szFile : {"lf.po", "lf.xlf"}) {
+        const CRun imported = runTool({"import", "fr.xml", szFile});
+        EXPECT_EQ(imported.m_nCode, 1) << szFile;
+        EXPECT_NE(imported.m_err.find("label ID 1: the unit's source is the source fr.xml records but for its carriage "
+                                      "returns (1 CR in fr.xml, 0 CRs in the unit): a tool on the way changed its line "
+                                      "ends; not taken"),
+                  std::string::npos)
+            << imported.m_err;
+        EXPECT_EQ(imported.m_err.find("base has changed"), std::string::npos) << imported.m_err;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), before);
+    }
+    // With its CR LF, as labeltool's PO carries it, the text is taken.
+    ASSERT_TRUE(labeltool::writePoFile("crlf.po", {{"1", "One\r\ntwo", "Un\r\ndeux !", "", {}, "", 0, false}}, &error));
+    EXPECT_EQ(runTool({"import", "fr.xml", "crlf.po"}).m_nCode, 0);
+    EXPECT_EQ(runTool({"get", "fr.xml", "1"}).m_out, "Un\r\ndeux !\n");
+}
+
 // ---- edits land where the library reads -----------------------------------------
 
 struct PlacementCase {

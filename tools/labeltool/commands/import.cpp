@@ -56,6 +56,16 @@ const std::u16string& stateText(EUnitState e) {
     }
 }
 
+// A text without its carriage returns, and how many it has ("2 CRs").
+std::u16string withoutCarriageReturns(std::u16string text) {
+    text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end());
+    return text;
+}
+std::string carriageReturns(const std::u16string& text) {
+    const auto n = std::count(text.begin(), text.end(), u'\r');
+    return std::to_string(n) + (n == 1 ? " CR" : " CRs");
+}
+
 // Whether the label already says what the unit says.
 bool agrees(const CLabel& label, const CUnit& unit) {
     if (label.m_text != unit.m_text) return false;
@@ -128,6 +138,15 @@ public:
         // records: taking it would mark it done against a base text nobody
         // translated.
         if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
+            if (withoutCarriageReturns(unit.m_source) == withoutCarriageReturns(pLabel->m_source)) {
+                m_problems.m_refused.push_back(labelName() + ": the unit's source is the source " + m_translation +
+                                               " records but for its carriage returns (" +
+                                               carriageReturns(pLabel->m_source) + " in " + m_translation + ", " +
+                                               carriageReturns(unit.m_source) + " in the unit): a tool on the way "
+                                               "changed its line ends; not taken (labeltool's PO keeps CR LF: "
+                                               "exchange it as PO, or set the CRs back in the file)");
+                return;
+            }
             m_problems.m_refused.push_back(labelName() + ": the unit's source " + quoted(unit.m_source) +
                                            " is not the source " + m_translation + " records, " +
                                            quoted(pLabel->m_source) + "; not taken (when the base has changed, "
