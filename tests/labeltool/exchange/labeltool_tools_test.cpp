@@ -349,10 +349,15 @@ TEST_F(RealTools, LconvertTranslationReachesTheHost) {
 // A label needing review, finished as Qt Linguist finishes it (its text
 // edited, type="unfinished" gone): lconvert writes it back approved, with
 // no target and the text in the alt-trans that holds its old source; the
-// review is taken.
+// review is taken. Linguist shows each unit's note as the developer's.
 TEST_F(RealTools, LconvertReviewFinishedIsTaken) {
     if (!installed("lconvert", "qttools5-dev-tools")) GTEST_SKIP() << installed("lconvert", "qttools5-dev-tools").message();
     ASSERT_EQ(shell("lconvert -i fr.xlf -o fr.ts"), 0) << file("err.txt");
+    // The developer's note (annotates="source") is the developer's comment,
+    // not the translator's.
+    EXPECT_NE(tsMessage(file("fr.ts"), 6).find("<extracomment>label attribute id; "), std::string::npos)
+        << tsMessage(file("fr.ts"), 6);
+    EXPECT_EQ(file("fr.ts").find("<translatorcomment>"), std::string::npos) << file("fr.ts");
     ASSERT_TRUE(edit("fr.ts", "<message id=\"6\">", "<translation type=\"unfinished\">Chang\xC3\xA9</translation>",
                      "<translation>Chang\xC3\xA9 maintenant</translation>"));
     ASSERT_EQ(shell("lconvert -i fr.ts -o back.xlf"), 0) << file("err.txt");
