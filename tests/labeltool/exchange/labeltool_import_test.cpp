@@ -577,13 +577,15 @@ TEST(ImportLconvert, TakesTheReviewFinishedInQtLinguist) {
     dir.write("reviewed.xlf", xmltest::readFile(recorded / "reviewed.xlf"));
     const CRun imported = runTool({"import", "fr.xml", "reviewed.xlf"});
     EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
-    EXPECT_NE(imported.m_out.find("fr.xml: 2 texts taken, 0 marked for review, 0 refused"), std::string::npos)
+    EXPECT_NE(imported.m_out.find("fr.xml: 2 texts taken, 0 marked for review, 1 translator's comment kept, 0 refused"),
+              std::string::npos)
         << imported.m_out;
     EXPECT_EQ(runTool({"get", "fr.xml", "1"}).m_out, "Enregistrer les modifications\n");
     EXPECT_EQ(runTool({"get", "fr.xml", "3"}).m_out, "Fermer\n");
     const std::string after = xmltest::readFile(dir.path() / "fr.xml");
     EXPECT_NE(after.find("<Lang id=\"1\" x-source=\"Save changes\" x-state=\"translated\""), std::string::npos)
         << after;
+    EXPECT_NE(after.find(" x-comment=\"V\xC3\xA9rifi\xC3\xA9 avec le glossaire\">"), std::string::npos) << after;
     // Done: nothing is left to review, and imported again it changes nothing.
     dir.write("en.xml", xmltest::readFile(recorded / "en.xml"));
     EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=stale,new"}).m_nCode, 0);

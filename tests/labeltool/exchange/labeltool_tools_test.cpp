@@ -359,7 +359,8 @@ TEST_F(RealTools, LconvertReviewFinishedIsTaken) {
         << tsMessage(file("fr.ts"), 6);
     EXPECT_EQ(file("fr.ts").find("<translatorcomment>"), std::string::npos) << file("fr.ts");
     ASSERT_TRUE(edit("fr.ts", "<message id=\"6\">", "<translation type=\"unfinished\">Chang\xC3\xA9</translation>",
-                     "<translation>Chang\xC3\xA9 maintenant</translation>"));
+                     "<translatorcomment>Vu avec &amp; le client</translatorcomment>\n"
+                     "        <translation>Chang\xC3\xA9 maintenant</translation>"));
     ASSERT_EQ(shell("lconvert -i fr.ts -o back.xlf"), 0) << file("err.txt");
     const std::string back = file("back.xlf");
     const std::size_t nUnit = back.find("<trans-unit id=\"6\" approved=\"yes\">");
@@ -368,7 +369,9 @@ TEST_F(RealTools, LconvertReviewFinishedIsTaken) {
     EXPECT_NE(unit.find("<alt-trans>"), std::string::npos) << unit;
     const CRun imported = runTool({"import", "fr.xml", "back.xlf"});
     EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
-    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review"), std::string::npos) << imported.m_out;
+    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review, 1 translator's comment kept"), std::string::npos)
+        << imported.m_out;
+    EXPECT_NE(file("fr.xml").find(" x-comment=\"Vu avec &amp; le client\""), std::string::npos) << file("fr.xml");
     std::map<int, std::u16string> expected = expectedTexts();
     expected[6] = labeltool::utf16Text("Chang\xC3\xA9 maintenant");
     EXPECT_EQ(hostTexts("fr.xml"), expected);
@@ -413,14 +416,16 @@ TEST_F(RealTools, TranslateToolkitFuzzyMarksForReview) {
     ASSERT_TRUE(installed("xliff2po", "translate-toolkit"));
     ASSERT_TRUE(installed("po2xliff", "translate-toolkit"));
     ASSERT_EQ(shell("xliff2po fr.xlf fr.po"), 0) << file("err.txt");
-    ASSERT_TRUE(edit("fr.po", "", "msgid \"Total:  12\"", "#, fuzzy\nmsgid \"Total:  12\""));
+    ASSERT_TRUE(edit("fr.po", "", "msgid \"Total:  12\"", "# \xC3\x80 revoir\n#, fuzzy\nmsgid \"Total:  12\""));
     ASSERT_TRUE(edit("fr.po", "msgid \"Total:  12\"", "msgstr \"Total :  12\"", "msgstr \"En tout :  12\""));
     ASSERT_EQ(shell("po2xliff fr.po back.xlf"), 0) << file("err.txt");
     const CRun imported = runTool({"import", "fr.xml", "back.xlf"});
     EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
     EXPECT_EQ(imported.m_err, "");
-    EXPECT_NE(imported.m_out.find("0 texts taken, 1 marked for review"), std::string::npos) << imported.m_out;
-    EXPECT_NE(file("fr.xml").find("<Lang id=\"1\" x-source=\"Total:  12\" x-state=\"needs-review\">"), std::string::npos)
+    EXPECT_NE(imported.m_out.find("0 texts taken, 1 marked for review, 1 translator's comment kept"), std::string::npos)
+        << imported.m_out;
+    EXPECT_NE(file("fr.xml").find("<Lang id=\"1\" x-source=\"Total:  12\" x-state=\"needs-review\" x-comment=\"\xC3\x80 revoir\">"),
+              std::string::npos)
         << file("fr.xml");
     EXPECT_EQ(hostTexts("fr.xml")[1], u"En tout :  12");
 }

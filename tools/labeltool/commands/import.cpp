@@ -97,8 +97,25 @@ public:
         m_progress.step(m_input, ++m_nUnits, 0);
         const CLabel* pLabel = m_file.find(unit.m_nID);
         if (pLabel != nullptr) m_pAnchor = pLabel;
-        if (unit.m_eState == EUnitState::kUntranslated) return;
         const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
+        // The translator's comment is kept beside the label, for the next
+        // export, whatever becomes of its text; one that XML cannot hold is
+        // told and left.
+        const bool bComment = !unit.m_comment.empty() && (pLabel == nullptr || unit.m_comment != pLabel->m_comment);
+        const char16_t cCommentUnfit = bComment ? xmlUnfitCharacter(unit.m_comment) : 0;
+        if (cCommentUnfit != 0) {
+            m_problems.m_notes.push_back(labelName() + ": the translator's comment holds " + codePointName(cCommentUnfit) +
+                                         ", which XML does not allow; the comment is not kept");
+        }
+        const auto takeComment = [&] {
+            if (!bComment || cCommentUnfit != 0 || pLabel == nullptr) return;
+            m_editor.setAttribute(*pLabel, kCommentAttribute, unit.m_comment);
+            ++m_nComments;
+        };
+        if (unit.m_eState == EUnitState::kUntranslated) {
+            takeComment();
+            return;
+        }
         // A unit that repeats the label's own text changes no text: one
         // too long for the host is the check's to report, never a reason to
         // refuse the rest.
@@ -127,13 +144,20 @@ public:
             }
             // The base text it was made from is recorded by merge, from the
             // base itself, never from an exchange file.
-            m_editor.insertLabel(m_pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
-                                 {{kStateAttribute, stateText(unit.m_eState)}});
+            std::vector<std::pair<std::string, std::u16string>> attributes = {{kStateAttribute, stateText(unit.m_eState)}};
+            if (bComment && cCommentUnfit == 0) {
+                attributes.emplace_back(kCommentAttribute, unit.m_comment);
+                ++m_nComments;
+            }
+            m_editor.insertLabel(m_pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text, attributes);
             ++m_nAdded;
             ++(unit.m_eState == EUnitState::kNeedsReview ? m_nReview : m_nTaken);
             return;
         }
-        if (agrees(*pLabel, unit)) return;
+        if (agrees(*pLabel, unit)) {
+            takeComment();
+            return;
+        }
         // A text made for another source than the one the translation
         // records: taking it would mark it done against a base text nobody
         // translated.
@@ -157,6 +181,7 @@ public:
         if (pLabel->m_state != stateName(unit.m_eState)) {
             m_editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
         }
+        takeComment();
         ++(unit.m_eState == EUnitState::kNeedsReview ? m_nReview : m_nTaken);
     }
 
@@ -177,6 +202,7 @@ public:
     std::size_t review() const { return m_nReview; }
     std::size_t unknown() const { return m_nUnknown; }
     std::size_t added() const { return m_nAdded; }
+    std::size_t comments() const { return m_nComments; }
 
 private:
     const CLabelFile& m_file;
@@ -196,6 +222,7 @@ private:
     // it in the exchange file, with the attribute name the file gives.
     const CLabel* m_pAnchor = nullptr;
     std::size_t m_nAdded = 0;
+    std::size_t m_nComments = 0;
     std::size_t m_nUnits = 0;
 };
 
@@ -258,6 +285,10 @@ int report(std::ostream& report, const std::string& target, const std::string& i
     report << target << ": " << nTaken << (nTaken == 1 ? " text taken, " : " texts taken, ") << taking.review()
            << " marked for review";
     if (taking.added() > 0) report << " (" << taking.added() << " of them added as new labels)";
+    if (taking.comments() > 0) {
+        report << ", " << taking.comments() << (taking.comments() == 1 ? " translator's comment" : " translator's comments")
+               << " kept";
+    }
     report << ", 0 refused, " << taking.unknown() << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input
            << "; check: " << nErrors << (nErrors == 1 ? " error, " : " errors, ") << check.m_findings.size() - nErrors
            << (check.m_findings.size() - nErrors == 1 ? " warning" : " warnings") << "\n";

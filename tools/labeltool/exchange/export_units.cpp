@@ -56,6 +56,9 @@ std::string xliffUnit(const std::string& base, const std::string& translation, c
     out += "        <note from=\"developer\" annotates=\"source\">" + kAttributeComment + attributeName(e) + "; " +
            attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " + std::to_string(label.m_nLine) +
            "; " + kLimitComment + "</note>\n";
+    if (e.m_pLabel != nullptr && !e.m_pLabel->m_comment.empty()) {
+        out += "        <note from=\"translator\">" + labelContent(e.m_pLabel->m_comment) + "</note>\n";
+    }
     out += "      </trans-unit>\n";
     return out;
 }
@@ -186,6 +189,16 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
         m.m_id = utf8Text(e.m_pBase->m_text);
         m.m_str = utf8Text(e.m_text);
         m.m_comments = {kAttributeComment + attributeName(e), kLimitComment};
+        // The translator's comment, a "# " line for each of its lines.
+        if (e.m_pLabel != nullptr && !e.m_pLabel->m_comment.empty()) {
+            const std::string comment = utf8Text(e.m_pLabel->m_comment);
+            for (std::size_t nBegin = 0;;) {
+                const std::size_t nEnd = comment.find('\n', nBegin);
+                m.m_translatorComments.push_back(comment.substr(nBegin, nEnd - nBegin));
+                if (nEnd == std::string::npos) break;
+                nBegin = nEnd + 1;
+            }
+        }
         m.m_file = e.m_pLabel ? translation : base;
         m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
         m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;

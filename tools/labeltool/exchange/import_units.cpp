@@ -33,8 +33,9 @@ EUnitState unitState(const std::string& state, const std::string& text) {
 }
 
 // Where a unit read goes: its ID, attribute, state, whether it has a
-// source, and its source and text in UTF-8.
-using CGive = std::function<void(int, int, EUnitState, bool, const std::string&, const std::string&)>;
+// source, and its source, text and translator's comment in UTF-8.
+using CGive =
+    std::function<void(int, int, EUnitState, bool, const std::string&, const std::string&, const std::string&)>;
 
 // The label ID of a unit, from where its file's writer put it. labeltool
 // writes it as the unit's id and again as its location (a context-group of
@@ -108,6 +109,12 @@ void takeAlternative(CXliffUnit& u, const std::string& label, CProblems* pProble
     u.m_bMarkup = u.m_bAltMarkup;
 }
 
+// Whether a note is the one labeltool's export writes for the developer.
+bool ownNote(const std::string& note) {
+    return note.compare(0, kAttributeComment.size(), kAttributeComment) == 0 && note.size() >= kLimitComment.size() &&
+           note.compare(note.size() - kLimitComment.size(), kLimitComment.size(), kLimitComment) == 0;
+}
+
 // A language the exchange file names, once.
 void noteLanguage(const std::string& language, std::vector<std::string>* pLanguages) {
     if (!language.empty() && std::find(pLanguages->begin(), pLanguages->end(), language) == pLanguages->end()) {
@@ -160,7 +167,11 @@ void takeXliffUnit(CXliffUnit& u, const CGive& give, CProblems* pProblems, std::
                                      "the target has a text, but its state \"" + u.m_state +
                                      "\" says it is not translated; not taken");
     }
-    give(nID, nAttribute, unitState(u.m_state, u.m_target), u.m_bHasSource, u.m_source, u.m_target);
+    // A note of labeltool's own that a tool took for the translator's (Qt
+    // did, of a developer's note without annotates="source") is none.
+    if (ownNote(u.m_translatorNote)) u.m_translatorNote.clear();
+    give(nID, nAttribute, unitState(u.m_state, u.m_target), u.m_bHasSource, u.m_source, u.m_target,
+         u.m_translatorNote);
 }
 
 // ---- PO -----------------------------------------------------------------------
@@ -182,7 +193,12 @@ void takePoMessage(const CPoMessage& m, const CGive& give, CProblems* pProblems)
                               : m.m_bFuzzy        ? EUnitState::kNeedsReview
                               : m.m_str == m.m_id ? EUnitState::kFinal
                                                   : EUnitState::kTranslated;
-    give(nID, nAttribute, eState, true, m.m_id, m.m_str);
+    std::string comment;
+    for (std::size_t i = 0; i < m.m_translatorComments.size(); ++i) {
+        if (i > 0) comment += '\n';
+        comment += m.m_translatorComments[i];
+    }
+    give(nID, nAttribute, eState, true, m.m_id, m.m_str, comment);
 }
 
 // The Language field of a PO header; empty when it has none.
@@ -262,8 +278,8 @@ CUnitReading::CUnitReading(CInputStream& exchange)
         };
         CUnitBatch batch;
         const CGive give = [&](int nID, int nAttribute, EUnitState eState, bool bHasSource, const std::string& source,
-                               const std::string& text) {
-            batch.add(nID, nAttribute, eState, bHasSource, source, text);
+                               const std::string& text, const std::string& comment) {
+            batch.add(nID, nAttribute, eState, bHasSource, source, text, comment);
             if (batch.full()) units.give(std::exchange(batch, CUnitBatch()));
         };
         std::string header;

@@ -24,6 +24,7 @@ struct CPoMessage {
     std::size_t m_nLine = 0;
     bool m_bFuzzy = false;
     bool m_bCFormat = false;                // #, c-format: written only
+    std::vector<std::string> m_translatorComments;   // "# " translator's comments, one a line
 };
 
 // The header's msgstr that every catalogue written carries.

@@ -73,6 +73,7 @@ std::string poText(const std::vector<CPoMessage>& messages, const std::string& h
     }
     for (const CPoMessage& m : messages) {
         out += "\n";
+        for (const std::string& comment : m.m_translatorComments) out += comment.empty() ? "#\n" : "# " + comment + "\n";
         for (const std::string& comment : m.m_comments) out += "#. " + comment + "\n";
         if (!m.m_file.empty()) out += "#: " + m.m_file + ":" + std::to_string(m.m_nLine) + "\n";
         if (m.m_bFuzzy || m.m_bCFormat) {
@@ -218,6 +219,7 @@ struct CEntry {
     CField m_str;
     CField m_previousId;
     std::vector<CField> m_comments;   // #. lines
+    std::vector<CField> m_translatorComments;   // "# " lines
     CField m_reference;               // the first #: reference's file
     std::size_t m_nReferenceLine = 0;
     bool m_bFuzzy = false;
@@ -407,6 +409,10 @@ private:
         for (CField& comment : entry.m_comments) {
             m.m_comments.emplace_back();
             if (!converter.convert(comment, "the comment (#.)", &m.m_comments.back())) return false;
+        }
+        for (CField& comment : entry.m_translatorComments) {
+            m.m_translatorComments.emplace_back();
+            if (!converter.convert(comment, "the translator's comment (#)", &m.m_translatorComments.back())) return false;
         }
         m.m_nLine = entry.m_nReferenceLine;
         m.m_bFuzzy = entry.m_bFuzzy;
@@ -713,8 +719,18 @@ bool CPoSyntax::comment(char cKind, const std::string& text, std::size_t nPos, s
             }
             break;
         }
+        case ' ':
+        case '\t': {
+            // A translator's comment: "#" and a blank, or "#" alone; the
+            // CR of a CR LF line end is not its own.
+            const std::size_t nLast = nEnd > nPos && text[nEnd - 1] == '\r' ? nEnd - 1 : nEnd;
+            m_entry.m_translatorComments.emplace_back();
+            m_entry.m_translatorComments.back().append(nPos < nLast ? text.substr(nPos, nLast - nPos) : std::string(),
+                                                       m_nLine);
+            break;
+        }
         default:
-            break;   // a translator's comment
+            break;   // another tool's comment (#=, #!, ...)
     }
     return true;
 }

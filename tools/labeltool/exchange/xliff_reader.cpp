@@ -42,6 +42,7 @@ enum class EFrame : unsigned char {
     kAltTrans,     // the unit's first alt-trans
     kAltTarget,    // its first target
     kAltInline,    // an element inside that target
+    kTranslatorNote,   // a note of the unit's from its translator
 };
 
 struct CFrame {
@@ -130,6 +131,10 @@ private:
         m_nStopLine = XML_GetCurrentLineNumber(m_parser);
         m_nStopColumn = XML_GetCurrentColumnNumber(m_parser);
         XML_StopParser(m_parser, XML_FALSE);
+    }
+
+    static bool fromTranslator(const char* szFrom) {
+        return szFrom != nullptr && (std::strcmp(szFrom, "translator") == 0 || std::strcmp(szFrom, "po-translator") == 0);
     }
 
     static const char* attribute(const XML_Char** pAttributes, const char* szName) {
@@ -232,6 +237,9 @@ private:
                         m_unit.m_bHasState = true;
                         m_unit.m_state = szState;
                     }
+                } else if (std::strcmp(szLocal, "note") == 0 && fromTranslator(attribute(pAttributes, "from"))) {
+                    frame.m_eKind = EFrame::kTranslatorNote;
+                    if (m_unit.m_nTranslatorNotes++ > 0) m_unit.m_translatorNote += '\n';
                 } else if (std::strcmp(szLocal, "alt-trans") == 0 && m_unit.m_nAltTrans++ == 0) {
                     frame.m_eKind = EFrame::kAltTrans;
                     for (const char* szFrom : {"origin", "match-quality", "tool-id", "alttranstype"}) {
@@ -261,6 +269,7 @@ private:
                 }
                 break;
             case EFrame::kSourceFile:
+            case EFrame::kTranslatorNote:
                 break;
             case EFrame::kAltTrans:
                 if (szLocal != nullptr && std::strcmp(szLocal, "target") == 0 && m_unit.m_nAltTargets++ == 0) {
@@ -308,6 +317,7 @@ private:
         if (eKind == EFrame::kSource && m_unit.m_bHasSource) m_unit.m_source.append(s, static_cast<std::size_t>(nLength));
         if (eKind == EFrame::kSourceFile) m_unit.m_location.append(s, static_cast<std::size_t>(nLength));
         if (eKind == EFrame::kAltTarget) m_unit.m_altTarget.append(s, static_cast<std::size_t>(nLength));
+        if (eKind == EFrame::kTranslatorNote) m_unit.m_translatorNote.append(s, static_cast<std::size_t>(nLength));
     }
 
     const std::function<void(CXliffUnit&&)>& m_take;

@@ -39,6 +39,9 @@ struct CXliffUnit {
     bool m_bFromPo = false;          // a PO header unit (restype x-gettext-domain-header) came
                                      // before it in its file: a PO-to-XLIFF conversion's unit
     bool m_bApproved = false;        // approved="yes"
+    std::string m_translatorNote;    // its notes from the translator (from="translator", or "po-translator"
+                                     // as a PO-to-XLIFF conversion writes a PO's "# " comments), LF apart
+    std::size_t m_nTranslatorNotes = 0;
     std::string m_language;          // its file's target-language; empty when it names none
     // Its alternatives (alt-trans), and the first one's target, read as the
     // unit's own target is.
