@@ -65,7 +65,8 @@ TEST(Languages, AreRecordedOnceAndExported) {
     const std::string po = xmltest::readFile(dir.path() / "fr.po");
     for (const char* szField : {"\"Project-Id-Version: \\n\"", "\"Language: fr-BE\\n\"",
                                 "\"Content-Type: text/plain; charset=UTF-8\\n\"",
-                                "\"Content-Transfer-Encoding: 8bit\\n\"", "\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\"",
+                                "\"Content-Transfer-Encoding: 8bit\\n\"",
+                                "\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\"",
                                 "\"PO-Revision-Date: 20", "\"Last-Translator: \\n\"", "\"Language-Team: \\n\""}) {
         EXPECT_NE(po.find(szField), std::string::npos) << szField << "\n" << po;
     }
@@ -89,13 +90,16 @@ TEST(ExportLanguages, PluralFormsAreTheLanguagesAndAnUnknownLanguageIsSaid) {
         {"pt", "nplurals=2; plural=(n != 1);"},
         {"de-CH-1901", "nplurals=2; plural=(n != 1);"},
         {"zh-Hant-TW", "nplurals=1; plural=0;"},
-        {"ru", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);"},
+        {"ru",
+         "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);"},
         {"cs", "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;"},
-        {"ar-EG", "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5);"},
+        {"ar-EG",
+         "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5);"},
         {"kl", nullptr},
     };
     for (const auto& c : cases) {
-        const CRun exported = runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "-", std::string("--language=") + c.szLanguage});
+        const CRun exported =
+            runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "-", std::string("--language=") + c.szLanguage});
         EXPECT_EQ(exported.m_nCode, 0) << c.szLanguage;
         EXPECT_EQ(exported.m_err.find("labeltool:"), std::string::npos) << exported.m_err;
         EXPECT_NE(exported.m_out.find("\"Project-Id-Version: \\n\""), std::string::npos) << exported.m_out;

@@ -517,7 +517,8 @@ std::string poIn(const std::string& language) {
 }
 
 std::string xliffIn(const std::string& language) {
-    return kHead + "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file source-language=\"en\"" +
+    return kHead + "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">" +
+           "<file source-language=\"en\"" +
            (language.empty() ? std::string() : " target-language=\"" + language + "\"") + "><body>\n" + unit2(kFermer) +
            kClose;
 }
@@ -548,7 +549,9 @@ TEST_P(ImportLanguage, TakesOnlyTheTranslationsLanguageUnlessForced) {
     const LanguageCase& c = GetParam();
     xmltest::CScratchDir dir;
     std::string before = kTranslation;
-    if (!c.m_recorded.empty()) before.replace(before.find("<SingleLang>"), 12, "<SingleLang x-language=\"" + c.m_recorded + "\">");
+    if (!c.m_recorded.empty()) {
+        before.replace(before.find("<SingleLang>"), 12, "<SingleLang x-language=\"" + c.m_recorded + "\">");
+    }
     dir.write("fr.xml", before);
     dir.write("xf", c.m_file);
     std::vector<std::string> args = {"import", "fr.xml", "xf"};

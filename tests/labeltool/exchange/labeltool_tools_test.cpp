@@ -277,7 +277,8 @@ TEST_F(RecordedConversions, AFuzzyFlagMarksTheLabelForReviewAndMessagesNameTheLa
                 EXPECT_NE(imported.m_err.find(c.m_szMessage), std::string::npos) << name << ": " << imported.m_err;
                 EXPECT_EQ(imported.m_err.find("\"3\""), std::string::npos) << name << ": " << imported.m_err;
             }
-            EXPECT_NE(file("fr.xml").find(kLabel1 + c.m_szState1 + "\">"), std::string::npos) << name << ": " << file("fr.xml");
+            EXPECT_NE(file("fr.xml").find(kLabel1 + c.m_szState1 + "\">"), std::string::npos)
+                << name << ": " << file("fr.xml");
             EXPECT_EQ(hostTexts("fr.xml")[1], labeltool::utf16Text(c.m_text1)) << name;
         }
     }
@@ -351,7 +352,9 @@ TEST_F(RealTools, LconvertTranslationReachesTheHost) {
 // no target and the text in the alt-trans that holds its old source; the
 // review is taken. Linguist shows each unit's note as the developer's.
 TEST_F(RealTools, LconvertReviewFinishedIsTaken) {
-    if (!installed("lconvert", "qttools5-dev-tools")) GTEST_SKIP() << installed("lconvert", "qttools5-dev-tools").message();
+    // Skipped, saying why, where Qt's tools are not installed.
+    const ::testing::AssertionResult lconvert = installed("lconvert", "qttools5-dev-tools");
+    if (!lconvert) GTEST_SKIP() << lconvert.message();
     ASSERT_EQ(shell("lconvert -i fr.xlf -o fr.ts"), 0) << file("err.txt");
     // The developer's note (annotates="source") is the developer's comment,
     // not the translator's.
@@ -424,7 +427,8 @@ TEST_F(RealTools, TranslateToolkitFuzzyMarksForReview) {
     EXPECT_EQ(imported.m_err, "");
     EXPECT_NE(imported.m_out.find("0 texts taken, 1 marked for review, 1 translator's comment kept"), std::string::npos)
         << imported.m_out;
-    EXPECT_NE(file("fr.xml").find("<Lang id=\"1\" x-source=\"Total:  12\" x-state=\"needs-review\" x-comment=\"\xC3\x80 revoir\">"),
+    EXPECT_NE(file("fr.xml").find("<Lang id=\"1\" x-source=\"Total:  12\" x-state=\"needs-review\" "
+                                  "x-comment=\"\xC3\x80 revoir\">"),
               std::string::npos)
         << file("fr.xml");
     EXPECT_EQ(hostTexts("fr.xml")[1], u"En tout :  12");
