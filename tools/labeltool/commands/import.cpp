@@ -380,14 +380,16 @@ void setupImport(CLI::App& app, CCommandContext& context) {
     pImport->add_option("FILE", o->m_input, "the PO or XLIFF file")->required();
     pImport->add_option("-o,--output", o->m_output, "write the result here instead (- for standard output)");
     addForce(*pImport, o->m_bForce);
+    pImport->get_option("--force")->description("replace an existing output, a read-only one too; take a FILE of "
+                                                 "another language than the translation's");
     pImport->footer("A unit is refused when its text is longer than the host's 99 UTF-16 units, its source is\n"
                     "not the one the translation records, or it is not one plain text; when any is refused,\n"
-                    "nothing is written. A FILE whose language (PO Language, XLIFF target-language) is not the\n"
-                    "one the translation records (x-language) is refused unless --force. XLIFF is read as version 1.2. The result is checked as 'labeltool\n"
-                    "check' does. A TRANSLATION of - is read from standard input and written to standard\n"
-                    "output (FILE cannot be - then); when the result goes to standard output the report goes\n"
-                    "to standard error. An existing -o output other than the translation is replaced only\n"
-                    "with --force.\nExit status: 0 on success, 1 when a unit is refused, the check finds "
+                    "nothing is written. A FILE whose language (PO Language, XLIFF target-language) is not\n"
+                    "the one the translation records (x-language) is refused unless --force. XLIFF is read\n"
+                    "as version 1.2. The result is checked as 'labeltool check' does. A TRANSLATION of - is\n"
+                    "read from standard input and written to standard output (FILE cannot be - then); when\n"
+                    "the result goes to standard output the report goes to standard error. An existing -o\n"
+                    "output other than the translation is replaced only with --force.\nExit status: 0 on success, 1 when a unit is refused, the check finds "
                     "errors or the result cannot be written, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pImport, context, [&context, o] {
         return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, o->m_bForce,
