@@ -65,14 +65,33 @@ enum class ERule {
     kWiderThanAnyBase,
     kGrewTooMuch,
     kMissingGlyph,
+    // A translation reviewed against its base text (text/review.hpp), in
+    // the order of EReview.
+    kLeadingSpace,
+    kTrailingSpace,
+    kDoubledSpace,
+    kEndPunctuation,
+    kNumbers,
+    kBrackets,
+    kQuotes,
+    kAccelerator,
+    kTags,
+    kUrls,
+    kUnchanged,
+    kUnknownSkip,
 };
-inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kMissingGlyph) + 1;
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kUnknownSkip) + 1;
 
 struct CRuleInfo {
     const char* m_szName;      // stable, lower case with hyphens
     const char* m_szSummary;   // one sentence
 };
 const CRuleInfo& ruleInfo(ERule eRule);
+// The rule of that name; nullopt when none has it.
+std::optional<ERule> ruleNamed(const std::string& name);
+// Whether a label's x-skip may name the rule: the findings about a
+// translation held to its base text.
+bool skippable(ERule eRule);
 
 struct CFinding {
     int m_nLine = 0;     // 0: the file as a whole

@@ -9,8 +9,11 @@
 #include "label_file/label_file.hpp"
 #include "label_file/read_back.hpp"
 #include "system/memory.h"
+#include "text/spelling.hpp"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +34,9 @@ const char* const kCheckFooter =
     "--pixels): warnings text-too-wide (wider than its budget: x-width on the base's label, or the\n"
     "--widths file), missing-glyph, and for translations of --base without a budget\n"
     "wider-than-any-base and grew-too-much (--max-growth times its base text).\n"
+    "--checks chooses findings by rule name, comma-separated: NAME makes only those named, -NAME\n"
+    "leaves one out (--checks=-unchanged,-end-punctuation); a label's x-skip attribute leaves\n"
+    "out the reviews of its translation that it names (x-skip=\"numbers accelerator\").\n"
     "Exit status: 0 without errors, 1 with errors (or warnings, with --werror), 2 for a usage\n"
     "error, 3 when a file cannot be read.";
 
@@ -40,7 +46,31 @@ struct COptions {
     bool m_bWerror = false;
     CFontOptions m_font;
     std::string m_base;
+    std::vector<std::string> m_checks;
 };
+
+// The rules --checks keeps: those it names, or all but those it names with
+// a '-'. False, with a message, for a name no rule has.
+bool chosenRules(const std::vector<std::string>& checks, std::vector<bool>* pKept, std::string* pError) {
+    bool bOnly = false;
+    for (const std::string& check : checks) bOnly = bOnly || (!check.empty() && check[0] != '-');
+    pKept->assign(kRuleCount, !bOnly);
+    std::vector<const char*> names;
+    for (std::size_t i = 0; i < kRuleCount; ++i) names.push_back(ruleInfo(static_cast<ERule>(i)).m_szName);
+    for (const std::string& check : checks) {
+        const bool bLeftOut = !check.empty() && check[0] == '-';
+        const std::string name = bLeftOut ? check.substr(1) : check;
+        const std::optional<ERule> eRule = ruleNamed(name);
+        if (!eRule) {
+            const char* szMeant = nearestName(name.c_str(), names.data(), names.size());
+            *pError = "--checks: no finding is named '" + name + "'" +
+                      (szMeant != nullptr ? std::string(" (did you mean '") + szMeant + "'?)" : "");
+            return false;
+        }
+        (*pKept)[static_cast<std::size_t>(*eRule)] = !bLeftOut;
+    }
+    return true;
+}
 
 // The texts of a file measured in the font, for check: the font, the width
 // file's budgets and the base, read before any file is checked.
@@ -74,6 +104,9 @@ int runCheck(CCommandContext& c, const COptions& options) {
     if (!bMeasure && (!options.m_base.empty() || !options.m_font.m_widths.empty())) {
         return fail(c.m_err, "--base and --widths are for --font", kExitUsage);
     }
+    std::vector<bool> kept;
+    std::string error;
+    if (!chosenRules(options.m_checks, &kept, &error)) return fail(c.m_err, error, kExitUsage);
     std::vector<CFileReport> reports;
     if (bMeasure) {
         // A font from standard input is the one file read from it; the
@@ -88,7 +121,6 @@ int runCheck(CCommandContext& c, const COptions& options) {
         if (const int nCode = openMeasure(c.m_inputs, options.m_font, m.m_measure, &m.m_budgets, c.m_err)) {
             return nCode;
         }
-        std::string error;
         if (!options.m_base.empty() && !m.m_base.read(c.m_inputs, options.m_base, &error, false)) {
             return readFailure(c.m_err, m.m_base, "--base: " + error);
         }
@@ -99,6 +131,12 @@ int runCheck(CCommandContext& c, const COptions& options) {
         }
     } else {
         for (const std::string& file : options.m_files) reports.push_back({file, checkInput(c.m_inputs.get(file))});
+    }
+    for (CFileReport& report : reports) {
+        std::vector<CFinding>& findings = report.m_result.m_findings;
+        findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                      [&kept](const CFinding& f) { return !kept[static_cast<std::size_t>(f.m_eRule)]; }),
+                       findings.end());
     }
     if (options.m_format == "json") {
         writeJson(reports, c.m_out);
@@ -121,6 +159,9 @@ void setupCheck(CLI::App& app, CCommandContext& context) {
         ->check(CLI::IsMember({"text", "json", "sarif"}))
         ->capture_default_str();
     pCheck->add_flag("--werror", options->m_bWerror, "warnings fail the check too");
+    pCheck->add_option("--checks", options->m_checks, "findings to make (NAME) or leave out (-NAME), by rule name")
+        ->delimiter(',')
+        ->allow_extra_args(false);
     addFontOptions(*pCheck, options->m_font, false);
     pCheck->add_option("--base", options->m_base,
                        "with --font: the base the files translate, for its budgets and the growth rules");

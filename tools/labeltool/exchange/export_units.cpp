@@ -148,8 +148,8 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
         m.m_file = e.m_pLabel ? translation : base;
         m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
         m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
-        // gettext's checks then hold the translation to the same conversions.
-        m.m_bCFormat = hasPrintfConversion(e.m_pBase->m_text);
+        // gettext's checks then hold the translation to the same placeholders.
+        m.m_formats = formatFlags(e.m_pBase->m_text);
         m.m_previousId = utf8Text(e.m_previous);
         messages.push_back(std::move(m));
     }

@@ -29,6 +29,7 @@ struct CParsedBytes;
 inline constexpr char kSourceAttribute[] = "x-source";       // the base text it was made from
 inline constexpr char kStateAttribute[] = "x-state";         // one of the states below
 inline constexpr char kPreviousAttribute[] = "x-previous";   // the base text before its last change
+inline constexpr char kSkipAttribute[] = "x-skip";           // findings check leaves out for the label
 
 inline constexpr char kStateNew[] = "new";
 inline constexpr char kStateNeedsReview[] = "needs-review";
