@@ -4,6 +4,7 @@
 
 #include "label_file/label_file.hpp"
 #include "label_file/status.hpp"
+#include "text/words.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -44,18 +45,13 @@ struct CStats {
     CCount m_counts[kKindCount];
 };
 
-// A word: a run of characters that are neither white space nor ASCII
-// punctuation. A character: a code point (a pair of surrogates is one).
+// Words as text/words.hpp counts them. A character: a code point (a pair
+// of surrogates is one).
 CCount countOf(const std::u16string& text) {
-    CCount count{1, 0, 0};
-    bool bInWord = false;
+    CCount count{1, wordCount(text), 0};
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (!(c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)) ++count.m_nCharacters;
-        const bool bSeparator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000 ||
-                                (c < 0x80 && std::ispunct(static_cast<int>(c)));
-        if (!bSeparator && !bInWord) ++count.m_nWords;
-        bInWord = !bSeparator;
     }
     return count;
 }
@@ -243,8 +239,9 @@ void setupStats(CLI::App& app, CCommandContext& context) {
         ->check(CLI::Validator(percentProblem, "0-100"));
     pStats->footer("new counts labels marked new whose text is still the base's, and unmarked texts identical\n"
                    "to the base; a text edited after init counts as translated. Words and characters are\n"
-                   "those of the base texts: a word is a run of characters that are neither white space nor\n"
-                   "ASCII punctuation, a character a code point. The percentage is rounded down.\n"
+                   "those of the base texts, words counted as translate-toolkit's pocount counts them (don't\n"
+                   "and e-mail are one word each, tags are no words), a character a code point. The\n"
+                   "percentage is rounded down.\n"
                    "Exit status: 0, or 1 when a file gives no labels or is below --min-percent; 2 for a usage\n"
                    "error, 3 when a file cannot be read.");
     runWith(*pStats, context, [&context, o] {
