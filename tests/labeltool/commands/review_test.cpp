@@ -2,6 +2,7 @@
 // with planted faults and lookalikes in several scripts, checked as check
 // reads them from a translation, and where translate-toolkit's pofilter
 // means the same, held against it; a label's x-skip and --checks.
+#include "check/consistency.hpp"
 #include "check/label_check.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"
@@ -21,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -290,6 +292,119 @@ TEST(Review, AgreesWithPofilterWhereTheyMeanTheSame) {
             << kReviewPairs[i].m_szBase << " / " << kReviewPairs[i].m_szTranslation;
     }
     EXPECT_GT(nAgreeing, std::size(kReviewPairs) / 2);
+}
+
+
+// ---- consistency ----------------------------------------------------------------------
+
+// One base text translated two ways, and one translation given to two base
+// texts, in one file and across the files of a language, each at the later
+// label naming the earlier; texts compared without case, accelerators and
+// end punctuation; another language, x-skip and labels not translated kept
+// apart.
+TEST(Consistency, TwoWaysAndOneForTwoAreReportedWithTheLabels) {
+    xmltest::CScratchDir dir;
+    const std::string fr = "<SingleLang x-language=\"fr\">";
+    dir.write("fr1.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + fr + R"(
+<Lang id="1" x-source="Save" x-state="translated">Enregistrer</Lang>
+<Lang id="2" x-source="&amp;Save:" x-state="translated">&amp;Enregistrer :</Lang>
+<Lang id="3" x-source="Save" x-state="translated">Sauver</Lang>
+<Lang id="4" x-source="Open" x-state="translated">Ouvrir</Lang>
+<Lang id="5" x-source="Open file" x-state="translated">Ouvrir</Lang>
+<Lang id="6" x-source="Close" x-state="new">Close</Lang>
+<Lang id="7" x-source="Close" x-state="translated">Fermer</Lang>
+<Lang id="8" x-source="Save" x-state="translated" x-skip="inconsistent-translation">Sauvegarder</Lang>
+</SingleLang>
+)");
+    dir.write("fr2.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + fr + R"(
+<Lang id="1" x-source="Close" x-state="translated">Quitter</Lang>
+<Lang id="2" x-source="Exit" x-state="translated">Ouvrir</Lang>
+</SingleLang>
+)");
+    dir.write("de.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SingleLang x-language=\"de\">" R"(
+<Lang id="1" x-source="Save" x-state="translated">Speichern</Lang>
+<Lang id="2" x-source="Open" x-state="translated">Speichern</Lang>
+</SingleLang>
+)");
+    const CRun one = runTool({"check", "fr1.xml"});
+    EXPECT_EQ(one.m_out,
+              "fr1.xml:5: warning: label ID 3 translates \"Save\" as \"Sauver\", where label ID 1 (fr1.xml, line 3) "
+              "translates it as \"Enregistrer\"\n"
+              "fr1.xml:7: warning: label ID 5 translates \"Open file\" as \"Ouvrir\", as label ID 4 (fr1.xml, line 6) "
+              "translates \"Open\"\n"
+              "fr1.xml: 8 labels, 0 errors, 2 warnings\n");
+    const CRun together = runTool({"check", "fr1.xml", "fr2.xml", "de.xml", "--checks=inconsistent-translation,shared-translation"});
+    EXPECT_NE(together.m_out.find("fr2.xml:3: warning: label ID 1 translates \"Close\" as \"Quitter\", where label ID 7 "
+                                  "(fr1.xml, line 9) translates it as \"Fermer\"\n"
+                                  "fr2.xml:4: warning: label ID 2 translates \"Exit\" as \"Ouvrir\", as label ID 4 "
+                                  "(fr1.xml, line 6) translates \"Open\"\n"),
+              std::string::npos)
+        << together.m_out;
+    EXPECT_NE(together.m_out.find("de.xml:4: warning: label ID 2 translates \"Open\" as \"Speichern\", as label ID 1 "
+                                  "(de.xml, line 3) translates \"Save\"\n"),
+              std::string::npos)
+        << together.m_out;
+    EXPECT_NE(together.m_out.find("3 files: 0 errors, 5 warnings"), std::string::npos) << together.m_out;
+}
+
+// ---- glossary -------------------------------------------------------------------------
+
+TEST(Glossary, ReadAsRfc4180) {
+    struct {
+        const char* m_szName;
+        std::string m_bytes;
+        std::vector<std::pair<std::string, std::string>> m_terms;   // "" for keep
+        const char* m_szError;
+    } const cases[] = {
+        {"CrLf", "drawer,tiroir\r\nUSB,keep\r\n", {{"drawer", "tiroir"}, {"USB", ""}}, ""},
+        {"LfAndHeader", "term,translation\ndrawer,tiroir\n\n", {{"drawer", "tiroir"}}, ""},
+        {"Quoted", "\"cash, drawer\",\"tiroir-caisse \"\"pro\"\"\"\n\"two\nlines\",x", {{"cash, drawer", "tiroir-caisse \"pro\""}, {"two\nlines", "x"}}, ""},
+        {"ByteOrderMark", "\xEF\xBB\xBF" "drawer,tiroir", {{"drawer", "tiroir"}}, ""},
+        {"ThreeFields", "a,b\nc,d,e\n", {}, "2: 3 fields, where a row has two: a term and its translation (or keep)"},
+        {"OneField", "drawer\n", {}, "1: 1 fields, where a row has two: a term and its translation (or keep)"},
+        {"Unclosed", "a,b\n\"c,d\n", {}, "2: a quoted field is not closed"},
+        {"QuoteInside", "a\"b,c\n", {}, "1: a quote inside a field that is not quoted"},
+        {"TextAfterQuote", "\"a\"b,c\n", {}, "1: text after a quoted field"},
+        {"NoTranslation", "a,\n", {}, "1: no translation (or keep)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<labeltool::CGlossaryTerm> terms;
+        std::string error;
+        const bool bRead = labeltool::readGlossary(c.m_bytes, &terms, &error);
+        EXPECT_EQ(bRead, std::string(c.m_szError).empty()) << c.m_szName;
+        EXPECT_EQ(error, c.m_szError) << c.m_szName;
+        std::vector<std::pair<std::string, std::string>> read;
+        for (const auto& t : terms) read.emplace_back(labeltool::utf8Text(t.m_term), labeltool::utf8Text(t.m_translation));
+        if (bRead) EXPECT_EQ(read, c.m_terms) << c.m_szName;
+    }
+}
+
+TEST(Glossary, TermsTranslatedAsItSaysAndKeptTermsKept) {
+    xmltest::CScratchDir dir;
+    dir.write("fr.xml", labels({
+        "<Lang id=\"1\" x-source=\"Open the drawer\" x-state=\"translated\">Ouvrir le tiroir</Lang>",
+        "<Lang id=\"2\" x-source=\"Drawers\" x-state=\"translated\">Les tiroirs</Lang>",   // an ending of its own
+        "<Lang id=\"3\" x-source=\"Close the DRAWER\" x-state=\"translated\">Fermer la caisse</Lang>",
+        "<Lang id=\"4\" x-source=\"Drawerless\" x-state=\"translated\">Sans caisse</Lang>",   // no such word
+        "<Lang id=\"5\" x-source=\"USB port\" x-state=\"translated\">Port USB</Lang>",
+        "<Lang id=\"6\" x-source=\"USB port\" x-state=\"translated\">Port U.S.B.</Lang>",
+        "<Lang id=\"7\" x-source=\"USB drawer\" x-state=\"translated\" x-skip=\"glossary-keep\">Tiroir usb</Lang>",
+        "<Lang id=\"8\" x-source=\"The drawer\" x-state=\"new\">The drawer</Lang>",
+    }));
+    dir.write("glossary.csv", "term,translation\r\ndrawer,tiroir\r\nUSB,keep\r\n");
+    const CRun run = runTool({"check", "fr.xml", "--glossary", "glossary.csv", "--checks=glossary-term,glossary-keep"});
+    EXPECT_EQ(run.m_nCode, 0) << run.m_err;
+    EXPECT_EQ(run.m_out,
+              "fr.xml:5: warning: the translation of label ID 3 lacks \"tiroir\", the glossary's translation of "
+              "\"drawer\" (glossary.csv line 2)\n"
+              "fr.xml:8: warning: the translation of label ID 6 does not keep \"USB\", which the glossary keeps "
+              "(glossary.csv line 3)\n"
+              "fr.xml: 8 labels, 0 errors, 2 warnings\n");
+    dir.write("bad.csv", "drawer,tiroir,x\n");
+    const CRun bad = runTool({"check", "fr.xml", "--glossary", "bad.csv"});
+    EXPECT_EQ(bad.m_nCode, 2);
+    EXPECT_EQ(bad.m_err, "labeltool: --glossary: bad.csv:1: 3 fields, where a row has two: a term and its translation (or keep)\n");
+    EXPECT_EQ(runTool({"check", "fr.xml", "--glossary", "none.csv"}).m_nCode, 3);
 }
 
 }  // namespace

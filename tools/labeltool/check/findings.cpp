@@ -65,6 +65,10 @@ constexpr CRuleInfo kRules[kRuleCount] = {
     {"urls", "A translation holds other URLs or e-mail addresses than its base text."},
     {"unchanged", "A translation is its base text unchanged, which is no code or number."},
     {"unknown-skip", "A label's x-skip names no finding it can skip."},
+    {"inconsistent-translation", "One base text translated two ways in translations of one language."},
+    {"shared-translation", "One translation given to two different base texts in translations of one language."},
+    {"glossary-term", "A base text holds a glossary term whose translation its translation lacks."},
+    {"glossary-keep", "A base text holds a glossary term to keep as it is, which its translation does not keep."},
 };
 
 }  // namespace
@@ -79,7 +83,23 @@ std::optional<ERule> ruleNamed(const std::string& name) {
 }
 
 bool skippable(ERule eRule) {
-    return eRule == ERule::kPlaceholderMismatch || (eRule >= ERule::kLeadingSpace && eRule <= ERule::kUnchanged);
+    return eRule == ERule::kPlaceholderMismatch || (eRule >= ERule::kLeadingSpace && eRule <= ERule::kUnchanged) ||
+           eRule > ERule::kUnknownSkip;
+}
+
+std::vector<std::string> skippedNames(const std::string& value) {
+    std::vector<std::string> names;
+    for (std::size_t nBegin = value.find_first_not_of(" ,\t"); nBegin != std::string::npos;) {
+        const std::size_t nEnd = std::min(value.find_first_of(" ,\t", nBegin), value.size());
+        names.push_back(value.substr(nBegin, nEnd - nBegin));
+        nBegin = value.find_first_not_of(" ,\t", nEnd);
+    }
+    return names;
+}
+
+bool skips(const std::string& value, ERule eRule) {
+    const std::vector<std::string> names = skippedNames(value);
+    return std::find(names.begin(), names.end(), ruleInfo(eRule).m_szName) != names.end();
 }
 
 void about(CFinding& f, int nID, const std::u16string* pHost) {

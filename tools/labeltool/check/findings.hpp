@@ -79,8 +79,13 @@ enum class ERule {
     kUrls,
     kUnchanged,
     kUnknownSkip,
+    // Translations held to each other and to a glossary (check/consistency.hpp).
+    kInconsistentTranslation,
+    kSharedTranslation,
+    kGlossaryTerm,
+    kGlossaryKeep,
 };
-inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kUnknownSkip) + 1;
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kGlossaryKeep) + 1;
 
 struct CRuleInfo {
     const char* m_szName;      // stable, lower case with hyphens
@@ -92,6 +97,10 @@ std::optional<ERule> ruleNamed(const std::string& name);
 // Whether a label's x-skip may name the rule: the findings about a
 // translation held to its base text.
 bool skippable(ERule eRule);
+// The names a label's x-skip lists, apart by spaces or commas.
+std::vector<std::string> skippedNames(const std::string& value);
+// Whether a label's x-skip value leaves the rule out.
+bool skips(const std::string& value, ERule eRule);
 
 struct CFinding {
     int m_nLine = 0;     // 0: the file as a whole

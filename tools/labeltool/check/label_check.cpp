@@ -657,10 +657,7 @@ void CChecker::reviewTranslation(const TiXmlElement& e, const TiXmlText& text, i
         for (std::size_t i = 0; i < kRuleCount; ++i) {
             if (skippable(static_cast<ERule>(i))) names.push_back(ruleInfo(static_cast<ERule>(i)).m_szName);
         }
-        const std::string all = szSkip;
-        for (std::size_t nBegin = all.find_first_not_of(" ,\t"); nBegin != std::string::npos;) {
-            const std::size_t nEnd = std::min(all.find_first_of(" ,\t", nBegin), all.size());
-            const std::string name = all.substr(nBegin, nEnd - nBegin);
+        for (const std::string& name : skippedNames(szSkip)) {
             const std::optional<ERule> eRule = ruleNamed(name);
             if (eRule && skippable(*eRule)) {
                 skipped.push_back(*eRule);
@@ -672,7 +669,6 @@ void CChecker::reviewTranslation(const TiXmlElement& e, const TiXmlText& text, i
                               (szMeant != nullptr ? std::string(" (did you mean ") + quoted(szMeant) + "?)" : "")),
                       nID);
             }
-            nBegin = all.find_first_not_of(" ,\t", nEnd);
         }
     }
     const auto report = [&](ERule eRule, const std::string& message) {

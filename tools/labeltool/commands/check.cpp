@@ -3,6 +3,7 @@
 #include "commands/command.hpp"
 #include "commands/font_options.hpp"
 
+#include "check/consistency.hpp"
 #include "check/label_check.hpp"
 #include "check/report.h"
 #include "check/width_check.hpp"
@@ -37,6 +38,10 @@ const char* const kCheckFooter =
     "--checks chooses findings by rule name, comma-separated: NAME makes only those named, -NAME\n"
     "leaves one out (--checks=-unchanged,-end-punctuation); a label's x-skip attribute leaves\n"
     "out the reviews of its translation that it names (x-skip=\"numbers accelerator\").\n"
+    "Translations checked together are held to each other, those of one language (x-language)\n"
+    "alike: inconsistent-translation (one base text translated two ways) and shared-translation\n"
+    "(one translation for two base texts). --glossary FILE (CSV: term,translation, or term,keep)\n"
+    "adds glossary-term and glossary-keep.\n"
     "Exit status: 0 without errors, 1 with errors (or warnings, with --werror), 2 for a usage\n"
     "error, 3 when a file cannot be read.";
 
@@ -47,6 +52,7 @@ struct COptions {
     CFontOptions m_font;
     std::string m_base;
     std::vector<std::string> m_checks;
+    std::string m_glossary;
 };
 
 // The rules --checks keeps: those it names, or all but those it names with
@@ -107,6 +113,17 @@ int runCheck(CCommandContext& c, const COptions& options) {
     std::vector<bool> kept;
     std::string error;
     if (!chosenRules(options.m_checks, &kept, &error)) return fail(c.m_err, error, kExitUsage);
+    std::vector<CGlossaryTerm> terms;
+    if (!options.m_glossary.empty()) {
+        for (const std::string& file : options.m_files) {
+            if (const int nCode = standardInputOnce(c.m_err, options.m_glossary, file)) return nCode;
+        }
+        const CInput& glossary = c.m_inputs.get(options.m_glossary);
+        if (!glossary.readable()) return fail(c.m_err, "--glossary: " + options.m_glossary + ": " + glossary.failure(), kExitUnreadable);
+        if (!readGlossary(glossary.m_bytes, &terms, &error)) {
+            return fail(c.m_err, "--glossary: " + options.m_glossary + ":" + error, kExitUsage);
+        }
+    }
     std::vector<CFileReport> reports;
     if (bMeasure) {
         // A font from standard input is the one file read from it; the
@@ -132,8 +149,23 @@ int runCheck(CCommandContext& c, const COptions& options) {
     } else {
         for (const std::string& file : options.m_files) reports.push_back({file, checkInput(c.m_inputs.get(file))});
     }
+    // The translations held to each other, and to the glossary.
+    std::vector<std::unique_ptr<CLabelFile>> read;
+    std::vector<CTranslationFile> translations;
+    for (CFileReport& report : reports) {
+        auto pFile = std::make_unique<CLabelFile>();
+        std::string unread;
+        if (report.m_result.m_nReadError != 0 || !pFile->read(c.m_inputs, report.m_file, &unread, false)) continue;
+        translations.push_back({report.m_file, pFile.get(), &report.m_result.m_findings});
+        read.push_back(std::move(pFile));
+    }
+    addConsistencyFindings(translations);
+    if (!terms.empty()) addGlossaryFindings(translations, terms, options.m_glossary);
     for (CFileReport& report : reports) {
         std::vector<CFinding>& findings = report.m_result.m_findings;
+        std::stable_sort(findings.begin(), findings.end(), [](const CFinding& a, const CFinding& b) {
+            return a.m_nLine != b.m_nLine ? a.m_nLine < b.m_nLine : a.m_nColumn < b.m_nColumn;
+        });
         findings.erase(std::remove_if(findings.begin(), findings.end(),
                                       [&kept](const CFinding& f) { return !kept[static_cast<std::size_t>(f.m_eRule)]; }),
                        findings.end());
@@ -165,6 +197,8 @@ void setupCheck(CLI::App& app, CCommandContext& context) {
     addFontOptions(*pCheck, options->m_font, false);
     pCheck->add_option("--base", options->m_base,
                        "with --font: the base the files translate, for its budgets and the growth rules");
+    pCheck->add_option("--glossary", options->m_glossary,
+                       "a CSV file of terms and their translations (or keep) that translations must use");
     pCheck->footer(kCheckFooter);
     runWith(*pCheck, context, [&context, options] { return runCheck(context, *options); });
 }

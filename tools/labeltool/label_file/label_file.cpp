@@ -169,6 +169,8 @@ bool CLabelFile::take(const TiXmlDocument& doc, const std::string& path, std::st
         label.m_state = szState ? szState : "";
         const char* szWidth = e->Attribute(kWidthAttribute);
         label.m_width = szWidth ? szWidth : "";
+        const char* szSkip = e->Attribute(kSkipAttribute);
+        label.m_skip = szSkip ? szSkip : "";
         const std::size_t nMark = markOf(*e);
         label.m_nElement = nMark == 0 ? 0 : nMark - 1;
         label.m_nLine = e->Row();

@@ -46,6 +46,7 @@ struct CLabel {
     std::u16string m_previous;       // x-previous
     std::string m_state;             // x-state; empty when absent
     std::string m_width;             // x-width, the label's budget in pixels, as written; empty when absent
+    std::string m_skip;              // x-skip, as written; empty when absent
     std::size_t m_nElement = 0;      // index into CLabelFile::elements()
     int m_nLine = 0;
 };

@@ -19,6 +19,10 @@ bool isAsciiLetter(char16_t c);
 // symbol of the blocks that labels use.
 bool isLetter(char16_t c);
 
+// The lower-case letter of a capital of the Latin, Greek and Cyrillic
+// alphabets; any other character as it is.
+char16_t lowerCase(char16_t c);
+
 }  // namespace labeltool
 
 #endif
