@@ -155,7 +155,12 @@ int runCheck(CCommandContext& c, const COptions& options) {
     for (CFileReport& report : reports) {
         auto pFile = std::make_unique<CLabelFile>();
         std::string unread;
-        if (report.m_result.m_nReadError != 0 || !pFile->read(c.m_inputs, report.m_file, &unread, false)) continue;
+        // A file that records no base text holds no translation: not read again.
+        if (report.m_result.m_nReadError != 0 ||
+            c.m_inputs.get(report.m_file).m_bytes.find(kSourceAttribute) == std::string::npos ||
+            !pFile->read(c.m_inputs, report.m_file, &unread, false)) {
+            continue;
+        }
         translations.push_back({report.m_file, pFile.get(), &report.m_result.m_findings});
         read.push_back(std::move(pFile));
     }
