@@ -154,7 +154,7 @@ TEST(Review, MessagesSayWhatDiffers) {
         {"Page 1 of 10", "Page 1 sur 100", "holds other numbers than its base text: 10 is missing; 100 is not in the base text"},
         {"(optional)", "facultatif)", "has an unbalanced \")\""},
         {"&Save && exit", "Enregistrer && quitter", "lacks the accelerator of its base text (&S)"},
-        {"&Open &file", "&Ouvrir", "has 1 accelerators where its base text has 2"},
+        {"&Open &file", "&Ouvrir", "has 1 accelerator where its base text has 2"},
         {"<b>Bold</b>", "<i>Gras</i>", "holds other tags than its base text: <b> is missing; </b> is missing; <i> is not in the base text; </i> is not in the base text"},
         {"Cancel", "Cancel", "is its base text unchanged (mark it x-state=\"final\" if it is meant to be)"},
     };

@@ -307,9 +307,9 @@ std::vector<std::string> placeholderProblems(const std::u16string& base, const s
 
     // printf takes numbered or unnumbered conversions, never both.
     const auto mixes = [](const std::vector<CPlaceholder>& list) {
-        const auto printf = [](const CPlaceholder& p) { return p.m_eKind == EPlaceholder::kPrintf; };
-        return std::any_of(list.begin(), list.end(), [&](const CPlaceholder& p) { return printf(p) && p.m_bNumbered; }) &&
-               std::any_of(list.begin(), list.end(), [&](const CPlaceholder& p) { return printf(p) && !p.m_bNumbered; });
+        const auto isPrintf = [](const CPlaceholder& p) { return p.m_eKind == EPlaceholder::kPrintf; };
+        return std::any_of(list.begin(), list.end(), [&](const CPlaceholder& p) { return isPrintf(p) && p.m_bNumbered; }) &&
+               std::any_of(list.begin(), list.end(), [&](const CPlaceholder& p) { return isPrintf(p) && !p.m_bNumbered; });
     };
     if (mixes(allTranslated) && !mixes(all)) {
         problems.push_back("numbered (%1$s) and unnumbered (%s) conversions mixed, which printf does not allow");

@@ -240,7 +240,8 @@ std::string acceleratorProblem(const std::u16string& base, const std::u16string&
     if (b.size() == t.size()) return {};
     if (t.empty()) return "lacks the accelerator of its base text (" + b.front() + ")";
     if (b.empty()) return "has an accelerator (" + t.front() + ") that its base text lacks";
-    return "has " + std::to_string(t.size()) + " accelerators where its base text has " + std::to_string(b.size());
+    return "has " + std::to_string(t.size()) + (t.size() == 1 ? " accelerator" : " accelerators") +
+           " where its base text has " + std::to_string(b.size());
 }
 
 // The markup tags, as <b>, </b> and <br/>, by name.
