@@ -89,6 +89,13 @@ const CPair kPairs[] = {
     {u"{0,-5:N2}", u"{0:N2}", true, "{0,-5:N2} changed to {0:N2}"},
     {u"{0:C}", u"{0:N}", true, "{0:C} changed to {0:N}"},
     {u"{0} of {1}", u"{0}", true, "{1} is missing"},
+    // Python's automatic fields, numbered in order.
+    {u"{} of {}", u"{} de {}", false, ""},
+    {u"{} of {}", u"{1} de {0}", false, ""},
+    {u"{} of {:>5}", u"{} de {:>5}", false, ""},
+    {u"{} of {}", u"{} de", true, "{} (argument 1) is missing"},
+    {u"{}", u"{} {}", true, "a further {} takes argument 1, which the base text does not pass"},
+    {u"{:>5}", u"{:<5}", true, "{:>5} changed to {:<5}"},
     // Named items.
     {u"Hello {name}", u"Bonjour {name}", false, ""},
     {u"{name}", u"{name}, {name}", false, ""},
@@ -121,6 +128,7 @@ TEST(Placeholders, EachFamilyHasItsFormatFlag) {
         {u"%(count)d items", {"python-format"}},
         {u"{0,-5:N2}", {"csharp-format"}},
         {u"{total}", {"python-brace-format"}},
+        {u"{} of {}", {"python-brace-format"}},
         {u"{{0}}", {}},
         {u"%d of {0}", {"c-format", "csharp-format"}},
         {u"%(n)s of {name} and {0}", {"python-format", "python-brace-format"}},

@@ -118,10 +118,14 @@ std::size_t percentEnd(const std::u16string& s, std::size_t i, int* pNext, CPlac
 
 // A formatting item at s[i] == '{' and not "{{": its end, or i when none
 // starts.
-std::size_t itemEnd(const std::u16string& s, std::size_t i, CPlaceholder* pPlaceholder) {
+// *pNext: the argument an automatic field ("{}", "{:>5}") takes next.
+std::size_t itemEnd(const std::u16string& s, std::size_t i, int* pNext, CPlaceholder* pPlaceholder) {
     std::size_t p = i + 1;
-    const bool bIndex = p < s.size() && isDigit(s[p]);
-    if (bIndex) {
+    const bool bAutomatic = p < s.size() && inSet(s[p], "}:!");
+    const bool bIndex = bAutomatic || (p < s.size() && isDigit(s[p]));
+    if (bAutomatic) {
+        // Numbered as it stands: "{} of {}" is "{0} of {1}".
+    } else if (bIndex) {
         p = digits(s, p);
     } else if (p < s.size() && isNameStart(s[p])) {
         while (p < s.size() && (isNamePart(s[p]) || s[p] == '.')) ++p;
@@ -134,7 +138,8 @@ std::size_t itemEnd(const std::u16string& s, std::size_t i, CPlaceholder* pPlace
     while (nClose < s.size() && s[nClose] != '}' && s[nClose] != '{') ++nClose;
     if (nClose >= s.size() || s[nClose] != '}' || (p < nClose && !inSet(s[p], ",:!"))) return i;
     pPlaceholder->m_eKind = bIndex ? EPlaceholder::kFormatItem : EPlaceholder::kNamedItem;
-    pPlaceholder->m_arguments = {ascii(s, i + 1, nArgumentEnd)};
+    pPlaceholder->m_bNumbered = !bAutomatic;
+    pPlaceholder->m_arguments = {bAutomatic ? std::to_string((*pNext)++) : ascii(s, i + 1, nArgumentEnd)};
     pPlaceholder->m_form = "{" + utf8Text(s.substr(nArgumentEnd, nClose - nArgumentEnd)) + "}";
     return nClose + 1;
 }
@@ -149,6 +154,7 @@ struct CScan {
 CScan scan(const std::u16string& text) {
     CScan result;
     int nNext = 0;
+    int nNextField = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
         if (c != '%' && c != '{' && c != '}') {
@@ -161,7 +167,7 @@ CScan scan(const std::u16string& text) {
         }
         CPlaceholder p;
         p.m_nBegin = i;
-        const std::size_t nEnd = c == '%' ? percentEnd(text, i, &nNext, &p) : c == '{' ? itemEnd(text, i, &p) : i;
+        const std::size_t nEnd = c == '%' ? percentEnd(text, i, &nNext, &p) : c == '{' ? itemEnd(text, i, &nNextField, &p) : i;
         if (nEnd == i) {
             if (c == '%') ++result.m_nLonePercent;
             ++i;
@@ -189,7 +195,7 @@ std::string keyOf(const CPlaceholder& p) {
 std::string named(const CPlaceholder& p, const std::vector<CPlaceholder>& other) {
     const std::string text = utf8Text(p.m_text);
     const bool bAlike = std::any_of(other.begin(), other.end(), [&p](const CPlaceholder& o) { return o.m_text == p.m_text; });
-    return bAlike && p.m_eKind == EPlaceholder::kPrintf ? text + " (argument " + p.m_arguments.back() + ")" : text;
+    return bAlike ? text + " (argument " + p.m_arguments.back() + ")" : text;
 }
 
 }  // namespace
@@ -205,7 +211,8 @@ std::vector<std::string> formatFlags(const std::u16string& text) {
         bPrintf = bPrintf || p.m_eKind == EPlaceholder::kPrintf;
         bPython = bPython || p.m_eKind == EPlaceholder::kPythonNamed;
         bIndex = bIndex || p.m_eKind == EPlaceholder::kFormatItem;
-        bName = bName || p.m_eKind == EPlaceholder::kNamedItem;
+        // An automatic field is Python's alone.
+        bName = bName || p.m_eKind == EPlaceholder::kNamedItem || (p.m_eKind == EPlaceholder::kFormatItem && !p.m_bNumbered);
     }
     std::vector<std::string> result;
     // Python takes named or unnamed conversions, not both: a text with

@@ -19,7 +19,8 @@
 //              width and precision.
 // composite    {0} {1,-8} {0:N2} {0,10:C}: argument numbers in any order
 //              and again; each keeps its alignment and format string.
-//              "{{" and "}}" are braces.
+//              Python's automatic fields ({}, {:>5}) are numbered in order,
+//              as if written {0}, {1:>5}. "{{" and "}}" are braces.
 // named        {name} {total:>8} {user!r}: names in any order and again,
 //              each with its conversion and format.
 // In every family, the translation uses each argument of the base text and
@@ -43,7 +44,7 @@ struct CPlaceholder {
     // The arguments it takes: printf's numbers (a '*' width or precision
     // first), else the one index or name.
     std::vector<std::string> m_arguments;
-    bool m_bNumbered = false;   // printf: written with %n$
+    bool m_bNumbered = false;   // printf: written with %n$; a formatting item: not an automatic field
     // What must stay as it is besides the arguments, normalised: printf's
     // "%-5.2f" with its numbers taken out and %i as %d; "{,-5:N2}".
     std::string m_form;
