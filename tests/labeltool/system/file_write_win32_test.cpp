@@ -1,6 +1,7 @@
 // The write path on Windows: sharing violations, which scanners and
 // indexers give for a moment, tried again; one that lasts is reported with
-// the target left as it was.
+// the target left as it was; a reader always finds the file; what a write
+// ended outright left, the next write removes.
 #include "system/file_write.hpp"
 #include "system/file_write_seam.hpp"
 #include "file_write_test.h"
@@ -135,6 +136,136 @@ TEST(FileWriteWin32, ALinkStaysALinkAndTheFileItNamesIsWritten) {
     EXPECT_NE(GetFileAttributesW(L"link.xml") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     EXPECT_EQ(xmltest::readFile("real.xml"), kNew);
     EXPECT_EQ(fwtest::entriesOf("."), (std::set<std::string>{"link.xml", "real.xml"}));
+}
+
+// A process of this user, suspended: it runs until it is ended.
+PROCESS_INFORMATION suspendedProcess() {
+    wchar_t wzSystem[MAX_PATH];
+    const UINT nLength = GetSystemDirectoryW(wzSystem, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(wzSystem, nLength) + L"\\cmd.exe\" /c exit";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                               &startup, &process))
+        << GetLastError();
+    CloseHandle(process.hThread);
+    return process;
+}
+
+void endProcess(const PROCESS_INFORMATION& process) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+}
+
+// A temporary file is removed by the next write of its file only when it is
+// provably one that a write ended outright left: named PID-HEX as a write
+// names its own, beside that file, a file of this user, of a process that no
+// longer runs, and open in no one's hands.
+TEST(FileWriteWin32, OnlyATemporaryFileThatAnEndedWriteLeftIsRemoved) {
+    xmltest::CScratchDir dir;
+    const PROCESS_INFORMATION ended = suspendedProcess();
+    const std::string ofEnded = std::to_string(ended.dwProcessId);
+    endProcess(ended);
+    const PROCESS_INFORMATION running = suspendedProcess();
+    const std::string ofRunning = std::to_string(running.dwProcessId);
+    struct CCase {
+        std::string name;
+        bool bRemoved;
+        const char* szWhat = "";   // "folder", "open", "read-only"
+    };
+    const CCase cases[] = {
+        {".labels.xml.labeltool-" + ofEnded + "-0123456789ab", true},
+        {".labels.xml.labeltool-" + ofEnded + "-abcdef012345", true, "read-only"},
+        {".labels.xml.labeltool-" + ofRunning + "-0123456789ab", false},    // its process runs
+        {".labels.xml.labeltool-" + ofEnded + "-0123456789a", false},       // not a name a write gives
+        {".labels.xml.labeltool-" + ofEnded + "-0123456789AB", false},
+        {".labels.xml.labeltool-x" + ofEnded + "-0123456789ab", false},
+        {".other.xml.labeltool-" + ofEnded + "-0123456789ab", false},       // another file's
+        {".labels.xml.labeltool-" + ofEnded + "-aaaaaaaaaaaa", false, "folder"},
+        {".labels.xml.labeltool-" + ofEnded + "-bbbbbbbbbbbb", false, "open"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string what = c.szWhat;
+        dir.write("labels.xml", kOld);
+        if (what == "folder") {
+            fs::create_directory(c.name);
+        } else {
+            dir.write(c.name, kOld);
+        }
+        if (what == "read-only") ASSERT_TRUE(SetFileAttributesA(c.name.c_str(), FILE_ATTRIBUTE_READONLY));
+        // Open as a program that reads it would hold it.
+        const HANDLE hOpen = what == "open" ? CreateFileA(c.name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                          OPEN_EXISTING, 0, nullptr)
+                                            : INVALID_HANDLE_VALUE;
+        if (what == "open") ASSERT_NE(hOpen, INVALID_HANDLE_VALUE);
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(labeltool::writeFileAtomically("labels.xml", kNew, {}, &error, &warning)) << error;
+        if (hOpen != INVALID_HANDLE_VALUE) CloseHandle(hOpen);
+        EXPECT_EQ(fs::exists(c.name), !c.bRemoved);
+        EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+        SetFileAttributesA(c.name.c_str(), FILE_ATTRIBUTE_NORMAL);
+        fs::remove(c.name);
+    }
+    endProcess(running);
+}
+
+// The child of the next test: a write of the file it read, which stops in
+// the write path's test pause with its temporary file written, until it is
+// ended.
+TEST(FileWriteWin32Child, DISABLED_WritesUntilEnded) {
+    labeltool::CWriteOptions options;
+    options.m_read = labeltool::stampOf(xmltest::readFile("labels.xml"));
+    std::string error;
+    labeltool::writeFileAtomically("labels.xml", kNew, options, &error);
+}
+
+// A write ended outright (TerminateProcess, as a crash or Task Manager ends
+// it) with its temporary file written: the file is its whole old self, and
+// the next write of it removes what the ended one left.
+TEST(FileWriteWin32, WhatAWriteEndedOutrightLeftTheNextWriteRemoves) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    wchar_t wzProgram[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameW(nullptr, wzProgram, MAX_PATH), 0u);
+    std::wstring command = L"\"" + std::wstring(wzProgram) +
+                           L"\" --gtest_also_run_disabled_tests --gtest_filter=FileWriteWin32Child.DISABLED_WritesUntilEnded";
+    // The pause waits for two writers; the child is the one.
+    SetEnvironmentVariableW(L"LABELTOOL_TEST_WRITE_PAUSE", (dir.path() / "pause").wstring().append(L":2").c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const bool bStarted = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                         dir.path().wstring().c_str(), &startup, &child) != 0;
+    SetEnvironmentVariableW(L"LABELTOOL_TEST_WRITE_PAUSE", nullptr);
+    ASSERT_TRUE(bStarted) << GetLastError();
+    CloseHandle(child.hThread);
+    // In the pause once it has left its mark there (or ended, which fails).
+    std::error_code ignored;
+    while (fs::is_empty(dir.path() / "pause", ignored) || ignored) {
+        ASSERT_EQ(WaitForSingleObject(child.hProcess, 10), static_cast<DWORD>(WAIT_TIMEOUT)) << "the child ended";
+    }
+    const std::string prefix = ".labels.xml.labeltool-" + std::to_string(child.dwProcessId) + "-";
+    std::set<std::string> left;
+    for (const std::string& name : fwtest::entriesOf(".")) {
+        if (name.rfind(prefix, 0) == 0) left.insert(name);
+    }
+    EXPECT_EQ(left.size(), 1u) << "no temporary file of the child's";
+    TerminateProcess(child.hProcess, 9);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hProcess);
+    EXPECT_EQ(xmltest::readFile("labels.xml"), kOld);
+    for (const std::string& name : left) EXPECT_TRUE(fs::exists(name)) << name;
+
+    fs::remove_all("pause");
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(labeltool::writeFileAtomically("labels.xml", kNew, {}, &error, &warning)) << error;
+    EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+    EXPECT_EQ(fwtest::entriesOf("."), std::set<std::string>{"labels.xml"});
 }
 
 }  // namespace

@@ -162,16 +162,9 @@ void removeLeftTemporaryFiles(const std::string& path) {
     while (const dirent* pEntry = readdir(pDirectory)) {
         const std::string name = pEntry->d_name;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        const std::size_t nDash = rest.find('-');
-        if (nDash == 0 || nDash == std::string::npos || nDash > 10 || rest.size() - nDash - 1 != 12 ||
-            rest.find_first_not_of("0123456789") != nDash ||
-            rest.find_first_not_of("0123456789abcdef", nDash + 1) != std::string::npos) {
-            continue;
-        }
-        const long long nPid = std::strtoll(rest.c_str(), nullptr, 10);
-        if (nPid <= 0 || nPid > INT_MAX || nPid == getpid() || kill(static_cast<pid_t>(nPid), 0) == 0 ||
-            errno != ESRCH) {
+        const unsigned long long nPid = writerOfTail(name.substr(prefix.size()));
+        if (nPid == 0 || nPid > INT_MAX || nPid == static_cast<unsigned long long>(getpid()) ||
+            kill(static_cast<pid_t>(nPid), 0) == 0 || errno != ESRCH) {
             continue;
         }
         const std::string file = directory + "/" + name;
@@ -265,8 +258,7 @@ bool CWrite::create(std::string* pError) {
     for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {
         // The writer's process in the name, so that the next write of the
         // file can tell a temporary file that a killed write left.
-        std::string candidate = prefix + (writeSeam().m_name ? std::string() : std::to_string(getpid()) + "-") +
-                                temporarySuffix(nAttempt);
+        std::string candidate = prefix + temporaryTail(static_cast<unsigned long long>(getpid()), nAttempt);
         const CSignalBlock block;
         const int fd = seamed(EWriteCall::kCreate, [&] {
             return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);

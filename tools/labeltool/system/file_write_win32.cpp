@@ -8,7 +8,8 @@
 // write of a file the command read holds a mutex named after the target
 // from its last look at it until the move, and refuses a target that
 // changed since it was read. Ctrl+C, Ctrl+Break and closing the console
-// remove the temporary file.
+// remove the temporary file; one that a write ended outright left, the next
+// write of the file removes.
 #include "system/file_write.hpp"
 #include "system/file_write_seam.hpp"
 
@@ -135,6 +136,104 @@ std::wstring wideOf(const std::string& text) {
     return wide;
 }
 
+// The start of the temporary files' names beside the file at path (a full
+// path): the directory, then ".NAME.labeltool-".
+std::wstring temporaryPrefix(const std::wstring& path) {
+    const std::size_t nSeparator = lastSeparator(path);
+    const std::wstring directory = nSeparator == std::wstring::npos ? std::wstring() : path.substr(0, nSeparator + 1);
+    const std::wstring name = path.substr(nSeparator == std::wstring::npos ? 0 : nSeparator + 1);
+    return directory + L"." + name.substr(0, kNameUnits) + L".labeltool-";
+}
+
+// Whether the process nPid has ended (or never ran); one that runs, or that
+// cannot be asked about, has not.
+bool processEnded(DWORD nPid) {
+    const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, nPid);
+    if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool bEnded = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    CloseHandle(h);
+    return bEnded;
+}
+
+// Whether the file at path belongs to the user this process runs as (its
+// owner is the process's user, or the owner the process gives new files).
+bool ownedByThisUser(const std::wstring& path) {
+    DWORD nNeeded = 0;
+    GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &nNeeded);
+    std::vector<char> descriptor(nNeeded);
+    PSID pOwner = nullptr;
+    BOOL bDefaulted = FALSE;
+    if (nNeeded == 0 ||
+        !GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), nNeeded, &nNeeded) ||
+        !GetSecurityDescriptorOwner(descriptor.data(), &pOwner, &bDefaulted) || pOwner == nullptr) {
+        return false;
+    }
+    HANDLE hToken = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken)) return false;
+    bool bOwned = false;
+    for (const TOKEN_INFORMATION_CLASS info : {TokenUser, TokenOwner}) {
+        DWORD nSize = 0;
+        GetTokenInformation(hToken, info, nullptr, 0, &nSize);
+        std::vector<char> buffer(nSize);
+        if (nSize == 0 || !GetTokenInformation(hToken, info, buffer.data(), nSize, &nSize)) continue;
+        const PSID pSid = info == TokenUser ? reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid
+                                            : reinterpret_cast<const TOKEN_OWNER*>(buffer.data())->Owner;
+        bOwned = bOwned || EqualSid(pSid, pOwner);
+    }
+    CloseHandle(hToken);
+    return bOwned;
+}
+
+// Removes the temporary files that writes of the file at path (its final
+// path) left when they were ended outright (TerminateProcess, a crash), each
+// provably one: named as this write names its own, PID-HEX, beside the file,
+// a file (no folder, no link) of this user whose process no longer runs, and
+// open in no one's hands (a write holds its own open, unshared, while it
+// writes it; it is opened here unshared as well, and removed through that
+// handle).
+void removeLeftTemporaryFiles(const std::wstring& path) {
+    const std::wstring prefix = temporaryPrefix(path);
+    const std::size_t nSeparator = lastSeparator(prefix);
+    const std::wstring directory = prefix.substr(0, nSeparator + 1);
+    const std::wstring namePrefix = prefix.substr(nSeparator + 1);
+    WIN32_FIND_DATAW found;
+    const HANDLE hFind = FindFirstFileW((prefix + L"*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE) return;
+    constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    do {
+        // The pattern also matches short names: the long name is compared.
+        const std::wstring name = found.cFileName;
+        if (name.compare(0, namePrefix.size(), namePrefix) != 0 || (found.dwFileAttributes & kNoFile)) continue;
+        std::string tail;
+        for (std::size_t i = namePrefix.size(); i < name.size() && name[i] < 0x80; ++i) tail += static_cast<char>(name[i]);
+        const unsigned long long nPid = writerOfTail(tail);
+        if (tail.size() != name.size() - namePrefix.size() || nPid == 0 || nPid > MAXDWORD ||
+            nPid == GetCurrentProcessId() || !processEnded(static_cast<DWORD>(nPid))) {
+            continue;
+        }
+        const std::wstring file = directory + name;
+        const HANDLE h = CreateFileW(file.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & kNoFile) && ownedByThisUser(file)) {
+            // A write killed after it gave its file a read-only target's
+            // attributes left it read-only. (Times of 0 stay as they are.)
+            if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+                FILE_BASIC_INFO basic{};
+                basic.FileAttributes = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+                if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+                SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
+            }
+            FILE_DISPOSITION_INFO disposition{};
+            disposition.DeleteFile = TRUE;
+            SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+        }
+        CloseHandle(h);
+    } while (FindNextFileW(hFind, &found));
+    FindClose(hFind);
+}
+
 class CWrite {
 public:
     CWrite(const std::string& path, const CWriteOptions& options) : m_path(path), m_options(options) {}
@@ -231,12 +330,9 @@ bool CWrite::resolve(std::string* pError) {
 }
 
 bool CWrite::create(std::string* pError) {
-    const std::size_t nSeparator = lastSeparator(m_final);
-    const std::wstring directory =
-        nSeparator == std::wstring::npos ? std::wstring() : m_final.substr(0, nSeparator + 1);
-    const std::wstring name = m_final.substr(nSeparator == std::wstring::npos ? 0 : nSeparator + 1);
-    const std::wstring prefix = directory + L"." + name.substr(0, kNameUnits) + L".labeltool-";
-    const std::string shownDirectory = directory.empty() ? "." : m_path.substr(0, m_path.find_last_of("\\/") + 1);
+    const std::wstring prefix = temporaryPrefix(m_final);
+    const std::string shownDirectory =
+        lastSeparator(m_final) == std::wstring::npos ? "." : m_path.substr(0, m_path.find_last_of("\\/") + 1);
 
     // The target's access control list from the start, so that the
     // temporary file is never more open than the target.
@@ -252,7 +348,9 @@ bool CWrite::create(std::string* pError) {
         }
     }
     for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {
-        std::wstring candidate = prefix + wideOf(temporarySuffix(nAttempt));
+        // The writer's process in the name, so that the next write of the
+        // file can tell a temporary file that a killed write left.
+        std::wstring candidate = prefix + wideOf(temporaryTail(GetCurrentProcessId(), nAttempt));
         const CInFlightLock lock;
         HANDLE h = INVALID_HANDLE_VALUE;
         const bool bCreated = seamed(EWriteCall::kCreate, [&] {
@@ -409,6 +507,7 @@ void CWrite::discard() {
 bool CWrite::run(std::string_view bytes, std::string* pError) {
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (!resolve(pError)) return false;
+    removeLeftTemporaryFiles(m_final);
     const CControlGuard guard;
     if (!create(pError)) return false;
     if (!writeAll(bytes, pError) || !lockUnchanged(pError) || !replace(pError)) {
