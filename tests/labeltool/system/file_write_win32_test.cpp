@@ -268,4 +268,84 @@ TEST(FileWriteWin32, WhatAWriteEndedOutrightLeftTheNextWriteRemoves) {
     EXPECT_EQ(fwtest::entriesOf("."), std::set<std::string>{"labels.xml"});
 }
 
+// labeltool.exe beside this program, or empty.
+std::wstring labeltoolProgram() {
+    wchar_t wzProgram[MAX_PATH];
+    const DWORD nLength = GetModuleFileNameW(nullptr, wzProgram, MAX_PATH);
+    std::wstring path(wzProgram, nLength);
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"labeltool.exe";
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::wstring() : path;
+}
+
+// The exit code of a command line run to its end in the current directory.
+DWORD run(std::wstring command) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return static_cast<DWORD>(-1);
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD nExit = static_cast<DWORD>(-1);
+    GetExitCodeProcess(process.hProcess, &nExit);
+    CloseHandle(process.hProcess);
+    return nExit;
+}
+
+// As the host does on every screen, a reader opens the label file (as the C
+// library's fopen shares it) while labeltool.exe rewrites it, over and
+// over: every open finds the file, whole, old or new.
+TEST(FileWriteWin32, AReaderFindsTheFileEveryTimeLabeltoolRewritesIt) {
+    const std::wstring program = labeltoolProgram();
+    if (program.empty()) GTEST_SKIP() << "no labeltool.exe beside this program";
+    xmltest::CScratchDir dir;
+    dir.write("first.xml", xmltest::labelDocument("<Lang id=\"1\">First</Lang>"));
+    dir.write("second.xml", xmltest::labelDocument("<Lang id=\"1\">Second</Lang>\n<Lang id=\"2\">Two</Lang>"));
+    const auto init = [&](const wchar_t* wzBase) {
+        return run(L"\"" + program + L"\" init " + wzBase + L" -o Initial.xml --force");
+    };
+    // The two files the reader may find.
+    ASSERT_EQ(init(L"second.xml"), 0u);
+    const std::string second = xmltest::readFile("Initial.xml");
+    ASSERT_EQ(init(L"first.xml"), 0u);
+    const std::string first = xmltest::readFile("Initial.xml");
+    ASSERT_NE(first, second);
+
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nOpens{0};
+    std::atomic<int> nMissing{0};
+    std::atomic<int> nTorn{0};
+    std::thread reader([&] {
+        while (!bDone.load() || nOpens.load() < 100) {
+            const HANDLE h = CreateFileW(L"Initial.xml", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                const DWORD nError = GetLastError();
+                if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND) ++nMissing;
+                continue;
+            }
+            ++nOpens;
+            std::string bytes(65536, '\0');
+            DWORD nRead = 0;
+            const bool bRead = ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &nRead, nullptr) != 0;
+            CloseHandle(h);
+            bytes.resize(nRead);
+            if (!bRead || (bytes != first && bytes != second)) ++nTorn;
+            Sleep(1);
+        }
+    });
+    int nFailed = 0;
+    for (int i = 0; i < 30; ++i) {
+        if (init(i % 2 == 0 ? L"second.xml" : L"first.xml") != 0) ++nFailed;
+    }
+    bDone = true;
+    reader.join();
+    EXPECT_EQ(nFailed, 0);
+    EXPECT_EQ(nMissing.load(), 0) << "of " << nOpens.load() << " opens";
+    EXPECT_EQ(nTorn.load(), 0);
+    EXPECT_EQ(xmltest::readFile("Initial.xml"), first);
+    EXPECT_EQ(fwtest::entriesOf("."), (std::set<std::string>{"Initial.xml", "first.xml", "second.xml"}));
+}
+
 }  // namespace
