@@ -363,7 +363,7 @@ bool attributeOf(const std::string& path, const char* szName, std::string* pValu
 // give the owning group the mask's rights). An attribute that cannot be
 // kept is said; a list that cannot be kept leaves the owning group no more
 // than its own entry gave it. The list the directory's default gave the
-// new file is taken away where the target had none.
+// new file is taken away where the target had none or its own was not kept.
 void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
     std::vector<char> names;
     for (int nTry = 0; nTry < 4; ++nTry) {
@@ -378,7 +378,7 @@ void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
         names.clear();
         if (errno != ERANGE) break;
     }
-    bool bList = false;
+    bool bListKept = false;
     std::string notKept;
     int nNotKept = 0;
     for (std::size_t i = 0; i < names.size();) {
@@ -387,8 +387,10 @@ void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
         std::string value;
         if (!attributeOf(m_final, szName, &value)) continue;
         const bool bIsList = std::strcmp(szName, kAccessList) == 0;
-        bList = bList || bIsList;
-        if (fsetxattr(m_fd, szName, value.data(), value.size(), 0) == 0) continue;
+        if (fsetxattr(m_fd, szName, value.data(), value.size(), 0) == 0) {
+            bListKept = bListKept || bIsList;
+            continue;
+        }
         nNotKept = errno;
         notKept += (notKept.empty() ? "" : ", ") + std::string(szName);
         if (bIsList) {
@@ -397,7 +399,9 @@ void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
             *pMode = (*pMode & ~static_cast<mode_t>(S_IRWXG)) | (*pMode & nGroupBits);
         }
     }
-    if (!bList) fremovexattr(m_fd, kAccessList);
+    // Nor the folder's default where the target's list was not kept: the
+    // mode alone then says who has access.
+    if (!bListKept) fremovexattr(m_fd, kAccessList);
     if (notKept.empty()) return;
     if (!pWarning->empty()) *pWarning += "; ";
     *pWarning += writeFailure(m_path, "written, but its extended attributes " + notKept +
