@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fwtest {
 
@@ -120,6 +123,126 @@ TEST(FileWriteWin32, TheTargetsAttributesAreKept) {
     ASSERT_TRUE(labeltool::writeFileAtomically("labels.xml", kNew, {}, &error, &warning)) << error;
     EXPECT_EQ(GetFileAttributesW(L"labels.xml"), nBefore);
     EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+}
+
+// The parts of a file's security that info names, in the security
+// descriptor language; empty when they cannot be read.
+std::wstring securityText(const wchar_t* wzPath, SECURITY_INFORMATION info) {
+    DWORD nNeeded = 0;
+    GetFileSecurityW(wzPath, info, nullptr, 0, &nNeeded);
+    std::vector<char> descriptor(nNeeded);
+    wchar_t* wzText = nullptr;
+    if (nNeeded == 0 || !GetFileSecurityW(wzPath, info, descriptor.data(), nNeeded, &nNeeded) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1, info, &wzText,
+                                                              nullptr)) {
+        return L"";
+    }
+    std::wstring text = wzText;
+    LocalFree(wzText);
+    return text;
+}
+
+bool setSecurityText(const wchar_t* wzPath, SECURITY_INFORMATION info, const std::wstring& text) {
+    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &pDescriptor, nullptr)) {
+        return false;
+    }
+    const bool bSet = SetFileSecurityW(wzPath, info, pDescriptor) != 0;
+    LocalFree(pDescriptor);
+    return bSet;
+}
+
+// The target's access control list, narrower than the one a new file gets
+// (no one but the system and the file's owner), is the new file's from the
+// start and after the replace.
+TEST(FileWriteWin32, TheAccessControlListIsKept) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    const std::wstring owner = securityText(L"labels.xml", OWNER_SECURITY_INFORMATION);
+    ASSERT_EQ(owner.rfind(L"O:", 0), 0u) << "no owner to be read";
+    ASSERT_TRUE(setSecurityText(L"labels.xml", DACL_SECURITY_INFORMATION,
+                                L"D:(A;;FA;;;SY)(A;;FA;;;" + owner.substr(2) + L")"));
+    const std::wstring before = securityText(L"labels.xml", DACL_SECURITY_INFORMATION);
+    dir.write("fresh.xml", kOld);
+    ASSERT_NE(before, securityText(L"fresh.xml", DACL_SECURITY_INFORMATION)) << "the list is a new file's";
+    fs::remove("fresh.xml");
+    std::set<std::wstring> seen;
+    const fwtest::CSeamScope seam({[&](EWriteCall call) {
+                                       if (call != EWriteCall::kWrite) return 0;
+                                       for (const std::string& name : fwtest::entriesOf(".")) {
+                                           if (name == "labels.xml") continue;
+                                           const std::wstring wide(name.begin(), name.end());
+                                           seen.insert(securityText(wide.c_str(), DACL_SECURITY_INFORMATION));
+                                       }
+                                       return 0;
+                                   },
+                                   {}});
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(labeltool::writeFileAtomically("labels.xml", kNew, {}, &error, &warning)) << error;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(securityText(L"labels.xml", DACL_SECURITY_INFORMATION), before);
+    EXPECT_EQ(seen, std::set<std::wstring>{before}) << "the temporary file's list while it is written";
+    EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+}
+
+// A file of another owner (Administrators) keeps its owner where this user
+// may give it one (the right to restore files); Wine keeps no owner but the
+// file's user.
+TEST(FileWriteWin32, TheOwnerIsKeptWhereItCanBeGiven) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    const std::wstring mine = securityText(L"labels.xml", OWNER_SECURITY_INFORMATION);
+    if (!setSecurityText(L"labels.xml", OWNER_SECURITY_INFORMATION, L"O:BA") ||
+        securityText(L"labels.xml", OWNER_SECURITY_INFORMATION) == mine) {
+        GTEST_SKIP() << "a file cannot be given another owner here (Wine keeps none)";
+    }
+    const std::wstring before = securityText(L"labels.xml", OWNER_SECURITY_INFORMATION);
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(labeltool::writeFileAtomically("labels.xml", kNew, {}, &error, &warning)) << error;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(securityText(L"labels.xml", OWNER_SECURITY_INFORMATION), before);
+}
+
+// What a replace by the system keeps besides: the creation time and the
+// alternate data streams (a downloaded file's zone). Wine keeps neither.
+TEST(FileWriteWin32, TheCreationTimeAndStreamsAreKept) {
+    xmltest::CScratchDir dir;
+    dir.write("labels.xml", kOld);
+    const FILETIME created{0x12345678u, 0x01D00000u};
+    {
+        const HANDLE h = CreateFileW(L"labels.xml", FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        SetFileTime(h, &created, nullptr, nullptr);
+        CloseHandle(h);
+    }
+    const auto creationOf = [] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExW(L"labels.xml", GetFileExInfoStandard, &data);
+        return std::make_pair(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
+    };
+    const bool bTimeKept = creationOf() == std::make_pair(created.dwHighDateTime, created.dwLowDateTime);
+    {
+        const HANDLE h = CreateFileW(L"labels.xml:Zone.Identifier", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD nWritten = 0;
+        WriteFile(h, "[ZoneTransfer]\r\nZoneId=3\r\n", 26, &nWritten, nullptr);
+        CloseHandle(h);
+    }
+    WIN32_FIND_STREAM_DATA stream;
+    const HANDLE hFind = FindFirstStreamW(L"labels.xml", FindStreamInfoStandard, &stream, 0);
+    if (hFind != INVALID_HANDLE_VALUE) FindClose(hFind);
+    const bool bStreams = hFind != INVALID_HANDLE_VALUE;
+    if (!bTimeKept && !bStreams) GTEST_SKIP() << "no creation time is kept and no stream made here (Wine)";
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(labeltool::writeFileAtomically("labels.xml", kNew, {}, &error, &warning)) << error;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(xmltest::readFile("labels.xml"), kNew);
+    if (bTimeKept) EXPECT_EQ(creationOf(), std::make_pair(created.dwHighDateTime, created.dwLowDateTime));
+    if (bStreams) EXPECT_EQ(xmltest::readFile("labels.xml:Zone.Identifier"), "[ZoneTransfer]\r\nZoneId=3\r\n");
 }
 
 TEST(FileWriteWin32, ALinkStaysALinkAndTheFileItNamesIsWritten) {

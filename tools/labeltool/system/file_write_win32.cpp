@@ -1,6 +1,8 @@
 // Writing a file on Windows: the temporary file is created with CREATE_NEW
 // beside the file that a link names, with the target's access control list
-// and attributes, flushed, and put in the target's place in one step by
+// from the start, and given its creation time, owner and group (where they
+// can be given), alternate data streams and attributes, as a replace by the
+// system keeps them; flushed, and put in the target's place in one step by
 // MoveFileExW (MOVEFILE_REPLACE_EXISTING, write-through): the target's name
 // never stands for nothing, so that a reader opening it meanwhile finds its
 // old or its new self. The sharing violations that virus scanners, indexers
@@ -234,6 +236,29 @@ void removeLeftTemporaryFiles(const std::wstring& path) {
     FindClose(hFind);
 }
 
+// The parts of the security of the file at path that info names, or empty.
+std::vector<char> securityOf(const std::wstring& path, SECURITY_INFORMATION info) {
+    DWORD nNeeded = 0;
+    GetFileSecurityW(path.c_str(), info, nullptr, 0, &nNeeded);
+    std::vector<char> descriptor(nNeeded);
+    if (nNeeded == 0 || !GetFileSecurityW(path.c_str(), info, descriptor.data(), nNeeded, &nNeeded)) descriptor.clear();
+    return descriptor;
+}
+
+// Whether two descriptors have the same owner (bOwner) or group.
+bool sameSid(const std::vector<char>& a, const std::vector<char>& b, bool bOwner) {
+    PSID pA = nullptr;
+    PSID pB = nullptr;
+    BOOL bDefaulted = FALSE;
+    const auto get = [&](const std::vector<char>& descriptor, PSID* pSid) {
+        return !descriptor.empty() && (bOwner ? GetSecurityDescriptorOwner(const_cast<char*>(descriptor.data()), pSid, &bDefaulted)
+                                              : GetSecurityDescriptorGroup(const_cast<char*>(descriptor.data()), pSid, &bDefaulted));
+    };
+    if (!get(a, &pA) || !get(b, &pB)) return true;   // nothing to tell: nothing to keep
+    if (pA == nullptr || pB == nullptr) return pA == pB;
+    return EqualSid(pA, pB) != 0;
+}
+
 class CWrite {
 public:
     CWrite(const std::string& path, const CWriteOptions& options) : m_path(path), m_options(options) {}
@@ -241,7 +266,7 @@ public:
     CWrite(const CWrite&) = delete;
     CWrite& operator=(const CWrite&) = delete;
 
-    bool run(std::string_view bytes, std::string* pError);
+    bool run(std::string_view bytes, std::string* pError, std::string* pWarning);
 
 private:
     bool fail(std::string* pError, const std::string& what, DWORD nError) {
@@ -252,6 +277,8 @@ private:
     bool create(std::string* pError);
     bool writeAll(std::string_view bytes, std::string* pError);
     bool lockUnchanged(std::string* pError);
+    void keepOwner(std::string* pWarning);
+    void keepStreams(std::string* pWarning);
     bool replace(std::string* pError);
     bool replaceOnce();
     void discard();
@@ -260,6 +287,7 @@ private:
     const CWriteOptions& m_options;
     std::wstring m_final;
     DWORD m_nAttributes = INVALID_FILE_ATTRIBUTES;   // the target's, when it exists
+    FILETIME m_created{};                            // the target's creation time, when it has one
     std::wstring m_temporary;
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     HANDLE m_hMutex = nullptr;   // owned while the target's turn is held
@@ -326,6 +354,8 @@ bool CWrite::resolve(std::string* pError) {
     if ((m_nAttributes & FILE_ATTRIBUTE_READONLY) && !m_options.m_bForce) {
         return fail(pError, "is read-only; --force replaces it all the same", 0);
     }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(m_final.c_str(), GetFileExInfoStandard, &data)) m_created = data.ftCreationTime;
     return true;
 }
 
@@ -383,6 +413,8 @@ bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
         if (nWritten == 0) return fail(pError, "cannot be written", ERROR_WRITE_FAULT);
         bytes.remove_prefix(nWritten);
     }
+    // The target's creation time, as a replace by the system keeps it.
+    if (m_created.dwLowDateTime != 0 || m_created.dwHighDateTime != 0) SetFileTime(m_hFile, &m_created, nullptr, nullptr);
     if (!seamed(EWriteCall::kSync, [&] { return FlushFileBuffers(m_hFile) != 0; })) {
         return fail(pError, "cannot be written", GetLastError());
     }
@@ -447,6 +479,74 @@ bool CWrite::lockUnchanged(std::string* pError) {
     return true;
 }
 
+// The target's owner and group on the new file, where it was created with
+// others (the target belongs to another user): changing them takes the
+// right to restore files, and where that is missing the file belongs to its
+// writer, which is said. Its access control list it had from the start.
+void CWrite::keepOwner(std::string* pWarning) {
+    const std::vector<char> target = securityOf(m_final, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION);
+    const std::vector<char> created = securityOf(m_temporary, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION);
+    const bool bOwner = sameSid(target, created, true);
+    const bool bGroup = sameSid(target, created, false);
+    if (bOwner && bGroup) return;
+    const auto set = [&](SECURITY_INFORMATION info) {
+        return seamed(EWriteCall::kOwner, [&] {
+            return SetFileSecurityW(m_temporary.c_str(), info, const_cast<char*>(target.data())) != 0;
+        });
+    };
+    if (set((bOwner ? 0 : OWNER_SECURITY_INFORMATION) | (bGroup ? 0 : GROUP_SECURITY_INFORMATION))) return;
+    const DWORD nError = GetLastError();
+    const char* szWhat = "written, but its group could not be kept";
+    if (!bOwner) {
+        const bool bGroupKept = bGroup || set(GROUP_SECURITY_INFORMATION);
+        szWhat = bGroupKept ? "written, but its owner could not be kept; it now belongs to you"
+                            : "written, but its owner and group could not be kept; it now belongs to you";
+    }
+    if (!pWarning->empty()) *pWarning += "; ";
+    *pWarning += writeFailure(m_path, szWhat, reason(nError));
+}
+
+// The target's alternate data streams (a file's zone, its summary) copied
+// to the new file, as a replace by the system keeps them; one that cannot
+// be copied is said.
+void CWrite::keepStreams(std::string* pWarning) {
+    WIN32_FIND_STREAM_DATA stream;
+    const HANDLE hFind = FindFirstStreamW(m_final.c_str(), FindStreamInfoStandard, &stream, 0);
+    if (hFind == INVALID_HANDLE_VALUE) return;
+    std::string notKept;
+    DWORD nNotKept = 0;
+    do {
+        const std::wstring name = stream.cStreamName;   // ":NAME:$DATA"
+        if (name == L"::$DATA") continue;
+        const HANDLE hFrom = CreateFileW((m_final + name).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        const HANDLE hTo = hFrom == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE
+                                                         : CreateFileW((m_temporary + name).c_str(), GENERIC_WRITE, 0,
+                                                                       nullptr, CREATE_ALWAYS, 0, nullptr);
+        bool bCopied = hTo != INVALID_HANDLE_VALUE;
+        for (char buffer[1 << 16]; bCopied;) {
+            DWORD nRead = 0;
+            DWORD nWritten = 0;
+            if (!ReadFile(hFrom, buffer, sizeof buffer, &nRead, nullptr)) bCopied = false;
+            if (!bCopied || nRead == 0) break;
+            bCopied = WriteFile(hTo, buffer, nRead, &nWritten, nullptr) && nWritten == nRead;
+        }
+        if (!bCopied) nNotKept = GetLastError();
+        if (hTo != INVALID_HANDLE_VALUE) CloseHandle(hTo);
+        if (hFrom != INVALID_HANDLE_VALUE) CloseHandle(hFrom);
+        if (bCopied) continue;
+        std::string shown;
+        for (const wchar_t c : name.substr(1, name.rfind(L':') - 1)) shown += c < 0x80 ? static_cast<char>(c) : '?';
+        notKept += (notKept.empty() ? "" : ", ") + shown;
+    } while (FindNextStreamW(hFind, &stream));
+    FindClose(hFind);
+    if (notKept.empty()) return;
+    if (!pWarning->empty()) *pWarning += "; ";
+    *pWarning += writeFailure(m_path, "written, but its alternate data streams " + notKept + " could not be kept",
+                              reason(nNotKept));
+}
+
 bool CWrite::replaceOnce() {
     return seamed(EWriteCall::kReplace, [&] {
         const DWORD nFlags = (m_options.m_bReplaceExisting ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
@@ -504,13 +604,21 @@ void CWrite::discard() {
     m_hMutex = nullptr;
 }
 
-bool CWrite::run(std::string_view bytes, std::string* pError) {
+bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (!resolve(pError)) return false;
     removeLeftTemporaryFiles(m_final);
     const CControlGuard guard;
     if (!create(pError)) return false;
-    if (!writeAll(bytes, pError) || !lockUnchanged(pError) || !replace(pError)) {
+    if (!writeAll(bytes, pError)) {
+        discard();
+        return false;
+    }
+    if (m_nAttributes != INVALID_FILE_ATTRIBUTES) {
+        keepOwner(pWarning);
+        keepStreams(pWarning);
+    }
+    if (!lockUnchanged(pError) || !replace(pError)) {
         discard();
         return false;
     }
@@ -520,11 +628,10 @@ bool CWrite::run(std::string_view bytes, std::string* pError) {
 
 }  // namespace
 
-// A write on Windows has no warning to give: what it keeps it keeps whole.
 bool writePlatformFile(const std::string& path, std::string_view bytes, const CWriteOptions& options,
-                       std::string* pError, std::string* /*pWarning*/) {
+                       std::string* pError, std::string* pWarning) {
     CWrite write(path, options);
-    return write.run(bytes, pError);
+    return write.run(bytes, pError, pWarning);
 }
 
 }  // namespace labeltool
