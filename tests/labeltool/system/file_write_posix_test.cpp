@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -234,17 +235,46 @@ TEST(FileWritePosix, OtherHardLinksAreSaidToKeepTheOldText) {
     EXPECT_EQ(xmltest::readFile("other.xml"), kOld);
 }
 
-TEST(FileWritePosix, WhatIsNoFileIsRefused) {
+// A pipe (a shell's process substitution, a named pipe) and a character
+// device (/dev/null, a terminal) are written as they stand, only with
+// --force, as an existing output; a folder, which is none of those, is
+// refused.
+TEST(FileWritePosix, APipeOrADeviceIsWrittenAsItStands) {
     xmltest::CScratchDir dir;
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     fs::create_directory("folder");
     std::string error;
     std::string warning;
-    for (const char* szName : {"pipe", "folder"}) {
-        EXPECT_FALSE(write(szName, kNew, &error, &warning, {true, true}));
-        EXPECT_EQ(error, std::string(szName) + ": is not a regular file; labeltool writes only files");
-    }
+    std::string read;
+    std::thread reader([&] {
+        std::ifstream in("pipe", std::ios::binary);
+        read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const bool bWritten = write("pipe", kNew, &error, &warning, {true, true});
+    reader.join();
+    EXPECT_TRUE(bWritten) << error;
+    EXPECT_EQ(read, kNew);
     EXPECT_TRUE(fs::is_fifo("pipe"));
+
+    // A shell's >(...): a link of /dev/fd whose text ("pipe:[...]") is no path.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string substituted = "/dev/fd/" + std::to_string(fds[1]);
+    EXPECT_TRUE(write(substituted, kNew, &error, &warning, {true, true})) << error;
+    close(fds[1]);
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, std::size_t(n));
+    close(fds[0]);
+    EXPECT_EQ(piped, kNew);
+
+    EXPECT_TRUE(write("/dev/null", kNew, &error, &warning, {true, true})) << error;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(write("/dev/null", kNew, &error, &warning, {false, false}));
+    EXPECT_EQ(error, "/dev/null: already exists; --force replaces it");
+
+    EXPECT_FALSE(write("folder", kNew, &error, &warning, {true, true}));
+    EXPECT_EQ(error, "folder: is not a regular file, a pipe or a character device; labeltool writes only those");
     EXPECT_EQ(entriesOf("."), (std::set<std::string>{"folder", "pipe"}));
 }
 

@@ -245,6 +245,18 @@ TEST(FileWriteWin32, TheCreationTimeAndStreamsAreKept) {
     if (bStreams) EXPECT_EQ(xmltest::readFile("labels.xml:Zone.Identifier"), "[ZoneTransfer]\r\nZoneId=3\r\n");
 }
 
+// A device (NUL) is written as it stands, only with --force, as an
+// existing output; nothing is made beside it.
+TEST(FileWriteWin32, ADeviceIsWrittenAsItStands) {
+    xmltest::CScratchDir dir;
+    std::string error;
+    std::string warning;
+    EXPECT_TRUE(labeltool::writeFileAtomically("NUL", kNew, {true, true}, &error, &warning)) << error;
+    EXPECT_FALSE(labeltool::writeFileAtomically("NUL", kNew, {false, false}, &error, &warning));
+    EXPECT_EQ(error, "NUL: already exists; --force replaces it");
+    EXPECT_EQ(fwtest::entriesOf("."), std::set<std::string>{});
+}
+
 TEST(FileWriteWin32, ALinkStaysALinkAndTheFileItNamesIsWritten) {
     xmltest::CScratchDir dir;
     dir.write("real.xml", kOld);

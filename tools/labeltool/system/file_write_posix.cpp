@@ -2,7 +2,8 @@
 // O_EXCL beside the file that the target's chain of symbolic links ends at,
 // owner-only until it has the target's owner, group, extended attributes
 // (its access control list among them) and mode, synced,
-// renamed over that file, and the directory synced. SIGINT and SIGTERM
+// renamed over that file, and the directory synced. A pipe or a character
+// device is written as it stands. SIGINT and SIGTERM
 // unlink it while it exists. A write of a file the command read holds an
 // flock on the target from its last look at it until the rename, and
 // refuses a target that changed since it was read.
@@ -206,6 +207,7 @@ private:
     bool lockUnchanged(std::string* pError);
     bool replace(std::string* pError);
     bool writeToStream(int fd, std::string_view bytes, std::string* pError);
+    bool writeInPlace(std::string_view bytes, std::string* pError);
     void syncDirectory(std::string* pWarning);
     void discard();
 
@@ -213,6 +215,7 @@ private:
     const CWriteOptions& m_options;
     std::string m_final;           // the file at the end of the chain of links
     bool m_bExists = false;
+    bool m_bInPlace = false;       // a pipe or a device, written as it stands
     struct stat m_target {};
     std::string m_temporary;
     int m_fd = -1;
@@ -222,6 +225,14 @@ private:
 
 bool CWrite::resolve(std::string* pError) {
     m_final = m_path;
+    // A pipe or a character device (/dev/null, a terminal, a shell's process
+    // substitution, whose link names no path) is written as it stands.
+    struct stat named {};
+    if (stat(m_path.c_str(), &named) == 0 && (S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode))) {
+        if (!m_options.m_bReplaceExisting) return fail(pError, "already exists; --force replaces it", 0);
+        m_bInPlace = true;
+        return true;
+    }
     for (int nLinks = 0;; ++nLinks) {
         if (lstat(m_final.c_str(), &m_target) != 0) {
             if (errno != ENOENT) return fail(pError, "cannot be written", errno);
@@ -238,7 +249,10 @@ bool CWrite::resolve(std::string* pError) {
         m_final = link[0] == '/' ? link : directoryOf(m_final) + "/" + link;
     }
     m_bExists = true;
-    if (!S_ISREG(m_target.st_mode)) return fail(pError, "is not a regular file; labeltool writes only files", 0);
+    // Nothing else that is no file (a folder, a disk) is written at all.
+    if (!S_ISREG(m_target.st_mode)) {
+        return fail(pError, "is not a regular file, a pipe or a character device; labeltool writes only those", 0);
+    }
     if (!m_options.m_bForce) {
         // Root may write any file: a file without any write permission is
         // read-only all the same.
@@ -551,10 +565,20 @@ bool CWrite::writeToStream(int fd, std::string_view bytes, std::string* pError) 
     return true;
 }
 
+bool CWrite::writeInPlace(std::string_view bytes, std::string* pError) {
+    const int fd = open(m_final.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(pError, "cannot be written", errno);
+    const int nError = writePieces(fd, bytes);
+    const int nClosed = close(fd) == 0 ? 0 : errno;
+    if (nError != 0 || nClosed != 0) return fail(pError, "cannot be written", nError != 0 ? nError : nClosed);
+    return true;
+}
+
 bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (const int fd = standardStreamAt(m_path); fd >= 0) return writeToStream(fd, bytes, pError);
     if (!resolve(pError)) return false;
+    if (m_bInPlace) return writeInPlace(bytes, pError);
     removeLeftTemporaryFiles(m_final);
     const CSignalGuard guard;
     if (!create(pError)) return false;

@@ -276,6 +276,7 @@ private:
     bool resolve(std::string* pError);
     bool create(std::string* pError);
     bool writeAll(std::string_view bytes, std::string* pError);
+    bool writeInPlace(std::string_view bytes, std::string* pError);
     bool lockUnchanged(std::string* pError);
     void keepOwner(std::string* pWarning);
     void keepStreams(std::string* pWarning);
@@ -288,6 +289,7 @@ private:
     std::wstring m_final;
     DWORD m_nAttributes = INVALID_FILE_ATTRIBUTES;   // the target's, when it exists
     FILETIME m_created{};                            // the target's creation time, when it has one
+    bool m_bInPlace = false;                         // a device or a pipe, written as it stands
     std::wstring m_temporary;
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     HANDLE m_hMutex = nullptr;   // owned while the target's turn is held
@@ -310,6 +312,16 @@ bool standsForSomething(const std::wstring& path) {
 bool CWrite::resolve(std::string* pError) {
     const std::u16string wide = widePath(m_path);
     m_final.assign(wide.begin(), wide.end());
+    // A device (NUL, CON) or a named pipe is written as it stands.
+    const HANDLE hProbe = CreateFileW(m_final.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (hProbe != INVALID_HANDLE_VALUE) {
+        const DWORD nType = GetFileType(hProbe);
+        CloseHandle(hProbe);
+        m_bInPlace = nType == FILE_TYPE_CHAR || nType == FILE_TYPE_PIPE;
+        if (m_bInPlace && !m_options.m_bReplaceExisting) return fail(pError, "already exists; --force replaces it", 0);
+        if (m_bInPlace) return true;
+    }
     m_nAttributes = GetFileAttributesW(m_final.c_str());
     if (m_nAttributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD nError = GetLastError();
@@ -402,17 +414,23 @@ bool CWrite::create(std::string* pError) {
     return fail(pError, "cannot be written: no temporary file can be made in " + shownDirectory, ERROR_FILE_EXISTS);
 }
 
-bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
+// Every byte written to h, a piece at a time: 0, or the error of the write
+// that failed.
+DWORD writePieces(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD nPiece = bytes.size() < kPiece ? static_cast<DWORD>(bytes.size()) : kPiece;
         DWORD nWritten = 0;
-        if (!seamed(EWriteCall::kWrite,
-                    [&] { return WriteFile(m_hFile, bytes.data(), nPiece, &nWritten, nullptr) != 0; })) {
-            return fail(pError, "cannot be written", GetLastError());
+        if (!seamed(EWriteCall::kWrite, [&] { return WriteFile(h, bytes.data(), nPiece, &nWritten, nullptr) != 0; })) {
+            return GetLastError();
         }
-        if (nWritten == 0) return fail(pError, "cannot be written", ERROR_WRITE_FAULT);
+        if (nWritten == 0) return ERROR_WRITE_FAULT;
         bytes.remove_prefix(nWritten);
     }
+    return 0;
+}
+
+bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
+    if (const DWORD nError = writePieces(m_hFile, bytes)) return fail(pError, "cannot be written", nError);
     // The target's creation time, as a replace by the system keeps it.
     if (m_created.dwLowDateTime != 0 || m_created.dwHighDateTime != 0) SetFileTime(m_hFile, &m_created, nullptr, nullptr);
     if (!seamed(EWriteCall::kSync, [&] { return FlushFileBuffers(m_hFile) != 0; })) {
@@ -428,6 +446,16 @@ bool CWrite::writeAll(std::string_view bytes, std::string* pError) {
         CloseHandle(h);
         return fail(pError, "cannot be written", nError);
     }
+    return true;
+}
+
+bool CWrite::writeInPlace(std::string_view bytes, std::string* pError) {
+    const HANDLE h = CreateFileW(m_final.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail(pError, "cannot be written", GetLastError());
+    const DWORD nError = writePieces(h, bytes);
+    CloseHandle(h);
+    if (nError != 0) return fail(pError, "cannot be written", nError);
     return true;
 }
 
@@ -607,6 +635,7 @@ void CWrite::discard() {
 bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (!resolve(pError)) return false;
+    if (m_bInPlace) return writeInPlace(bytes, pError);
     removeLeftTemporaryFiles(m_final);
     const CControlGuard guard;
     if (!create(pError)) return false;
