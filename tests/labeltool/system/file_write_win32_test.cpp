@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -352,6 +353,7 @@ TEST(FileWriteWin32, OnlyATemporaryFileThatAnEndedWriteLeftIsRemoved) {
 // the write path's test pause with its temporary file written, until it is
 // ended.
 TEST(FileWriteWin32Child, DISABLED_WritesUntilEnded) {
+    if (std::getenv("LABELTOOL_TEST_WRITE_PAUSE") == nullptr) GTEST_SKIP() << "run by the test below only";
     labeltool::CWriteOptions options;
     options.m_read = labeltool::stampOf(xmltest::readFile("labels.xml"));
     std::string error;
