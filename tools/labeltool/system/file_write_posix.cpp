@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
