@@ -38,14 +38,15 @@ std::shared_ptr<const std::string> fontBytes(const char* szPath) {
     return std::make_shared<const std::string>(xmltest::readFile(szPath));
 }
 
-// Opens the font at dPixels, failing the test with the package to install
-// when its file is absent.
+// Opens the font at dPixels, as a browser draws it, failing the test with
+// the package to install when its file is absent.
 #define OPEN_FONT(measure, font, dPixels)                                                                   \
     do {                                                                                                    \
         ASSERT_TRUE(std::filesystem::exists((font).m_szPath))                                               \
             << (font).m_szPath << " is missing: install Debian's package " << (font).m_szPackage;           \
         std::string openError;                                                                              \
-        ASSERT_TRUE((measure).open(fontBytes((font).m_szPath), (font).m_szPath, (dPixels), &openError))    \
+        ASSERT_TRUE((measure).open(fontBytes((font).m_szPath), (font).m_szPath, (dPixels), &openError, 0,  \
+                                   std::string(), labeltool::ERenderer::kBrowser))                          \
             << openError;                                                                                   \
     } while (0)
 

@@ -29,11 +29,12 @@ struct CFontOptions {
     double m_dDpi = kDefaultDpi;
     double m_dMaxGrowth = kDefaultMaxGrowth;
     std::string m_widths;         // a width file; empty for none
+    ERenderer m_eRenderer = ERenderer::kWindows;
 
     double pixels() const { return m_dPixels > 0 ? m_dPixels : pixelsFromPoints(m_dPoints, m_dDpi); }
 };
 
-// --font (required or not), --size, --pixels, --dpi, --max-growth, --widths.
+// --font (required or not), --size, --pixels, --dpi, --renderer, --max-growth, --widths.
 void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired);
 
 // Opens the font and takes the budgets of the width file, when one is given:

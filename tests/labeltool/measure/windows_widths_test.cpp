@@ -1,0 +1,270 @@
+// The Windows renderers against Windows' own API, under Wine: each text of
+// windows_texts.txt, in fonts of Debian's packages at two pixel heights,
+// measured by GDI (GetTextExtentPoint32W), Uniscribe (ScriptStringAnalyse,
+// ScriptString_pSize) and DrawTextW (DT_CALCRECT), after AddFontResourceExW
+// and CreateFontW at the same height, is as wide in labeltool's gdi,
+// uniscribe and windows renderers to within a pixel, on at least 99% of the
+// texts of each; every text that differs more is one that
+// windows_differences.txt lists, with why, and every one it lists differs.
+#include "test_support.h"
+#include "measure/text_measure.hpp"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <usp10.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using labeltool::CTextMeasure;
+using labeltool::ERenderer;
+
+struct CFont {
+    const char* m_szFile;   // under LABELTOOL_FONTS_DIR
+    const char* m_szPackage;
+};
+const std::vector<CFont> kFonts = {
+    {"dejavu/DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"noto/NotoSans-Regular.ttf", "fonts-noto-core"},
+    {"noto/NotoSansArabic-Regular.ttf", "fonts-noto-core"},
+    {"noto/NotoSansHebrew-Regular.ttf", "fonts-noto-core"},
+    {"noto/NotoSansThai-Regular.ttf", "fonts-noto-core"},
+    {"noto/NotoSansDevanagari-Regular.ttf", "fonts-noto-core"},
+    {"droid/DroidSansFallbackFull.ttf", "fonts-droid-fallback"},
+};
+// 10 pt and 12 pt at 96 DPI, in whole pixels.
+const std::vector<int> kHeights = {13, 16};
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
+    return out;
+}
+
+void appendUtf8(std::string& out, unsigned long c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A line of the data files with its escapes resolved.
+std::string unescaped(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (line[i] == '\\' && i + 5 < line.size() && line[i + 1] == 'u') {
+            appendUtf8(out, std::strtoul(line.substr(i + 2, 4).c_str(), nullptr, 16));
+            i += 5;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& bytes) {
+    std::vector<std::string> out;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (const std::string& line : lines(xmltest::readFile(LABELTOOL_WINDOWS_TEXTS))) {
+        if (line.empty() || line[0] == '#') continue;
+        out.push_back(unescaped(line));
+    }
+    return out;
+}
+
+struct CRenderer {
+    ERenderer m_eRenderer;
+    const char* m_szName;
+    const char* m_szApi;   // what is asked
+};
+const std::vector<CRenderer> kRenderers = {
+    {ERenderer::kGdi, "gdi", "GetTextExtentPoint32W"},
+    {ERenderer::kUniscribe, "uniscribe", "ScriptString_pSize"},
+    {ERenderer::kWindows, "windows", "DrawTextW"},
+};
+
+// A single line without tabs, which GetTextExtentPoint32W and ScriptString*
+// do not lay out: only DrawTextW is asked about the others.
+bool oneRun(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
+
+// Whether a text has a letter of a script that needs shaping (Hebrew,
+// Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao, Mongolian) or
+// a combining mark.
+bool complexScript(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0EFF) || (c >= 0x0300 && c <= 0x036F) ||
+            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x1800 && c <= 0x18AF)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int apiWidth(HDC dc, ERenderer eRenderer, const std::wstring& text) {
+    switch (eRenderer) {
+    case ERenderer::kGdi: {
+        SIZE size{};
+        if (!GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size)) return -1;
+        return static_cast<int>(size.cx);
+    }
+    case ERenderer::kUniscribe: {
+        if (text.empty()) return 0;
+        SCRIPT_STRING_ANALYSIS analysis = nullptr;
+        const int n = static_cast<int>(text.size());
+        if (FAILED(ScriptStringAnalyse(dc, text.c_str(), n, n * 3 / 2 + 16, -1, SSA_GLYPHS, 0, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, &analysis))) {
+            return -1;
+        }
+        const int nWidth = static_cast<int>(ScriptString_pSize(analysis)->cx);
+        ScriptStringFree(&analysis);
+        return nWidth;
+    }
+    default: {
+        RECT rect{0, 0, 0, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+        return static_cast<int>(rect.right - rect.left);
+    }
+    }
+}
+
+// renderer, font file, pixel height, text: what windows_differences.txt says
+// of a case that differs.
+using CCase = std::tuple<std::string, std::string, int, std::string>;
+
+std::map<CCase, std::string> listedDifferences() {
+    std::map<CCase, std::string> out;
+    for (const std::string& line : lines(xmltest::readFile(LABELTOOL_WINDOWS_DIFFERENCES))) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
+        EXPECT_EQ(fields.size(), 5u) << line;
+        if (fields.size() != 5) continue;
+        out[{fields[0], fields[1], std::atoi(fields[2].c_str()), unescaped(fields[3])}] = fields[4];
+    }
+    return out;
+}
+
+std::string escapedText(const std::string& utf8) {
+    std::string out;
+    for (const wchar_t c : wide(utf8)) {
+        if (c == L'\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0xAD || c == 0xA0 || (c >= 0x2000 && c <= 0x206F) || c == 0xFEFF ||
+                   (c >= 0x300 && c < 0x370) || c == 0x3000 || c == 0x034F || c == 0x1680 || c == 0x180E ||
+                   c == 0xFE0F || (c >= 0x20D0 && c < 0x2100) || c == '|') {
+            char sz[8];
+            std::snprintf(sz, sizeof sz, "\\u%04X", static_cast<unsigned>(c));
+            out += sz;
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
+    const std::vector<std::string> table = texts();
+    ASSERT_GE(table.size(), 300u);
+    const std::map<CCase, std::string> listed = listedDifferences();
+    std::set<CCase> differing;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> agreement;   // renderer: agreeing, compared
+    std::string unlisted;
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (const CFont& font : kFonts) {
+        const std::string path = std::string(LABELTOOL_FONTS_DIR) + "/" + font.m_szFile;
+        const auto bytes = std::make_shared<const std::string>(xmltest::readFile(path));
+        ASSERT_FALSE(bytes->empty()) << path << " is missing: install Debian's package " << font.m_szPackage;
+        ASSERT_GT(AddFontResourceExW(wide(path).c_str(), FR_PRIVATE, nullptr), 0) << path;
+        for (const int nHeight : kHeights) {
+            for (const CRenderer& renderer : kRenderers) {
+                CTextMeasure measure;
+                std::string error;
+                ASSERT_TRUE(measure.open(bytes, path, nHeight, &error, 0, std::string(), renderer.m_eRenderer))
+                    << error;
+                HFONT hFont = CreateFontW(-nHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                          DEFAULT_PITCH | FF_DONTCARE, wide(measure.familyName()).c_str());
+                ASSERT_NE(hFont, nullptr);
+                HGDIOBJ hOld = SelectObject(dc, hFont);
+                wchar_t wzFace[LF_FACESIZE] = {};
+                GetTextFaceW(dc, LF_FACESIZE, wzFace);
+                EXPECT_EQ(std::wstring(wzFace), wide(measure.familyName())) << path;
+                for (const std::string& text : table) {
+                    if (renderer.m_eRenderer != ERenderer::kWindows && !oneRun(text)) continue;
+                    // Wine's DrawTextW measures every script as GDI does;
+                    // Windows' hands a line with a complex script to
+                    // Uniscribe.
+                    const bool bComplex = renderer.m_eRenderer == ERenderer::kWindows && oneRun(text) &&
+                                          complexScript(wide(text));
+                    const int nApi = apiWidth(dc, bComplex ? ERenderer::kUniscribe : renderer.m_eRenderer, wide(text));
+                    const int nModel = measure.measureUtf8(text).m_nPixels;
+                    auto& counts = agreement[renderer.m_szName];
+                    ++counts.second;
+                    const CCase key{renderer.m_szName, font.m_szFile, nHeight, text};
+                    if (std::abs(nApi - nModel) <= 1) {
+                        ++counts.first;
+                        continue;
+                    }
+                    differing.insert(key);
+                    if (listed.count(key) == 0) {
+                        unlisted += std::string(renderer.m_szName) + "|" + font.m_szFile + "|" +
+                                    std::to_string(nHeight) + "|" + escapedText(text) + "|" + renderer.m_szApi +
+                                    (bComplex ? " (complex)" : "") + " " + std::to_string(nApi) + " px, labeltool " + std::to_string(nModel) +
+                                    " px\n";
+                    }
+                }
+                SelectObject(dc, hOld);
+                DeleteObject(hFont);
+            }
+        }
+        RemoveFontResourceExW(wide(path).c_str(), FR_PRIVATE, nullptr);
+    }
+    DeleteDC(dc);
+    for (const auto& [name, counts] : agreement) {
+        const double dShare = 100.0 * counts.first / counts.second;
+        std::printf("%s: %zu of %zu texts within a pixel (%.2f%%)\n", name.c_str(), counts.first, counts.second,
+                    dShare);
+        EXPECT_GE(dShare, 99.0) << name;
+    }
+    // Each as a line of windows_differences.txt, but for its reason.
+    if (!unlisted.empty()) std::printf("not in windows_differences.txt:\n%s", unlisted.c_str());
+    EXPECT_TRUE(unlisted.empty()) << "texts that differ by more than a pixel, not in windows_differences.txt";
+    for (const auto& [key, why] : listed) {
+        EXPECT_EQ(differing.count(key), 1u) << "listed as differing, but within a pixel: " << std::get<0>(key) << "|"
+                                            << std::get<1>(key) << "|" << std::get<2>(key) << "|"
+                                            << escapedText(std::get<3>(key));
+    }
+}
+
+}  // namespace
