@@ -6,6 +6,8 @@
 // uniscribe and windows renderers to within a pixel, on at least 99% of the
 // texts of each; every text that differs more is one that
 // windows_differences.txt lists, with why, and every one it lists differs.
+// The gdi renderer's missing glyphs are the characters GDI has no glyph for
+// (GetGlyphIndicesW), combining and default-ignorable ones included.
 #include "test_support.h"
 #include "measure/text_measure.hpp"
 
@@ -156,6 +158,24 @@ int apiWidth(HDC dc, ERenderer eRenderer, const std::wstring& text) {
     }
 }
 
+// The characters GDI has no glyph for, as GetGlyphIndicesW marks them, each
+// once, in the order of the text (UTF-16 units: the table is in the BMP).
+std::wstring missingInGdi(HDC dc, const std::wstring& text) {
+    std::vector<WORD> glyphs(text.size() + 1);
+    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (glyphs[i] == 0xFFFF && out.find(text[i]) == std::wstring::npos) out += text[i];
+    }
+    return out;
+}
+
+std::wstring missingInModel(const labeltool::CTextWidth& width) {
+    std::wstring out;
+    for (const labeltool::CMissingGlyph& glyph : width.m_missing) out += static_cast<wchar_t>(glyph.m_c);
+    return out;
+}
+
 // renderer, font file, pixel height, text: what windows_differences.txt says
 // of a case that differs.
 using CCase = std::tuple<std::string, std::string, int, std::string>;
@@ -228,7 +248,12 @@ TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
                     const bool bComplex = renderer.m_eRenderer == ERenderer::kWindows && oneRun(text) &&
                                           complexScript(wide(text));
                     const int nApi = apiWidth(dc, bComplex ? ERenderer::kUniscribe : renderer.m_eRenderer, wide(text));
-                    const int nModel = measure.measureUtf8(text).m_nPixels;
+                    const labeltool::CTextWidth& width = measure.measureUtf8(text);
+                    const int nModel = width.m_nPixels;
+                    if (renderer.m_eRenderer == ERenderer::kGdi) {
+                        EXPECT_EQ(missingInGdi(dc, wide(text)), missingInModel(width))
+                            << escapedText(text) << " in " << font.m_szFile;
+                    }
                     auto& counts = agreement[renderer.m_szName];
                     ++counts.second;
                     const CCase key{renderer.m_szName, font.m_szFile, nHeight, text};

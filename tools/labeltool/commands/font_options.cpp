@@ -4,7 +4,6 @@
 #include "system/inputs.hpp"
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -24,16 +23,25 @@ void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired
     command.add_option("--dpi", options.m_dDpi, "the screen's dots per inch, for --size")
         ->check(CLI::Range(1.0, 10000.0))
         ->capture_default_str();
-    std::map<std::string, ERenderer> names;
     std::string about = "how the host draws its texts, as they are measured:";
     std::string choices;
     for (const CRendererName& name : rendererNames()) {
-        names.emplace(name.m_szName, name.m_eRenderer);
         choices += (choices.empty() ? "" : "|") + std::string(name.m_szName);
         about += std::string("\n  ") + name.m_szName + ": " + name.m_szAbout;
     }
+    // A name in place of the value CLI11 reads into the enumeration.
+    const CLI::Validator byName(
+        [choices](std::string& value) {
+            for (const CRendererName& name : rendererNames()) {
+                if (value != name.m_szName) continue;
+                value = std::to_string(static_cast<int>(name.m_eRenderer));
+                return std::string();
+            }
+            return "'" + value + "' is not a renderer (" + choices + ")";
+        },
+        "");
     command.add_option("--renderer", options.m_eRenderer, about)
-        ->transform(CLI::CheckedTransformer(names).description(""))
+        ->transform(byName)
         ->type_name(choices)
         ->default_str(rendererName(options.m_eRenderer));
     command.add_option("--max-growth", options.m_dMaxGrowth,
