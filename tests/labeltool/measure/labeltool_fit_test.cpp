@@ -511,8 +511,7 @@ TEST_F(CFitTest, MissingGlyphsFollowTheRenderer) {
     }
     const CRun bad = runTool({"check", "--font", mono, "--renderer", "directwrite", file});
     EXPECT_EQ(bad.m_nCode, 2);
-    EXPECT_NE(bad.m_err.find("'directwrite' is not a renderer (windows|gdi|uniscribe|browser)"), std::string::npos)
-        << bad.m_err;
+    EXPECT_NE(bad.m_err.find("--renderer"), std::string::npos) << bad.m_err;
 }
 
 #ifdef LABELTOOL_CHROMIUM

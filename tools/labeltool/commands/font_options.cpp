@@ -24,26 +24,12 @@ void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired
         ->check(CLI::Range(1.0, 10000.0))
         ->capture_default_str();
     std::string about = "how the host draws its texts, as they are measured:";
-    std::string choices;
+    std::vector<std::string> names;
     for (const CRendererName& name : rendererNames()) {
-        choices += (choices.empty() ? "" : "|") + std::string(name.m_szName);
+        names.push_back(name.m_szName);
         about += std::string("\n  ") + name.m_szName + ": " + name.m_szAbout;
     }
-    // A name in place of the value CLI11 reads into the enumeration.
-    const CLI::Validator byName(
-        [choices](std::string& value) {
-            for (const CRendererName& name : rendererNames()) {
-                if (value != name.m_szName) continue;
-                value = std::to_string(static_cast<int>(name.m_eRenderer));
-                return std::string();
-            }
-            return "'" + value + "' is not a renderer (" + choices + ")";
-        },
-        "");
-    command.add_option("--renderer", options.m_eRenderer, about)
-        ->transform(byName)
-        ->type_name(choices)
-        ->default_str(rendererName(options.m_eRenderer));
+    command.add_option("--renderer", options.m_renderer, about)->check(CLI::IsMember(names))->capture_default_str();
     command.add_option("--max-growth", options.m_dMaxGrowth,
                        "without a budget: how many times its base text's width a translation may be")
         ->check(CLI::Range(1.0, 1000.0))
@@ -64,7 +50,7 @@ int openMeasure(CInputs& inputs, const CFontOptions& options, CTextMeasure& meas
     }
     // The measure holds the input's bytes, not a copy of them.
     if (!measure.open(std::shared_ptr<const std::string>(font, &font->m_bytes), options.m_font, options.pixels(),
-                      &error, 0, std::string(), options.m_eRenderer)) {
+                      &error, 0, std::string(), options.renderer())) {
         return fail(err, "--font: " + error, kExitUnreadable);
     }
     if (widths == nullptr) return kExitOk;

@@ -29,9 +29,15 @@ struct CFontOptions {
     double m_dDpi = kDefaultDpi;
     double m_dMaxGrowth = kDefaultMaxGrowth;
     std::string m_widths;         // a width file; empty for none
-    ERenderer m_eRenderer = ERenderer::kWindows;
+    std::string m_renderer = rendererName(ERenderer::kWindows);   // a name of rendererNames()
 
     double pixels() const { return m_dPixels > 0 ? m_dPixels : pixelsFromPoints(m_dPoints, m_dDpi); }
+    ERenderer renderer() const {
+        for (const CRendererName& name : rendererNames()) {
+            if (m_renderer == name.m_szName) return name.m_eRenderer;
+        }
+        return ERenderer::kWindows;
+    }
 };
 
 // --font (required or not), --size, --pixels, --dpi, --renderer, --max-growth, --widths.
