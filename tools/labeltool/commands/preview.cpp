@@ -105,15 +105,16 @@ std::string markedText(const std::u16string& text, const CTextWidth& width) {
 }
 
 // A text drawn as the measure lays it out: a line each, each piece between
-// tabs from its tab stop, as wide as the measure says.
+// tabs from its tab stop (left to right, as DrawTextW places them), as wide
+// as the measure says, its own direction that of its text.
 std::string drawnText(const std::u16string& text, const CTextWidth& width) {
-    std::string out = "<span class=\"text\" dir=\"auto\">";
+    std::string out = "<span class=\"text\" dir=\"ltr\">";
     for (const CTextLine& line : width.m_lines) {
         out += "<span class=\"line\">";
         for (std::size_t i = 0; i < line.m_segments.size(); ++i) {
             const CTextSegment& segment = line.m_segments[i];
             const int nEnd = i + 1 < line.m_segments.size() ? line.m_segments[i + 1].m_nX : line.m_nPixels;
-            out += "<span class=\"piece\" style=\"width:" + std::to_string(nEnd - segment.m_nX) + "px\">" +
+            out += "<span class=\"piece\" dir=\"auto\" style=\"width:" + std::to_string(nEnd - segment.m_nX) + "px\">" +
                    markedText(text.substr(segment.m_nBegin, segment.m_nEnd - segment.m_nBegin), width) + "</span>";
         }
         out += "</span>";
