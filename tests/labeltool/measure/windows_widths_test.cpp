@@ -263,10 +263,10 @@ TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
                     }
                     differing.insert(key);
                     if (listed.count(key) == 0) {
+                        const std::string api = bComplex ? "ScriptString_pSize (a complex line)" : renderer.m_szApi;
                         unlisted += std::string(renderer.m_szName) + "|" + font.m_szFile + "|" +
-                                    std::to_string(nHeight) + "|" + escapedText(text) + "|" + renderer.m_szApi +
-                                    (bComplex ? " (complex)" : "") + " " + std::to_string(nApi) + " px, labeltool " + std::to_string(nModel) +
-                                    " px\n";
+                                    std::to_string(nHeight) + "|" + escapedText(text) + "|" + api + " " +
+                                    std::to_string(nApi) + " px, labeltool " + std::to_string(nModel) + " px\n";
                     }
                 }
                 SelectObject(dc, hOld);

@@ -215,7 +215,8 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
          << ";base64," << base64(fontBytes) << "\")}\n"
          << kStyle << ".box,.text{font-size:" << szPixels << "px"
          // GDI kerns nothing.
-         << (measure.renderer() == ERenderer::kBrowser ? "" : ";font-kerning:none") << "}\n/*]]>*/</style>\n</head>\n<body>\n"
+         << (measure.renderer() == ERenderer::kBrowser ? "" : ";font-kerning:none")
+         << "}\n/*]]>*/</style>\n</head>\n<body>\n"
          << "<h1>" << escaped(o.m_translation) << "</h1>\n"
          << "<p id=\"summary\">" << labelCount(labels.size()) << " of " << escaped(o.m_translation)
          << " against " << escaped(o.m_base) << ", in " << escaped(measure.familyName()) << " at " << szPixels

@@ -60,15 +60,16 @@ bool isSimpleScript(hb_script_t script) {
 }
 
 // The default-ignorable characters that Uniscribe draws as nothing, whether
-// the font has them or not: the zero-width space, directional marks and
-// embeddings, the word joiner and invisible operators, the
+// the font has them or not: the zero-width space, the directional marks,
+// embeddings and isolates, the word joiner and the invisible operators, the
 // byte-order mark, the soft hyphen and the Mongolian vowel separator; the
-// joiners too, but in a run of a complex script, where they are drawn. Any other (a variation selector, the
-// combining grapheme joiner) is drawn as the font's glyph, or a box.
+// joiners too, but in a run of a complex script, where they are drawn. Any
+// other (a variation selector, the combining grapheme joiner) is drawn as
+// the font's glyph, or a box.
 bool isUniscribeInvisible(char32_t c, bool bComplexRun) {
     if (c == 0x200C || c == 0x200D) return !bComplexRun;
-    return c == 0x200B || c == 0x200E || c == 0x200F || c == 0x180E || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x00AD;
+    return c == 0x200B || c == 0x200E || c == 0x200F || c == 0x180E || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x00AD;
 }
 
 // Uniscribe neither composes nor decomposes: a base and its marks are drawn
@@ -116,18 +117,19 @@ struct CTextMeasure::CFont {
     hb_language_t m_language = HB_LANGUAGE_INVALID;
     // The Windows renderers': the face sized to whole pixels, HarfBuzz's
     // font with FreeType's hinted advances, each glyph's hinted advance in
-    // whole pixels, the tab stops' spacing.
+    // whole pixels.
     int m_nPixelHeight = 0;
     bool m_bHinted = false;   // sized for hinting; else a font of bitmaps, scaled
+    hb_font_t* m_pHinted = nullptr;
+    std::unordered_map<unsigned, int> m_advances;
+    // The tab stops' spacing, in 1/65536 px.
+    std::int64_t m_nTabUnits = 0;
 
     // A length in the font's units at the pixel height, rounded.
     int scaled(long nUnits) const {
         const long nPerEm = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
         return static_cast<int>(std::lround(static_cast<double>(nUnits) * m_nPixelHeight / nPerEm));
     }
-    hb_font_t* m_pHinted = nullptr;
-    std::unordered_map<unsigned, int> m_advances;
-    std::int64_t m_nTabUnits = 0;
 
     // The hinted advance of a glyph in whole pixels, as GDI gives it: the
     // glyph loaded with hinting at the pixel height, its advance rounded up.
@@ -465,7 +467,9 @@ std::int64_t CTextMeasure::shapeRuns(const std::u32string& codePoints, std::size
                     continue;
                 }
                 nUnits += m_pFont->hintedAdvance(0) * kUnitsPerPixel;
-                if (FT_Get_Char_Index(m_pFont->m_face, c) == 0) pResult->m_missing.push_back({c, isMark(pUnicode, c), i});
+                if (FT_Get_Char_Index(m_pFont->m_face, c) == 0) {
+                    pResult->m_missing.push_back({c, isMark(pUnicode, c), i});
+                }
             }
             nRunBegin = nRunEnd;
             continue;
