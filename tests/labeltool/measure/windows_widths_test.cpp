@@ -6,8 +6,10 @@
 // uniscribe and windows renderers to within a pixel, on at least 99% of the
 // texts of each; every text that differs more is one that
 // windows_differences.txt lists, with why, and every one it lists differs.
-// The gdi renderer's missing glyphs are the characters GDI has no glyph for
-// (GetGlyphIndicesW), combining and default-ignorable ones included.
+// gdi is held against GDI on the texts of simple scripts alone; its missing
+// glyphs are the characters GDI has no glyph for (GetGlyphIndicesW),
+// default-ignorable ones included. The cases that differ are those of the
+// version of Wine installed (Debian 12 has Wine 8, Debian 13 Wine 10).
 #include "test_support.h"
 #include "measure/text_measure.hpp"
 
@@ -119,16 +121,29 @@ const std::vector<CRenderer> kRenderers = {
 bool oneRun(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
 
 // Whether a text has a letter of a script that needs shaping (Hebrew,
-// Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao, Mongolian) or
-// a combining mark.
+// Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao, Mongolian), a
+// combining mark or a directional control: what Windows' GDI and DrawTextW
+// hand to Uniscribe.
 bool complexScript(const std::wstring& text) {
     for (const wchar_t c : text) {
         if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0EFF) || (c >= 0x0300 && c <= 0x036F) ||
-            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x1800 && c <= 0x18AF)) {
+            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x1800 && c <= 0x18AF) ||
+            c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
             return true;
         }
     }
     return false;
+}
+
+// The major version of the Wine the test runs under, from ntdll's
+// wine_get_version; 0 on Windows itself.
+int wineVersion() {
+    using CGetVersion = const char*(__cdecl*)();
+    const HMODULE hNtdll = GetModuleHandleW(L"ntdll.dll");
+    const auto pGet = hNtdll != nullptr ? reinterpret_cast<CGetVersion>(
+                                              reinterpret_cast<void*>(GetProcAddress(hNtdll, "wine_get_version")))
+                                        : nullptr;
+    return pGet != nullptr ? std::atoi(pGet()) : 0;
 }
 
 int apiWidth(HDC dc, ERenderer eRenderer, const std::wstring& text) {
@@ -180,16 +195,18 @@ std::wstring missingInModel(const labeltool::CTextWidth& width) {
 // of a case that differs.
 using CCase = std::tuple<std::string, std::string, int, std::string>;
 
-std::map<CCase, std::string> listedDifferences() {
+// The listed cases of the Wine installed: a line's first field is the major
+// version of Wine it is seen in, or * for every version.
+std::map<CCase, std::string> listedDifferences(int nWine) {
     std::map<CCase, std::string> out;
     for (const std::string& line : lines(xmltest::readFile(LABELTOOL_WINDOWS_DIFFERENCES))) {
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> fields;
         std::istringstream in(line);
         for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
-        EXPECT_EQ(fields.size(), 5u) << line;
-        if (fields.size() != 5) continue;
-        out[{fields[0], fields[1], std::atoi(fields[2].c_str()), unescaped(fields[3])}] = fields[4];
+        EXPECT_EQ(fields.size(), 6u) << line;
+        if (fields.size() != 6 || (fields[0] != "*" && std::atoi(fields[0].c_str()) != nWine)) continue;
+        out[{fields[1], fields[2], std::atoi(fields[3].c_str()), unescaped(fields[4])}] = fields[5];
     }
     return out;
 }
@@ -215,7 +232,8 @@ std::string escapedText(const std::string& utf8) {
 TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
     const std::vector<std::string> table = texts();
     ASSERT_GE(table.size(), 300u);
-    const std::map<CCase, std::string> listed = listedDifferences();
+    const int nWine = wineVersion();
+    const std::map<CCase, std::string> listed = listedDifferences(nWine);
     std::set<CCase> differing;
     std::map<std::string, std::pair<std::size_t, std::size_t>> agreement;   // renderer: agreeing, compared
     std::string unlisted;
@@ -242,6 +260,10 @@ TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
                 EXPECT_EQ(std::wstring(wzFace), wide(measure.familyName())) << path;
                 for (const std::string& text : table) {
                     if (renderer.m_eRenderer != ERenderer::kWindows && !oneRun(text)) continue;
+                    // GDI draws simple scripts; Windows' hands the others
+                    // to Uniscribe (and Wine's, from version 9, shapes them
+                    // in GetTextExtentPoint32W too).
+                    if (renderer.m_eRenderer == ERenderer::kGdi && complexScript(wide(text))) continue;
                     // Wine's DrawTextW measures every script as GDI does;
                     // Windows' hands a line with a complex script to
                     // Uniscribe.
@@ -264,7 +286,7 @@ TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
                     differing.insert(key);
                     if (listed.count(key) == 0) {
                         const std::string api = bComplex ? "ScriptString_pSize (a complex line)" : renderer.m_szApi;
-                        unlisted += std::string(renderer.m_szName) + "|" + font.m_szFile + "|" +
+                        unlisted += std::to_string(nWine) + "|" + renderer.m_szName + "|" + font.m_szFile + "|" +
                                     std::to_string(nHeight) + "|" + escapedText(text) + "|" + api + " " +
                                     std::to_string(nApi) + " px, labeltool " + std::to_string(nModel) + " px\n";
                     }
@@ -278,8 +300,8 @@ TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
     DeleteDC(dc);
     for (const auto& [name, counts] : agreement) {
         const double dShare = 100.0 * counts.first / counts.second;
-        std::printf("%s: %zu of %zu texts within a pixel (%.2f%%)\n", name.c_str(), counts.first, counts.second,
-                    dShare);
+        std::printf("Wine %d, %s: %zu of %zu texts within a pixel (%.2f%%)\n", nWine, name.c_str(), counts.first,
+                    counts.second, dShare);
         EXPECT_GE(dShare, 99.0) << name;
     }
     // Each as a line of windows_differences.txt, but for its reason.

@@ -59,6 +59,12 @@ bool isSimpleScript(hb_script_t script) {
     }
 }
 
+// The directional marks, embeddings, overrides and isolates: a line with
+// one needs the bidirectional algorithm, which Windows leaves to Uniscribe.
+bool isBidiControl(char32_t c) {
+    return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // The default-ignorable characters that Uniscribe draws as nothing, whether
 // the font has them or not: the zero-width space, the directional marks,
 // embeddings and isolates, the word joiner and the invisible operators, the
@@ -361,9 +367,10 @@ std::int64_t CTextMeasure::measurePiece(const std::u32string& codePoints, std::s
     case ERenderer::kGdi: return gdiAdvances(codePoints, nBegin, nEnd, pResult);
     case ERenderer::kWindows: break;
     }
-    // Each character complex or simple; a base with a mark is complex, and
-    // a character of no script of its own (a space, a digit) takes the kind
-    // of its neighbours when they agree, else is simple.
+    // Each character complex or simple; a base with a mark is complex, as
+    // is a directional control, and a character of no script of its own (a
+    // space, a digit) takes the kind of its neighbours when they agree, else
+    // is simple.
     hb_unicode_funcs_t* pUnicode = hb_unicode_funcs_get_default();
     enum EKind : char { kSimple, kComplex, kNeutral };
     std::vector<EKind> kinds(nEnd - nBegin, kSimple);
@@ -371,7 +378,7 @@ std::int64_t CTextMeasure::measurePiece(const std::u32string& codePoints, std::s
         const char32_t c = codePoints[i];
         const hb_script_t script = hb_unicode_script(pUnicode, c);
         EKind& kind = kinds[i - nBegin];
-        if (isMark(pUnicode, c)) {
+        if (isMark(pUnicode, c) || isBidiControl(c)) {
             kind = kComplex;
             for (std::size_t k = i - nBegin; k > 0 && kinds[k - 1] != kComplex;) {
                 kinds[--k] = kComplex;

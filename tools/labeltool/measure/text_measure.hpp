@@ -10,8 +10,8 @@
 //   composition or decomposition), each glyph advanced by its hinted width
 //   plus its OpenType adjustment, rounded to a whole pixel.
 // - windows: uniscribe for the runs of complex scripts (those that need
-//   shaping: Arabic, Hebrew, the Indic scripts, Thai and the like, and any
-//   base with a combining mark), gdi for the rest.
+//   shaping: Arabic, Hebrew, the Indic scripts, Thai and the like, any base
+//   with a combining mark, and the directional controls), gdi for the rest.
 // - browser: shaped with HarfBuzz in 1/65536 px, kerned, unhinted.
 // A line break (CR, LF, CR LF) starts a new line: the width is the widest
 // line's. A tab advances to the next tab stop: every 8 average character
