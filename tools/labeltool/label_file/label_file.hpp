@@ -30,6 +30,7 @@ inline constexpr char kSourceAttribute[] = "x-source";       // the base text it
 inline constexpr char kStateAttribute[] = "x-state";         // one of the states below
 inline constexpr char kPreviousAttribute[] = "x-previous";   // the base text before its last change
 inline constexpr char kSkipAttribute[] = "x-skip";           // findings check leaves out for the label
+inline constexpr char kCommentAttribute[] = "x-comment";     // the translator's comment, lines apart by LF
 
 inline constexpr char kStateNew[] = "new";
 inline constexpr char kStateNeedsReview[] = "needs-review";
@@ -44,6 +45,7 @@ struct CLabel {
     bool m_bHasSource = false;
     std::u16string m_source;         // x-source
     std::u16string m_previous;       // x-previous
+    std::u16string m_comment;        // x-comment
     std::string m_state;             // x-state; empty when absent
     std::string m_width;             // x-width, the label's budget in pixels, as written; empty when absent
     std::string m_skip;              // x-skip, as written; empty when absent
