@@ -58,8 +58,8 @@ std::string xliffUnit(const std::string& base, const std::string& translation, c
     return out;
 }
 
-// The time of the export; SOURCE_DATE_EPOCH (seconds since 1970) where it is
-// set, as tools that make reproducible files honour it.
+}  // namespace
+
 std::time_t exportTime() {
     if (const char* szEpoch = std::getenv("SOURCE_DATE_EPOCH")) {
         char* pEnd = nullptr;
@@ -68,8 +68,6 @@ std::time_t exportTime() {
     }
     return std::time(nullptr);
 }
-
-}  // namespace
 
 char16_t xmlUnfitCharacter(const std::u16string& text) {
     for (const char16_t c : text) {

@@ -1,0 +1,55 @@
+// The memories merge and stats read: a translation's own translated labels,
+// and memory files (label-file translations, PO, TMX), each of the
+// translation's language; and a translation's pairs as TMX writes them.
+#ifndef LABELTOOL_MEMORY_MEMORY_FILES_HPP
+#define LABELTOOL_MEMORY_MEMORY_FILES_HPP
+
+#include "label_file/label_file.hpp"
+#include "memory/memory.hpp"
+#include "memory/tmx.hpp"
+#include "system/inputs.hpp"
+#include "text/language_tag.hpp"
+
+#include <string>
+#include <vector>
+
+namespace labeltool {
+
+// Whether two language tags name one language as a memory serves it: the
+// same tag (letter case and '_' for '-' aside), or one a prefix of the
+// other at a subtag ("de" and "de-CH"; not "de-DE" and "de-CH").
+bool sameLanguage(const std::string& first, const std::string& second);
+
+// The label's pair as a memory holds it: its recorded base text (x-source)
+// and its text, when it is translated or final against that; false when
+// the label holds no translation.
+bool translatedPair(const CLabel& label, CMemoryUnit* pUnit);
+
+// The translated labels of a label file, as units of origin nOrigin.
+void addLabelFile(const CLabelFile& file, std::size_t nOrigin, CTranslationMemory& memory);
+
+// What reading a memory file found.
+struct CMemoryRead {
+    bool m_bRead = false;
+    bool m_bUnreadable = false;     // the file could not be read at all
+    std::string m_error;            // why not read: "PATH: why"
+    std::vector<std::string> m_notes;
+    std::size_t m_nUnits = 0;
+};
+
+// Reads the memory file at path into memory, told apart by its content
+// (TMX, a label file, else PO), for a translation of languages: a file that
+// states another language (a TMX without a variant of it, a PO header's
+// Language, a label file's x-language) is refused.
+CMemoryRead readMemory(CInputs& inputs, const std::string& path, const CLanguages& languages,
+                       CTranslationMemory& memory);
+
+// The translated pairs of a translation against its base, one per distinct
+// pair, each with the IDs that have it, in the base's order; appended to
+// pairs, where a pair already there gains the IDs.
+void addTranslatedPairs(const CLabelFile& baseFile, const CLabelFile& file, const CLanguages& languages,
+                        std::vector<CTmxPair>& pairs);
+
+}  // namespace labeltool
+
+#endif
