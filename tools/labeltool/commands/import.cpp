@@ -77,7 +77,8 @@ public:
         m_seen.reserve(file.labels().size());
     }
 
-    void take(const CUnit& unit) {
+    // bPo: the unit is a PO message.
+    void take(const CUnit& unit, bool bPo) {
         if (!m_seen.insert(unit.m_nID).second) {
             m_again.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first "
                               "text is taken");
@@ -87,6 +88,14 @@ public:
         const CLabel* pLabel = m_file.find(unit.m_nID);
         if (pLabel != nullptr) m_pAnchor = pLabel;
         if (unit.m_eState == EUnitState::kUntranslated) return;
+        // A memory's suggestion as export writes it in PO (the label still
+        // new, its message fuzzy with the suggested text) is no translation
+        // until the translator accepts it: drops the flag or edits the text.
+        if (bPo && unit.m_eState == EUnitState::kNeedsReview && pLabel != nullptr && pLabel->m_state == kStateNew &&
+            pLabel->m_pSuggestion != nullptr && unit.m_text == pLabel->m_pSuggestion->m_text) {
+            ++m_nSuggestions;
+            return;
+        }
         const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
         // A unit that repeats the label's own text changes no text: one
         // too long for the host is the check's to report, never a reason to
@@ -157,6 +166,7 @@ public:
     std::size_t review() const { return m_nReview; }
     std::size_t unknown() const { return m_nUnknown; }
     std::size_t added() const { return m_nAdded; }
+    std::size_t suggestions() const { return m_nSuggestions; }
 
 private:
     const CLabelFile& m_file;
@@ -177,6 +187,7 @@ private:
     const CLabel* m_pAnchor = nullptr;
     std::size_t m_nAdded = 0;
     std::size_t m_nUnits = 0;
+    std::size_t m_nSuggestions = 0;   // suggestions not accepted, passed over
 };
 
 // The edited translation as the library will read it.
@@ -261,7 +272,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // The units taken as they come, in their order.
     auto pEditor = std::make_unique<CLabelEditor>(*pFile);
     CTaking taking(*pFile, *pEditor, translation, input, progress);
-    units.take([&taking](const CUnit& unit) { taking.take(unit); });
+    units.take([&taking, &units](const CUnit& unit) { taking.take(unit, !units.xliff()); });
     progress.clear();
     taking.end();
     const bool bRead = units.finish();
@@ -272,6 +283,10 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CProblems problems = taking.problems(units.problems());
     for (const std::string& problem : problems.m_refused) err << "labeltool: " << input << ": " << problem << "\n";
     for (const std::string& problem : problems.m_notes) err << "labeltool: " << input << ": " << problem << "\n";
+    if (const std::size_t n = taking.suggestions()) {
+        err << "labeltool: " << input << ": " << n << (n == 1 ? " memory suggestion" : " memory suggestions")
+            << " still fuzzy, not taken (accept one by removing its fuzzy flag)\n";
+    }
     // All or nothing: a translation is never left half imported.
     if (!problems.m_refused.empty()) {
         const std::size_t n = problems.m_refused.size();

@@ -244,12 +244,12 @@ int runMerge(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream
         } else if (label.m_source != pBase->m_text) {
             editor.setAttribute(label, kSourceAttribute, pBase->m_text);
             const bool bFollowing = label.m_state == kStateNew && label.m_text == label.m_source;
-            const CMatch match = fill.on() ? fill.lookUp(*pBase) : CMatch();
             if (!bFollowing) {
                 editor.setAttribute(label, kPreviousAttribute, label.m_source);
                 lines << "needs-review\t" << label.m_nID << "\t" << escapedText(pBase->m_text) << "\n";
                 ++nReview;
             }
+            const CMatch match = fill.on() ? fill.lookUp(*pBase) : CMatch();
             if (match.m_eKind == EMatch::kExact) {
                 if (match.m_text != label.m_text) editor.setText(label, match.m_text);
                 if (utf16Text(label.m_state) != fill.exactState()) {

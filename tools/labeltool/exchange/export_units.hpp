@@ -22,6 +22,11 @@ struct CExported {
     EUnitState m_eState;
     std::u16string m_text;    // empty when untranslated
     std::u16string m_previous;
+    // A translation memory's near match of an untranslated label, offered
+    // to the translator (XLIFF: an alt-trans with its match-quality; PO: the
+    // message fuzzy with it as its text and its memory's base text as the
+    // previous msgid); null when none.
+    const CSuggestion* m_pSuggestion = nullptr;
 };
 
 // The time of an export; SOURCE_DATE_EPOCH (seconds since 1970) where it is

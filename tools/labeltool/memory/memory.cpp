@@ -109,8 +109,8 @@ bool CTranslationMemory::wins(const CMemoryUnit& a, const CMemoryUnit& b) const 
 
 CMatch CTranslationMemory::match(const std::u16string& text, int nAttribute) const {
     CMatch result;
-    // The units of a key that serve the label: those used with its
-    // attribute, where some are; the winner first.
+    // The units of a key that serve the label: where some were used with
+    // its attribute, not those used with another; the winner first.
     const auto best = [&](const CKey& key) {
         const bool bByAttribute =
             nAttribute >= 0 && std::any_of(key.m_units.begin(), key.m_units.end(), [&](std::uint32_t i) {
@@ -118,7 +118,8 @@ CMatch CTranslationMemory::match(const std::u16string& text, int nAttribute) con
             });
         std::vector<const CMemoryUnit*> chosen;
         for (const std::uint32_t i : key.m_units) {
-            if (!bByAttribute || m_units[i].m_nAttribute == nAttribute) chosen.push_back(&m_units[i]);
+            const int nUsed = m_units[i].m_nAttribute;
+            if (!bByAttribute || nUsed < 0 || nUsed == nAttribute) chosen.push_back(&m_units[i]);
         }
         std::stable_sort(chosen.begin(), chosen.end(),
                          [this](const CMemoryUnit* pA, const CMemoryUnit* pB) { return wins(*pA, *pB); });

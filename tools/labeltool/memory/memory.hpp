@@ -57,8 +57,8 @@ public:
     void index(int nMinScore);
     // The best match of a base text used with the label attribute
     // nAttribute: an exact one (the same text, placeholders apart from their
-    // numbering; where units of the same text differ by attribute, those of
-    // nAttribute), else the near one of the highest score at or above the
+    // numbering; where some units of the text were used with nAttribute,
+    // none used with another), else the near one of the highest score at or above the
     // minimum, else none. Among equals the translation's own wins, then the
     // most recent, then the one named later.
     CMatch match(const std::u16string& text, int nAttribute) const;
