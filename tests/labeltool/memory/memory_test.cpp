@@ -253,6 +253,23 @@ TEST(MergeMemory, PoAndLabelFileMemoriesAndAStaleLabel) {
     EXPECT_EQ(loaded(dir, "fr.xml"), (std::map<int, std::u16string>{{1, u"Ouvrir le tiroir"}, {2, u"Fermer"}}));
 }
 
+TEST(StatsMemory, CountsTheWordsAMemoryCoversOfWhatIsLeftToTranslate) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", kBase);
+    dir.write("fr.xml", frTranslation());
+    dir.write("m.tmx", tmx("fr", {tu("Close", "Fermer"), tu("Device is not responding", "L'appareil ne répond pas")}));
+    const CRun stats = runTool({"stats", "en.xml", "fr.xml", "--memory", "m.tmx", "--format=json"});
+    ASSERT_EQ(stats.m_nCode, 0) << stats.m_err;
+    // Left: Close (exact), Device not responding (75), File {1} of {2} and
+    // Print (none); Open (id 5) is the translation's own exact match.
+    EXPECT_NE(stats.m_out.find("\"memory\": {\n        \"exact\": {\n          \"labels\": 2,\n          \"words\": 2,"),
+              std::string::npos)
+        << stats.m_out;
+    EXPECT_NE(stats.m_out.find("\"75-84%\": {\n          \"labels\": 1,\n          \"words\": 3,"), std::string::npos);
+    EXPECT_NE(stats.m_out.find("\"no match\": {\n          \"labels\": 2,\n          \"words\": 5,"), std::string::npos);
+    EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--memory", "m.tmx", "--format=csv"}).m_nCode, labeltool::kExitUsage);
+}
+
 // ---- suggestions through export and import -----------------------------------------
 
 TEST(MemorySuggestions, ExportOffersThemAndImportNeverTakesThemUnaccepted) {

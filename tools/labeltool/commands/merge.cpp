@@ -128,25 +128,6 @@ private:
     std::size_t m_nDisagreeing = 0;
 };
 
-// The memories read: the translation's own labels first, then each file
-// given, all of the translation's language. kExitOk, or the failure's code
-// after its message.
-int readMemories(CInputs& inputs, const CLabelFile& file, const CLanguages& languages, const COptions& o,
-                 CTranslationMemory& memory, std::ostream& err) {
-    if (languages.m_language.empty()) {
-        return fail(err, file.path() + ": records no language, so no memory can be held to it: give --language "
-                                       "(merge records it)");
-    }
-    addLabelFile(file, memory.addOrigin(file.path(), true), memory);
-    for (const std::string& path : o.m_memories) {
-        const CMemoryRead read = readMemory(inputs, path, languages, memory);
-        for (const std::string& note : read.m_notes) err << "labeltool: " << note << "\n";
-        if (!read.m_bRead) return fail(err, read.m_error, read.m_bUnreadable ? kExitUnreadable : kExitFailure);
-    }
-    memory.index(o.m_nMinSimilarity);
-    return kExitOk;
-}
-
 // The removed labels' pairs added to the memory file keepIn (TMX), with
 // those it holds already; kExitOk once written.
 int keepRemoved(CInputs& inputs, const std::string& keepIn, const std::vector<CTmxPair>& removed,
@@ -205,7 +186,10 @@ int runMerge(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream
     std::ostringstream lines;
     CMemoryFill fill(o, editor, lines);
     if (fill.on()) {
-        if (const int nCode = readMemories(inputs, file, known, o, fill.memory(), err)) return nCode;
+        const CMemoryRead read =
+            readMemories(inputs, file, known, o.m_memories, o.m_nMinSimilarity, fill.memory());
+        for (const std::string& note : read.m_notes) err << "labeltool: " << note << "\n";
+        if (!read.m_bRead) return fail(err, read.m_error, read.m_bUnreadable ? kExitUnreadable : kExitFailure);
     }
     std::vector<CTmxPair> kept;
 

@@ -256,6 +256,29 @@ CMemoryRead readMemory(CInputs& inputs, const std::string& path, const CLanguage
     return read;
 }
 
+CMemoryRead readMemories(CInputs& inputs, const CLabelFile& file, const CLanguages& languages,
+                         const std::vector<std::string>& paths, int nMinScore, CTranslationMemory& memory) {
+    CMemoryRead all;
+    if (languages.m_language.empty()) {
+        all.m_error = file.path() + ": records no language, so no memory can be held to it: give --language "
+                                    "(merge records it)";
+        return all;
+    }
+    addLabelFile(file, memory.addOrigin(file.path(), true), memory);
+    for (const std::string& path : paths) {
+        CMemoryRead read = readMemory(inputs, path, languages, memory);
+        all.m_notes.insert(all.m_notes.end(), read.m_notes.begin(), read.m_notes.end());
+        all.m_nUnits += read.m_nUnits;
+        if (!read.m_bRead) {
+            read.m_notes = all.m_notes;
+            return read;
+        }
+    }
+    memory.index(nMinScore);
+    all.m_bRead = true;
+    return all;
+}
+
 void addTranslatedPairs(const CLabelFile& baseFile, const CLabelFile& file, const CLanguages& languages,
                         std::vector<CTmxPair>& pairs) {
     std::map<std::tuple<std::string, std::string, std::u16string, std::u16string>, std::size_t> known;

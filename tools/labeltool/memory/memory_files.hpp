@@ -44,6 +44,14 @@ struct CMemoryRead {
 CMemoryRead readMemory(CInputs& inputs, const std::string& path, const CLanguages& languages,
                        CTranslationMemory& memory);
 
+// The memories of a translation: its own translated labels first, then each
+// file of paths, all held to its languages, indexed for near matches of
+// nMinScore. Stops at the first file refused (m_bRead false, with why);
+// the notes are every file's. A translation whose language is not known
+// takes no memory.
+CMemoryRead readMemories(CInputs& inputs, const CLabelFile& file, const CLanguages& languages,
+                         const std::vector<std::string>& paths, int nMinScore, CTranslationMemory& memory);
+
 // The translated pairs of a translation against its base, one per distinct
 // pair, each with the IDs that have it, in the base's order; appended to
 // pairs, where a pair already there gains the IDs.
