@@ -389,6 +389,9 @@ const ValueCase kValueCases[] = {
     {"- 5", xmultilang::ELabelValue::kNotInteger},
 };
 
+// Named by its value, so that the test's name is the same in every build.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << '"' << c.m_szValue << '"'; }
+
 class LabelValues : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(LabelValues, ClassifyAsTheLoaderReads) {

@@ -162,6 +162,8 @@ const CExitCase kExitCases[] = {
     {"SizeTwice", {"check", "--font", "FONT", "--size", "9", "--pixels", "12", "BASE"}, 2, nullptr},
 };
 
+void PrintTo(const CExitCase& c, std::ostream* os) { *os << c.m_szName; }
+
 class CFitExitTest : public CFitTest, public ::testing::WithParamInterface<CExitCase> {};
 
 TEST_P(CFitExitTest, ExitCodeAndMessage) {
