@@ -307,6 +307,8 @@ TEST(MemorySuggestions, ExportOffersThemAndImportNeverTakesThemUnaccepted) {
     const CRun import = runTool({"import", "fr.xml", "accepted.po"});
     ASSERT_EQ(import.m_nCode, 0) << import.m_err;
     EXPECT_EQ(loaded(dir, "fr.xml").at(3), u"L'appareil ne répond pas");
+    // Taken, the suggestion has served.
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml").find("x-suggestion"), std::string::npos);
 }
 
 // A translation begun, of none of the base's labels.

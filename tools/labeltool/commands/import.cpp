@@ -146,6 +146,10 @@ public:
         if (pLabel->m_state != stateName(unit.m_eState)) {
             m_editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
         }
+        // A memory's suggestion has served once the label has its text.
+        if (pLabel->m_pSuggestion != nullptr) {
+            for (const char* szName : kSuggestionAttributes) m_editor.removeAttribute(*pLabel, szName);
+        }
         ++(unit.m_eState == EUnitState::kNeedsReview ? m_nReview : m_nTaken);
     }
 
