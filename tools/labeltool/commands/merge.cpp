@@ -177,6 +177,11 @@ int runMerge(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream
     CLabelFile file;
     std::string error;
     if (const int nCode = standardInputOnce(err, base, translation)) return nCode;
+    for (const std::string& memory : o.m_memories) {
+        for (const std::string* pOther : {&base, &translation}) {
+            if (const int nCode = standardInputOnce(err, memory, *pOther)) return nCode;
+        }
+    }
     CProgress progress(err, progressShown(err), "merge");
     if (!baseFile.read(inputs, base, &error, false, &progress)) return readFailure(err, baseFile, error);
     if (!file.read(inputs, translation, &error, true, &progress)) return readFailure(err, file, error);
