@@ -299,6 +299,16 @@ TEST(MemorySuggestions, ExportOffersThemAndImportNeverTakesThemUnaccepted) {
         EXPECT_NE(import.m_out.find(": 0 texts taken, 0 marked for review"), std::string::npos) << import.m_out;
         EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), merged);
     }
+    // Accepted in XLIFF, written as the target: taken.
+    std::string written = xliff;
+    const std::string empty = "<source>Device not responding</source>\n        <target state=\"needs-translation\"></target>";
+    ASSERT_NE(written.find(empty), std::string::npos);
+    written.replace(written.find(empty), empty.size(),
+                    "<source>Device not responding</source>\n        <target state=\"translated\">L'appareil ne "
+                    "répond pas</target>");
+    dir.write("accepted.xlf", written);
+    ASSERT_EQ(runTool({"import", "fr.xml", "accepted.xlf", "-o", "from-xliff.xml"}).m_nCode, 0);
+    EXPECT_EQ(loaded(dir, "from-xliff.xml").at(3), u"L'appareil ne répond pas");
     // Accepted, the fuzzy flag removed: taken.
     std::string accepted = po;
     accepted.replace(accepted.find("#, fuzzy\n#| msgid \"Device is not responding\"\n"),

@@ -280,12 +280,12 @@ int runMerge(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream
         editor.insertLabel(pAnchor, label.m_nAttribute, label.m_nID, bExact ? match.m_text : label.m_text, attributes);
         ++nNew;
     }
-    // In place (a translation read from standard input goes to standard
-    // output), and only when something changed; the report once written.
     // The removed labels kept first, so that none is lost with the write.
     if (!o.m_keepIn.empty() && !kept.empty()) {
         if (const int nCode = keepRemoved(inputs, o.m_keepIn, kept, known, out, err)) return nCode;
     }
+    // In place (a translation read from standard input goes to standard
+    // output), and only when something changed; the report once written.
     const std::string target = output.empty() ? translation : output;
     const bool bInPlace = output.empty() || sameFile(output, translation);
     if (target == "-" || !bInPlace || editor.changed()) {
