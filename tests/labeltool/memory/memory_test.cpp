@@ -360,6 +360,53 @@ TEST(Tmx, ExportWritesOneUnitPerDistinctPairAndMergeReadsItBack) {
     EXPECT_EQ(runTool({"export", "en.xml", "fr.xml", "de.xml", "--format=po", "-o", "p.po"}).m_nCode, labeltool::kExitUsage);
 }
 
+// TMX as other tools write it: each file gives label 2 ("Close") its French.
+TEST(Tmx, ReadsWhatOtherToolsWrite) {
+    const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header srclang=\"";
+    struct Case {
+        const char* m_szName;
+        std::string m_bytes;
+        const char16_t* m_szExpected;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><tmx version=\"1.4\"><header "
+                                    "srclang=\"en\"/><body><tu><tuv xml:lang=\"en\"><seg>Close</seg></tuv><tuv "
+                                    "xml:lang=\"fr\"><seg>Fermer</seg></tuv></tu></body></tmx>")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const Case cases[] = {
+        // TMX 1.1 to 1.3 name a variant's language by lang; regions.
+        {"lang", kHead + "EN-US\"/><body><tu><tuv lang=\"EN-US\"><seg>Close</seg></tuv><tuv lang=\"FR-FR\">"
+                         "<seg>Fermer</seg></tuv></tu></body></tmx>", u"Fermer"},
+        // Many languages, none the source by the header: the translation's.
+        {"all", kHead + "*all*\"/><body><tu><tuv xml:lang=\"de\"><seg>Schließen</seg></tuv><tuv xml:lang=\"en\">"
+                        "<seg>Close</seg></tuv><tuv xml:lang=\"fr\"><seg>Fermer</seg></tuv></tu></body></tmx>", u"Fermer"},
+        {"utf16", utf16, u"Fermer"},
+        // Inline markup is no label text: passed over.
+        {"markup", kHead + "en\"/><body><tu><tuv xml:lang=\"en\"><seg>Close</seg></tuv><tuv xml:lang=\"fr\"><seg>"
+                           "<bpt i=\"1\">&lt;b&gt;</bpt>Fermer<ept i=\"1\">&lt;/b&gt;</ept></seg></tuv></tu></body></tmx>",
+         u"Close"},
+    };
+    for (const Case& c : cases) {
+        xmltest::CScratchDir dir;
+        dir.write("en.xml", kBase);
+        dir.write("fr.xml", frTranslation());
+        dir.write("m.tmx", c.m_bytes);
+        const CRun merge = runTool({"merge", "en.xml", "fr.xml", "--memory", "m.tmx"});
+        ASSERT_EQ(merge.m_nCode, 0) << c.m_szName << ": " << merge.m_err;
+        EXPECT_EQ(loaded(dir, "fr.xml").at(2), c.m_szExpected) << c.m_szName;
+    }
+    // Not TMX, or not XML at all: refused, saying where.
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", kBase);
+    dir.write("fr.xml", frTranslation());
+    dir.write("broken.tmx", kHead + "en\"/><body><tu>");
+    const CRun broken = runTool({"merge", "en.xml", "fr.xml", "--memory", "broken.tmx"});
+    EXPECT_EQ(broken.m_nCode, 1);
+    EXPECT_NE(broken.m_err.find("broken.tmx:2:"), std::string::npos) << broken.m_err;
+}
+
 TEST(Tmx, RemovedLabelsKeptInAMemoryServeALaterBase) {
     xmltest::CScratchDir dir;
     dir.write("en.xml", labels({"  <Lang id=\"1\">Open</Lang>"}));

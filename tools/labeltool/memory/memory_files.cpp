@@ -27,6 +27,19 @@ std::string normalisedTag(const std::string& tag) {
     return out;
 }
 
+// The start of a file as ASCII, to tell its format by: UTF-16 (by its byte
+// order mark, or a '<' beside a zero byte) read a unit a byte.
+std::string leadingText(const std::string& bytes) {
+    const std::string lead = bytes.substr(0, 8192);
+    const bool bLittle = lead.compare(0, 2, "\xFF\xFE") == 0 || lead.compare(0, 2, std::string("<\0", 2)) == 0;
+    const bool bBig = lead.compare(0, 2, "\xFE\xFF") == 0 || lead.compare(0, 2, std::string("\0<", 2)) == 0;
+    if (!bLittle && !bBig) return lead;
+    const std::size_t nMark = lead[0] == '\xFF' || lead[0] == '\xFE' ? 2 : 0;
+    std::string text;
+    for (std::size_t i = nMark + (bLittle ? 0 : 1); i < lead.size(); i += 2) text += lead[i];
+    return text;
+}
+
 bool startsAsXml(const std::string& bytes) {
     std::size_t nStart = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     nStart = bytes.find_first_not_of(" \t\r\n", nStart);
@@ -245,7 +258,7 @@ CMemoryRead readMemory(CInputs& inputs, const std::string& path, const CLanguage
         read.m_error = path + ": " + input.failure();
         return read;
     }
-    const std::string& bytes = input.m_bytes;
+    const std::string bytes = leadingText(input.m_bytes);
     if (!startsAsXml(bytes)) {
         readPoMemory(input, languages, memory, read);
     } else if (bytes.find("<tmx") != std::string::npos && bytes.find("<tmx") < bytes.find("<SingleLang")) {
