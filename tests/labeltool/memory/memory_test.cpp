@@ -251,6 +251,13 @@ TEST(MergeMemory, PoAndLabelFileMemoriesAndAStaleLabel) {
                            "new\t2\tClose\nexact\t2\tFermer\tfrom other.xml\n"
                            "fr.xml: 1 new, 1 needing review, 0 gone from the base; memory: 2 exact, 0 near, 0 no match\n");
     EXPECT_EQ(loaded(dir, "fr.xml"), (std::map<int, std::u16string>{{1, u"Ouvrir le tiroir"}, {2, u"Fermer"}}));
+    // Taken as translated, the stale label needs no review.
+    dir.write("fr.xml", frTranslation());
+    const CRun translated = runTool({"merge", "en.xml", "fr.xml", "--memory", "m.po", "--exact-as-translated"});
+    EXPECT_EQ(translated.m_out.substr(0, translated.m_out.find('\n')), "exact\t1\tOuvrir le tiroir\tfrom m.po");
+    EXPECT_NE(translated.m_out.find("1 new, 0 needing review"), std::string::npos) << translated.m_out;
+    EXPECT_NE(xmltest::readFile(dir.path() / "fr.xml").find("x-state=\"translated\" x-previous=\"Open\">Ouvrir le tiroir<"),
+              std::string::npos);
 }
 
 TEST(StatsMemory, CountsTheWordsAMemoryCoversOfWhatIsLeftToTranslate) {

@@ -50,32 +50,34 @@ public:
     bool on() const { return !m_o.m_memories.empty(); }
     CTranslationMemory& memory() { return m_memory; }
 
-    // The match of a label with the base label base, counted and reported.
-    CMatch lookUp(const CLabel& base) {
+    // The match of a label with the base label base, counted and reported
+    // on lines (the report's by default).
+    CMatch lookUp(const CLabel& base) { return lookUp(base, m_lines); }
+    CMatch lookUp(const CLabel& base, std::ostream& lines) {
         CMatch match = m_memory.match(base.m_text, base.m_nAttribute);
         const std::string id = std::to_string(base.m_nID);
         switch (match.m_eKind) {
             case EMatch::kExact:
                 ++m_nExact;
-                m_lines << "exact\t" << id << "\t" << escapedText(match.m_text) << "\tfrom " << origin(match) << "\n";
+                lines << "exact\t" << id << "\t" << escapedText(match.m_text) << "\tfrom " << origin(match) << "\n";
                 if (!match.m_others.empty()) {
                     ++m_nDisagreeing;
                     const CMemoryUnit& other = *match.m_others.front();
                     const bool bOwn = m_memory.origins()[match.m_pUnit->m_nOrigin].m_bOwn &&
                                       !m_memory.origins()[other.m_nOrigin].m_bOwn;
-                    m_lines << "disagree\t" << id << "\t" << escapedText(match.m_text) << " ("
+                    lines << "disagree\t" << id << "\t" << escapedText(match.m_text) << " ("
                             << (bOwn ? "the translation's own"
                                 : match.m_pUnit->m_nDate != other.m_nDate ? "the most recent"
                                                                            : "the memory named later")
                             << ") over " << escapedText(other.m_target) << " from "
                             << m_memory.origins()[other.m_nOrigin].m_name;
-                    if (match.m_others.size() > 1) m_lines << " and " << match.m_others.size() - 1 << " more";
-                    m_lines << "\n";
+                    if (match.m_others.size() > 1) lines << " and " << match.m_others.size() - 1 << " more";
+                    lines << "\n";
                 }
                 break;
             case EMatch::kNear:
                 ++m_nNear;
-                m_lines << "near\t" << id << "\t" << match.m_nScore << "%\t" << escapedText(match.m_text) << "\tfrom "
+                lines << "near\t" << id << "\t" << match.m_nScore << "%\t" << escapedText(match.m_text) << "\tfrom "
                         << origin(match) << "\n";
                 break;
             case EMatch::kNone: ++m_nNone; break;
@@ -83,6 +85,8 @@ public:
         return match;
     }
 
+    // Whether a label an exact match filled is marked for review.
+    bool exactReviewed() const { return !m_o.m_bExactAsTranslated; }
     // The state of a label an exact match filled.
     std::u16string exactState() const {
         return utf16Text(m_o.m_bExactAsTranslated ? kStateTranslated : kStateNeedsReview);
@@ -233,12 +237,16 @@ int runMerge(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream
         } else if (label.m_source != pBase->m_text) {
             editor.setAttribute(label, kSourceAttribute, pBase->m_text);
             const bool bFollowing = label.m_state == kStateNew && label.m_text == label.m_source;
+            std::ostringstream found;
+            const CMatch match = fill.on() ? fill.lookUp(*pBase, found) : CMatch();
             if (!bFollowing) {
                 editor.setAttribute(label, kPreviousAttribute, label.m_source);
-                lines << "needs-review\t" << label.m_nID << "\t" << escapedText(pBase->m_text) << "\n";
-                ++nReview;
+                if (match.m_eKind != EMatch::kExact || fill.exactReviewed()) {
+                    lines << "needs-review\t" << label.m_nID << "\t" << escapedText(pBase->m_text) << "\n";
+                    ++nReview;
+                }
             }
-            const CMatch match = fill.on() ? fill.lookUp(*pBase) : CMatch();
+            lines << found.str();
             if (match.m_eKind == EMatch::kExact) {
                 if (match.m_text != label.m_text) editor.setText(label, match.m_text);
                 if (utf16Text(label.m_state) != fill.exactState()) {
