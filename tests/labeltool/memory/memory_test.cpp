@@ -414,6 +414,27 @@ TEST(Tmx, ReadsWhatOtherToolsWrite) {
     EXPECT_NE(broken.m_err.find("broken.tmx:2:"), std::string::npos) << broken.m_err;
 }
 
+// Elements where TMX has none of them: read or refused, never a crash.
+TEST(Tmx, OddNestingsAreReadOrRefused) {
+    const std::string bodies[] = {
+        "<tu><tuv xml:lang=\"fr\"><tu><seg>x</seg></tu></tuv></tu>",
+        "<tu><tuv xml:lang=\"fr\"><prop type=\"a\"><seg>x</seg></prop></tuv></tu>",
+        "<tuv xml:lang=\"fr\"><seg>x</seg></tuv><seg>y</seg><prop>z</prop>",
+        "<tu><seg>x</seg><tuv><seg><tu><tuv xml:lang=\"fr\"><seg>y</seg></tuv></tu></seg></tuv></tu>",
+        "<tu><prop type=\"x-label-id\">99999999999</prop><prop type=\"x-label-attribute\">nope</prop>"
+        "<tuv xml:lang=\"en\"><seg>Close</seg></tuv><tuv xml:lang=\"fr\"><seg></seg></tuv></tu>",
+    };
+    for (const std::string& body : bodies) {
+        xmltest::CScratchDir dir;
+        dir.write("en.xml", kBase);
+        dir.write("fr.xml", frTranslation());
+        dir.write("m.tmx", "<tmx version=\"1.4\"><header srclang=\"en\"/><body>" + body + "</body></tmx>");
+        const CRun merge = runTool({"merge", "en.xml", "fr.xml", "--memory", "m.tmx"});
+        EXPECT_TRUE(merge.m_nCode == 0 || merge.m_nCode == 1) << body << ": " << merge.m_err;
+        EXPECT_EQ(loaded(dir, "fr.xml").at(1), u"Ouvrir") << body;
+    }
+}
+
 TEST(Tmx, RemovedLabelsKeptInAMemoryServeALaterBase) {
     xmltest::CScratchDir dir;
     dir.write("en.xml", labels({"  <Lang id=\"1\">Open</Lang>"}));

@@ -105,7 +105,10 @@ private:
             m_file.m_sourceLanguage = szSource ? szSource : "";
             m_file.m_nDate = dateOf(pAttributes);
         } else if (std::strcmp(szName, "tu") == 0) {
+            // A unit begins afresh, wherever it stands.
             m_bInUnit = true;
+            m_bInVariant = false;
+            m_bInProperty = false;
             CTmxUnit unit;
             unit.m_nLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
             unit.m_nDate = dateOf(pAttributes);
