@@ -2,6 +2,7 @@
 // XLIFF, byte for byte on files of every odd shape; what each format carries,
 // what import adds, refuses and reports, and where it reads from.
 #include "exchange/po.hpp"
+#include "exchange/xliff_reader.hpp"
 #include "label_file/label_file.hpp"
 #include "labeltool.hpp"
 #include "labeltool_run.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -428,6 +430,65 @@ TEST(PoText, AgreesWithTheFileFunctions) {
             EXPECT_EQ(a.m_bFuzzy, b.m_bFuzzy);
         }
     }
+}
+
+// ---- the translator's comments ------------------------------------------------------
+
+// A translator's comments (PO "# " lines, XLIFF notes from the translator)
+// are kept beside their label in an attribute the library does not read,
+// and exported again: through PO and XLIFF and back, nothing changes.
+TEST(TranslatorComments, AreKeptBesideTheLabelAndExportedAgain) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", labels({"<Lang id=\"1\">Open</Lang>", "<Lang id=\"2\">Close</Lang>"}));
+    ASSERT_EQ(runTool({"init", "en.xml", "-o", "fr.xml", "--language=fr"}).m_nCode, 0);
+    const std::vector<std::string> kComment1 = {"Line one", "Fish & <chips> \"now\"  'ok'", ""};
+    labeltool::CPoMessage m1{"1", "Open", "Ouvrir", "", {}, "", 0, false};
+    m1.m_translatorComments = kComment1;
+    // On a label left untranslated: a question for the developer.
+    labeltool::CPoMessage m2{"2", "Close", "", "", {}, "", 0, false};
+    m2.m_translatorComments = {"Close the drawer, or the window?"};
+    std::string error;
+    ASSERT_TRUE(labeltool::writePoFile("in.po", {m1, m2}, &error)) << error;
+    const CRun imported = runTool({"import", "fr.xml", "in.po"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review, 2 translator's comments kept, 0 refused"),
+              std::string::npos)
+        << imported.m_out;
+    const std::string kept = xmltest::readFile(dir.path() / "fr.xml");
+    EXPECT_NE(kept.find(" x-comment=\"Close the drawer, or the window?\""), std::string::npos) << kept;
+    // The library reads the texts as ever, and the file checks clean.
+    EXPECT_EQ(wftest::loaded(dir, "fr.xml"), (std::map<int, std::u16string>{{1, u"Ouvrir"}, {2, u"Close"}}));
+    EXPECT_EQ(runTool({"check", "fr.xml"}).m_nCode, 0);
+
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "out.po"}).m_nCode, 0);
+    std::vector<labeltool::CPoMessage> messages;
+    ASSERT_TRUE(labeltool::readPoFile("out.po", &messages, &error)) << error;
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].m_translatorComments, kComment1);
+    EXPECT_EQ(messages[1].m_translatorComments, m2.m_translatorComments);
+    ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=xliff", "-o", "out.xlf"}).m_nCode, 0);
+    std::vector<labeltool::CXliffUnit> units;
+    ASSERT_TRUE(labeltool::readXliffUnits(xmltest::readFile(dir.path() / "out.xlf"), &units, &error)) << error;
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].m_translatorNote, "Line one\nFish & <chips> \"now\"  'ok'\n");
+    EXPECT_EQ(units[1].m_translatorNote, m2.m_translatorComments[0]);
+    for (const char* szFile : {"out.po", "out.xlf"}) {
+        const CRun again = runTool({"import", "fr.xml", szFile});
+        EXPECT_NE(again.m_out.find("0 texts taken, 0 marked for review, 0 refused"), std::string::npos) << again.m_out;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), kept) << szFile;
+    }
+    // labeltool's own note for the developer, which a tool handed back as the
+    // translator's, is no comment of the translator's.
+    std::string xliff = xmltest::readFile(dir.path() / "out.xlf");
+    const std::string kDeveloper = "<note from=\"developer\" annotates=\"source\">";
+    const std::size_t nNote = xliff.find(kDeveloper);
+    ASSERT_NE(nNote, std::string::npos) << xliff;
+    xliff.replace(nNote, kDeveloper.size(), "<note from=\"translator\">");
+    xliff.erase(xliff.find("        <note from=\"translator\">Line one"), std::string::npos);
+    dir.write("qt.xlf", xliff + "      </trans-unit>\n    </body>\n  </file>\n</xliff>\n");
+    const CRun qt = runTool({"import", "fr.xml", "qt.xlf"});
+    EXPECT_EQ(qt.m_nCode, 0) << qt.m_err;
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), kept);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ const COutputCommand kCommands[] = {
     {"Pseudo", {"pseudo", "en.xml"}},
     {"Merge", {"merge", "en.xml", "fr.xml"}},
     {"Import", {"import", "fr.xml", "fr.po"}},
-    {"ExportPo", {"export", "en.xml", "fr.xml", "--format=po"}},
-    {"ExportXliff", {"export", "en.xml", "fr.xml", "--format=xliff"}},
+    {"ExportPo", {"export", "en.xml", "fr.xml", "--format=po", "--language=fr"}},
+    {"ExportXliff", {"export", "en.xml", "fr.xml", "--format=xliff", "--language=fr", "--source-language=en"}},
 };
 
 void PrintTo(const COutputCommand& c, std::ostream* os) { *os << c.m_szName; }

@@ -133,4 +133,29 @@ TEST(HandEdited, CountsAsTranslatedEverywhere) {
     }
 }
 
+// ---- a base label with an empty text -----------------------------------------------
+
+// An empty base text has nothing to translate: never exported, and done once
+// the translation has it empty too, so that a translation reaches 100%.
+TEST(EmptyBaseLabel, IsDoneLeftEmptySoThatEveryLabelCanBeDone) {
+    xmltest::CScratchDir dir;
+    dir.write("en.xml", labels({"<Lang id=\"1\">Open</Lang>", "<Lang id=\"2\"></Lang>"}));
+    ASSERT_EQ(runTool({"init", "en.xml", "-o", "fr.xml"}).m_nCode, 0);
+    ASSERT_NE(xmltest::readFile(dir.path() / "fr.xml").find("<Lang id=\"2\" x-source=\"\" x-state=\"new\"></Lang>"),
+              std::string::npos);
+    EXPECT_NE(runTool({"stats", "en.xml", "fr.xml", "--format=csv"}).m_out.find("\nfr.xml,2,1,1,0,0,0,50.0"),
+              std::string::npos);
+    const CRun exported = runTool({"export", "en.xml", "fr.xml", "--format=po", "-o", "fr.po"});
+    EXPECT_NE(exported.m_out.find("fr.po: 1 label of fr.xml"), std::string::npos) << exported.m_out;
+    std::string error;
+    ASSERT_TRUE(labeltool::writePoFile("done.po", {{"1", "Open", "Ouvrir", "", {}, "", 0, false}}, &error));
+    ASSERT_EQ(runTool({"import", "fr.xml", "done.po"}).m_nCode, 0);
+    EXPECT_NE(runTool({"stats", "en.xml", "fr.xml", "--format=csv"}).m_out.find("\nfr.xml,2,2,0,0,0,0,100.0"),
+              std::string::npos);
+    EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--min-percent=100"}).m_nCode, 0);
+    const CRun diff = runTool({"diff", "en.xml", "fr.xml", "--fail-on=missing,empty,stale,new"});
+    EXPECT_EQ(diff.m_nCode, 0) << diff.m_out;
+    EXPECT_EQ(diff.m_out.find("\t2\t"), std::string::npos) << diff.m_out;
+}
+
 }  // namespace

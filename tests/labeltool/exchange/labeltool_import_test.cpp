@@ -119,6 +119,33 @@ const std::vector<XliffCase> kXliffCases = {
      "xf: line 3: label ID 2: the trans-unit has 2 targets, and one label has one text; not taken", "Close"},
     {"AltTransTargetNotCounted",
      xliff(unit2(kFermer + "<alt-trans><source>Close</source><target>Clore</target></alt-trans>")), 0, "", "Fermer"},
+    // A text in an alt-trans alone, as Qt's lconvert writes a message that
+    // has an old source: taken only when the unit is approved and nothing
+    // says the alternative came from elsewhere.
+    {"ApprovedAltTransAlone",
+     xliff(unit2("<alt-trans><source>Shut</source><target>Fermer</target></alt-trans>", " approved=\"yes\"")), 0, "",
+     "Fermer"},
+    {"AltTransAloneNotApproved", xliff(unit2("<alt-trans><source>Shut</source><target>Fermer</target></alt-trans>")),
+     0, "", "Close"},
+    {"ApprovedAltTransBesideAnEmptyTarget",
+     xliff(unit2("<target/><alt-trans><source>Close</source><target>Fermer</target></alt-trans>",
+                 " approved=\"yes\"")),
+     0, "", "Close"},
+    {"ApprovedAltTransFromAMemory",
+     xliff(unit2("<alt-trans origin=\"memory\" match-quality=\"100\"><source>Close</source><target>Fermer</target>"
+                 "</alt-trans>",
+                 " approved=\"yes\"")),
+     0,
+     "xf: line 3: label ID 2: the unit is approved and has no target, but its alt-trans names where it came from: a "
+     "suggestion, not the translator's text; not taken",
+     "Close"},
+    {"ApprovedTwoAltTrans",
+     xliff(unit2("<alt-trans><target>Fermer</target></alt-trans><alt-trans><target>Clore</target></alt-trans>",
+                 " approved=\"yes\"")),
+     0, "it has several alt-trans, and which text was approved is not known; not taken", "Close"},
+    {"ApprovedAltTransWithMarkup",
+     xliff(unit2("<alt-trans><target>Fer<g id=\"1\">mer</g></target></alt-trans>", " approved=\"yes\"")), 1,
+     "label ID 2: inline markup in a target is not a label text; not taken", "Close"},
     {"InlineMarkup", xliff(unit2("<target>Fer<g id=\"1\">mer</g></target>")), 1,
      "label ID 2: inline markup in a target is not a label text; not taken", "Close"},
     {"CdataAndComment", xliff(unit2("<target state=\"translated\">Fer<!-- c --><![CDATA[m<er]]></target>")), 0, "",
@@ -470,6 +497,130 @@ TEST(ImportSource, IsNeverTakenFromTheExchangeFile) {
     EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"),
               translation("<Lang id=\"1\" x-source=\"\xC3\x96" "ffnen\">Open</Lang>",
                           "<Lang id=\"2\" x-state=\"translated\">Fermer</Lang>"));
+}
+
+// ---- the exchange file's language ------------------------------------------------
+
+struct LanguageCase {
+    const char* m_szName;
+    std::string m_recorded;   // the translation's x-language; empty: none
+    std::string m_file;       // PO or XLIFF translating label 2 ("Close") as "Fermer"
+    bool m_bForce;
+    int m_nExit;
+    std::string m_message;    // in the error output; empty: it holds none
+};
+
+std::string poIn(const std::string& language) {
+    return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n" +
+           (language.empty() ? std::string() : "\"Language: " + language + "\\n\"\n") +
+           "\nmsgctxt \"2\"\nmsgid \"Close\"\nmsgstr \"Fermer\"\n";
+}
+
+std::string xliffIn(const std::string& language) {
+    return kHead + "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">" +
+           "<file source-language=\"en\"" +
+           (language.empty() ? std::string() : " target-language=\"" + language + "\"") + "><body>\n" + unit2(kFermer) +
+           kClose;
+}
+
+const std::vector<LanguageCase> kLanguageCases = {
+    {"PoSame", "fr", poIn("fr"), false, 0, ""},
+    {"PoLocaleOfTheSame", "fr", poIn("fr_FR.UTF-8"), false, 0, ""},
+    {"PoRegionOfTheSame", "fr-CA", poIn("fr"), false, 0, ""},
+    {"PoNone", "fr", poIn(""), false, 0, ""},
+    {"PoOther", "fr", poIn("de"), false, 1,
+     "labeltool: xf: its texts are in \"de\" (its Language header), and fr.xml records x-language=\"fr\"; not taken "
+     "(--force takes them)\nlabeltool: fr.xml: not written: xf is for another language than fr.xml\n"},
+    {"PoOtherRegion", "fr-CA", poIn("fr_BE"), false, 1, "its texts are in \"fr_BE\""},
+    {"PoOtherForced", "fr", poIn("de"), true, 0, "records x-language=\"fr\"; taken, as --force says"},
+    {"PoNoneRecorded", "", poIn("de"), false, 0, ""},
+    {"XliffSame", "fr", xliffIn("FR"), false, 0, ""},
+    {"XliffUndetermined", "fr", xliffIn("und"), false, 0, ""},
+    {"XliffOther", "fr", xliffIn("de-CH"), false, 1,
+     "labeltool: xf: its texts are in \"de-CH\" (its target-language), and fr.xml records x-language=\"fr\""},
+    {"XliffOtherForced", "fr", xliffIn("de"), true, 0, "taken, as --force says"},
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.m_szName; }
+
+class ImportLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(ImportLanguage, TakesOnlyTheTranslationsLanguageUnlessForced) {
+    const LanguageCase& c = GetParam();
+    xmltest::CScratchDir dir;
+    std::string before = kTranslation;
+    if (!c.m_recorded.empty()) {
+        before.replace(before.find("<SingleLang>"), 12, "<SingleLang x-language=\"" + c.m_recorded + "\">");
+    }
+    dir.write("fr.xml", before);
+    dir.write("xf", c.m_file);
+    std::vector<std::string> args = {"import", "fr.xml", "xf"};
+    if (c.m_bForce) args.push_back("--force");
+    const CRun imported = runTool(args);
+    EXPECT_EQ(imported.m_nCode, c.m_nExit) << imported.m_err;
+    if (c.m_message.empty()) {
+        EXPECT_EQ(imported.m_err, "");
+    } else {
+        EXPECT_NE(imported.m_err.find(c.m_message), std::string::npos) << imported.m_err;
+    }
+    EXPECT_EQ(runTool({"get", "fr.xml", "2"}).m_out, c.m_nExit == 0 ? "Fermer\n" : "Close\n");
+    if (c.m_nExit != 0) EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labeltool, ImportLanguage, ::testing::ValuesIn(kLanguageCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
+// A review finished in Qt Linguist, as lconvert wrote it back (recorded in
+// tests/labeltool/exchange/lconvert/): the label needing review comes back
+// approved with its text only in an alt-trans, and is taken as translated.
+TEST(ImportLconvert, TakesTheReviewFinishedInQtLinguist) {
+    xmltest::CScratchDir dir;
+    const std::filesystem::path recorded(LABELTOOL_LCONVERT_DIR);
+    dir.write("fr.xml", xmltest::readFile(recorded / "fr.xml"));
+    dir.write("reviewed.xlf", xmltest::readFile(recorded / "reviewed.xlf"));
+    const CRun imported = runTool({"import", "fr.xml", "reviewed.xlf"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("fr.xml: 2 texts taken, 0 marked for review, 1 translator's comment kept, 0 refused"),
+              std::string::npos)
+        << imported.m_out;
+    EXPECT_EQ(runTool({"get", "fr.xml", "1"}).m_out, "Enregistrer les modifications\n");
+    EXPECT_EQ(runTool({"get", "fr.xml", "3"}).m_out, "Fermer\n");
+    const std::string after = xmltest::readFile(dir.path() / "fr.xml");
+    EXPECT_NE(after.find("<Lang id=\"1\" x-source=\"Save changes\" x-state=\"translated\""), std::string::npos)
+        << after;
+    EXPECT_NE(after.find(" x-comment=\"V\xC3\xA9rifi\xC3\xA9 avec le glossaire\">"), std::string::npos) << after;
+    // Done: nothing is left to review, and imported again it changes nothing.
+    dir.write("en.xml", xmltest::readFile(recorded / "en.xml"));
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=stale,new"}).m_nCode, 0);
+    EXPECT_NE(runTool({"import", "fr.xml", "reviewed.xlf"}).m_out.find("0 texts taken"), std::string::npos);
+    EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), after);
+}
+
+// A peer that dropped the carriage returns of a text of two lines: the
+// refusal names the line ends, not a changed base.
+TEST(ImportSource, ADroppedCarriageReturnIsNamed) {
+    xmltest::CScratchDir dir;
+    const std::string before = translation("<Lang id=\"1\" x-source=\"One&#13;&#10;two\">Un&#13;&#10;deux</Lang>",
+                                           "<Lang id=\"2\">Close</Lang>");
+    dir.write("fr.xml", before);
+    std::string error;
+    ASSERT_TRUE(labeltool::writePoFile("lf.po", {{"1", "One\ntwo", "Un\ndeux !", "", {}, "", 0, false}}, &error));
+    dir.write("lf.xlf", xliff(unit(1, "One\ntwo", "Un\ndeux !")));
+    for (const char* szFile : {"lf.po", "lf.xlf"}) {
+        const CRun imported = runTool({"import", "fr.xml", szFile});
+        EXPECT_EQ(imported.m_nCode, 1) << szFile;
+        EXPECT_NE(imported.m_err.find("label ID 1: the unit's source is the source fr.xml records but for its carriage "
+                                      "returns (1 CR in fr.xml, 0 CRs in the unit): a tool on the way changed its line "
+                                      "ends; not taken"),
+                  std::string::npos)
+            << imported.m_err;
+        EXPECT_EQ(imported.m_err.find("base has changed"), std::string::npos) << imported.m_err;
+        EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), before);
+    }
+    // With its CR LF, as labeltool's PO carries it, the text is taken.
+    ASSERT_TRUE(labeltool::writePoFile("crlf.po", {{"1", "One\r\ntwo", "Un\r\ndeux !", "", {}, "", 0, false}}, &error));
+    EXPECT_EQ(runTool({"import", "fr.xml", "crlf.po"}).m_nCode, 0);
+    EXPECT_EQ(runTool({"get", "fr.xml", "1"}).m_out, "Un\r\ndeux !\n");
 }
 
 // ---- edits land where the library reads -----------------------------------------

@@ -233,6 +233,57 @@ TEST_F(RecordedConversions, AnIdAndALocationThatDisagreeAreRefused) {
     expectNoChange("fr.xlf");
 }
 
+// A PO edited after xliff2po and converted back by po2xliff: what each
+// version writes of label 1 (translated) as made fuzzy, or given another
+// text, and what import makes of it. po2xliff numbers the units itself
+// (label 1's is the conversion's 3): every message names the label ID.
+struct CFuzzyCase {
+    const char* m_szName;
+    const char* m_szApproved;   // label 1's unit's approved attribute
+    const char* m_szState;      // its target's state
+    std::string m_text;         // its target's text
+    int m_nExit;
+    const char* m_szMessage;    // in the error output; null: none
+    const char* m_szState1;     // label 1's state afterwards
+    std::string m_text1;        // and its text
+};
+
+TEST_F(RecordedConversions, AFuzzyFlagMarksTheLabelForReviewAndMessagesNameTheLabel) {
+    const std::string kLabel1 = "<Lang id=\"1\" x-source=\"Total:  12\" x-state=\"";
+    const CFuzzyCase kFuzzyCases[] = {
+        {"fuzzy", "no", "needs-translation", "Total :  12", 0, nullptr, "needs-review", "Total :  12"},
+        {"fuzzy, edited", "no", "needs-translation", "En tout :  12", 0, nullptr, "needs-review", "En tout :  12"},
+        {"too long", "yes", "translated", std::string(100, 't'), 1,
+         "label ID 1: the text has 100 UTF-16 units and the host shows at most 99; not taken", "translated",
+         "Total :  12"},
+        {"filled, new", "no", "new", "En tout", 0,
+         "label ID 1: the target has a text, but its state \"new\" says it is not translated; not taken", "translated",
+         "Total :  12"},
+    };
+    for (const CToolkit& toolkit : kToolkits) {
+        for (const CFuzzyCase& c : kFuzzyCases) {
+            const std::string name = std::string(toolkit.m_szVersion) + " " + c.m_szName;
+            m_dir.write("fr.xml", m_translation);
+            m_dir.write("in.xlf", xmltest::readFile(recorded(toolkit.m_szVersion, "back.xlf")));
+            ASSERT_TRUE(edit("in.xlf", "", "id=\"3\" approved=\"yes\"",
+                             std::string("id=\"3\" approved=\"") + c.m_szApproved + "\""));
+            ASSERT_TRUE(edit("in.xlf", "id=\"3\"", "<target state=\"translated\">Total :  12</target>",
+                             std::string("<target state=\"") + c.m_szState + "\">" + c.m_text + "</target>"));
+            const CRun imported = runTool({"import", "fr.xml", "in.xlf"});
+            EXPECT_EQ(imported.m_nCode, c.m_nExit) << name << ": " << imported.m_err;
+            if (c.m_szMessage == nullptr) {
+                EXPECT_EQ(imported.m_err, "") << name;
+            } else {
+                EXPECT_NE(imported.m_err.find(c.m_szMessage), std::string::npos) << name << ": " << imported.m_err;
+                EXPECT_EQ(imported.m_err.find("\"3\""), std::string::npos) << name << ": " << imported.m_err;
+            }
+            EXPECT_NE(file("fr.xml").find(kLabel1 + c.m_szState1 + "\">"), std::string::npos)
+                << name << ": " << file("fr.xml");
+            EXPECT_EQ(hostTexts("fr.xml")[1], labeltool::utf16Text(c.m_text1)) << name;
+        }
+    }
+}
+
 // The installed translate-toolkit's version (xliff2po --version), empty when
 // it says none.
 std::string toolkitVersion() {
@@ -296,6 +347,40 @@ TEST_F(RealTools, LconvertTranslationReachesTheHost) {
     EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=new"}).m_nCode, 0);
 }
 
+// A label needing review, finished as Qt Linguist finishes it (its text
+// edited, type="unfinished" gone): lconvert writes it back approved, with
+// no target and the text in the alt-trans that holds its old source; the
+// review is taken. Linguist shows each unit's note as the developer's.
+TEST_F(RealTools, LconvertReviewFinishedIsTaken) {
+    // Skipped, saying why, where Qt's tools are not installed.
+    const ::testing::AssertionResult lconvert = installed("lconvert", "qttools5-dev-tools");
+    if (!lconvert) GTEST_SKIP() << lconvert.message();
+    ASSERT_EQ(shell("lconvert -i fr.xlf -o fr.ts"), 0) << file("err.txt");
+    // The developer's note (annotates="source") is the developer's comment,
+    // not the translator's.
+    EXPECT_NE(tsMessage(file("fr.ts"), 6).find("<extracomment>label attribute id; "), std::string::npos)
+        << tsMessage(file("fr.ts"), 6);
+    EXPECT_EQ(file("fr.ts").find("<translatorcomment>"), std::string::npos) << file("fr.ts");
+    ASSERT_TRUE(edit("fr.ts", "<message id=\"6\">", "<translation type=\"unfinished\">Chang\xC3\xA9</translation>",
+                     "<translatorcomment>Vu avec &amp; le client</translatorcomment>\n"
+                     "        <translation>Chang\xC3\xA9 maintenant</translation>"));
+    ASSERT_EQ(shell("lconvert -i fr.ts -o back.xlf"), 0) << file("err.txt");
+    const std::string back = file("back.xlf");
+    const std::size_t nUnit = back.find("<trans-unit id=\"6\" approved=\"yes\">");
+    ASSERT_NE(nUnit, std::string::npos) << back;
+    const std::string unit = back.substr(nUnit, back.find("</trans-unit>", nUnit) - nUnit);
+    EXPECT_NE(unit.find("<alt-trans>"), std::string::npos) << unit;
+    const CRun imported = runTool({"import", "fr.xml", "back.xlf"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_NE(imported.m_out.find("1 text taken, 0 marked for review, 1 translator's comment kept"), std::string::npos)
+        << imported.m_out;
+    EXPECT_NE(file("fr.xml").find(" x-comment=\"Vu avec &amp; le client\""), std::string::npos) << file("fr.xml");
+    std::map<int, std::u16string> expected = expectedTexts();
+    expected[6] = labeltool::utf16Text("Chang\xC3\xA9 maintenant");
+    EXPECT_EQ(hostTexts("fr.xml"), expected);
+    EXPECT_EQ(runTool({"diff", "en.xml", "fr.xml", "--fail-on=stale"}).m_nCode, 0);
+}
+
 TEST_F(RealTools, TranslateToolkitRoundTripChangesNothing) {
     ASSERT_TRUE(installed("xliff2po", "translate-toolkit"));
     ASSERT_TRUE(installed("po2xliff", "translate-toolkit"));
@@ -326,6 +411,27 @@ TEST_F(RealTools, TranslateToolkitRoundTripChangesNothing) {
               0);
     ASSERT_EQ(shell("po2xliff export.po export.xlf"), 0) << file("err.txt");
     EXPECT_TRUE(asRecorded(version, "export.xlf"));
+}
+
+// A fuzzy flag set in the PO survives po2xliff: the label is marked for
+// review, with the text the PO gives.
+TEST_F(RealTools, TranslateToolkitFuzzyMarksForReview) {
+    ASSERT_TRUE(installed("xliff2po", "translate-toolkit"));
+    ASSERT_TRUE(installed("po2xliff", "translate-toolkit"));
+    ASSERT_EQ(shell("xliff2po fr.xlf fr.po"), 0) << file("err.txt");
+    ASSERT_TRUE(edit("fr.po", "", "msgid \"Total:  12\"", "# \xC3\x80 revoir\n#, fuzzy\nmsgid \"Total:  12\""));
+    ASSERT_TRUE(edit("fr.po", "msgid \"Total:  12\"", "msgstr \"Total :  12\"", "msgstr \"En tout :  12\""));
+    ASSERT_EQ(shell("po2xliff fr.po back.xlf"), 0) << file("err.txt");
+    const CRun imported = runTool({"import", "fr.xml", "back.xlf"});
+    EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    EXPECT_EQ(imported.m_err, "");
+    EXPECT_NE(imported.m_out.find("0 texts taken, 1 marked for review, 1 translator's comment kept"), std::string::npos)
+        << imported.m_out;
+    EXPECT_NE(file("fr.xml").find("<Lang id=\"1\" x-source=\"Total:  12\" x-state=\"needs-review\" "
+                                  "x-comment=\"\xC3\x80 revoir\">"),
+              std::string::npos)
+        << file("fr.xml");
+    EXPECT_EQ(hostTexts("fr.xml")[1], u"En tout :  12");
 }
 
 TEST_F(RealTools, TranslateToolkitTranslationReachesTheHost) {

@@ -8,6 +8,7 @@
 #include "label_file/status.hpp"
 #include "memory/memory_files.hpp"
 #include "memory/tmx.hpp"
+#include "text/language_tag.hpp"
 #include "text/unicode.hpp"
 
 #include <algorithm>
@@ -145,9 +146,24 @@ int runExport(CInputs& inputs, const COptions& o, std::ostream& out, std::ostrea
         }
     }
     const std::string bytes = o.m_format == "po"
-                                  ? poText(poMessages(base, translation, all), poHeader(base, languages))
+                                  ? poText(poMessages(base, translation, all), poHeader(languages))
                                   : xliffText(base, translation, languages, all);
     if (const int nCode = writeOutput(out, err, output, bytes, outputOptions(false, o.m_bForce))) return nCode;
+    // What a translator's tool will miss.
+    const auto unknown = [&](const char* szWhat, const char* szAttribute, const char* szOption, const char* szWritten) {
+        err << "labeltool: " << output << ": " << szWhat << " is not known (" << translation << " records no "
+            << szAttribute << " and " << szOption << " gives none): " << szWritten << "; give " << szOption
+            << ", or record it with 'labeltool merge " << szOption << "'\n";
+    };
+    if (languages.m_language.empty()) {
+        unknown("the translation's language", kLanguageAttribute, "--language",
+                o.m_format == "po" ? "the PO has no Language and no Plural-Forms (msgfmt -c warns of the Language)"
+                                   : "the XLIFF names no target-language");
+    }
+    if (languages.m_sourceLanguage.empty() && o.m_format == "xliff") {
+        unknown("the base's language", kSourceLanguageAttribute, "--source-language",
+                "the XLIFF's source-language is \"und\" (undetermined)");
+    }
     std::size_t nDone = 0;
     std::size_t nReview = 0;
     for (const CExported& e : all) {

@@ -12,6 +12,7 @@
 #include "label_file/label_file.hpp"
 #include "label_file/read_back.hpp"
 #include "system/memory.h"
+#include "text/language_tag.hpp"
 #include "text/unicode.hpp"
 
 #include <algorithm>
@@ -55,6 +56,16 @@ const std::u16string& stateText(EUnitState e) {
     }
 }
 
+// A text without its carriage returns, and how many it has ("2 CRs").
+std::u16string withoutCarriageReturns(std::u16string text) {
+    text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end());
+    return text;
+}
+std::string carriageReturns(const std::u16string& text) {
+    const auto n = std::count(text.begin(), text.end(), u'\r');
+    return std::to_string(n) + (n == 1 ? " CR" : " CRs");
+}
+
 // Whether the label already says what the unit says.
 bool agrees(const CLabel& label, const CUnit& unit) {
     if (label.m_text != unit.m_text) return false;
@@ -87,16 +98,34 @@ public:
         m_progress.step(m_input, ++m_nUnits, 0);
         const CLabel* pLabel = m_file.find(unit.m_nID);
         if (pLabel != nullptr) m_pAnchor = pLabel;
-        if (unit.m_eState == EUnitState::kUntranslated) return;
+        const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
+        // The translator's comment is kept beside the label, for the next
+        // export, whatever becomes of its text; one that XML cannot hold is
+        // told and left.
+        const bool bComment = !unit.m_comment.empty() && (pLabel == nullptr || unit.m_comment != pLabel->m_comment);
+        const char16_t cCommentUnfit = bComment ? xmlUnfitCharacter(unit.m_comment) : 0;
+        if (cCommentUnfit != 0) {
+            m_problems.m_notes.push_back(labelName() + ": the translator's comment holds " + codePointName(cCommentUnfit) +
+                                         ", which XML does not allow; the comment is not kept");
+        }
+        const auto takeComment = [&] {
+            if (!bComment || cCommentUnfit != 0 || pLabel == nullptr) return;
+            m_editor.setAttribute(*pLabel, kCommentAttribute, unit.m_comment);
+            ++m_nComments;
+        };
+        if (unit.m_eState == EUnitState::kUntranslated) {
+            takeComment();
+            return;
+        }
         // A memory's suggestion as export writes it in PO (the label still
         // new, its message fuzzy with the suggested text) is no translation
         // until the translator accepts it: drops the flag or edits the text.
         if (bPo && unit.m_eState == EUnitState::kNeedsReview && pLabel != nullptr && pLabel->m_state == kStateNew &&
             pLabel->m_pSuggestion != nullptr && unit.m_text == pLabel->m_pSuggestion->m_text) {
+            takeComment();
             ++m_nSuggestions;
             return;
         }
-        const auto labelName = [&unit] { return "label ID " + std::to_string(unit.m_nID); };
         // A unit that repeats the label's own text changes no text: one
         // too long for the host is the check's to report, never a reason to
         // refuse the rest.
@@ -125,17 +154,33 @@ public:
             }
             // The base text it was made from is recorded by merge, from the
             // base itself, never from an exchange file.
-            m_editor.insertLabel(m_pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text,
-                                 {{kStateAttribute, stateText(unit.m_eState)}});
+            std::vector<std::pair<std::string, std::u16string>> attributes = {{kStateAttribute, stateText(unit.m_eState)}};
+            if (bComment && cCommentUnfit == 0) {
+                attributes.emplace_back(kCommentAttribute, unit.m_comment);
+                ++m_nComments;
+            }
+            m_editor.insertLabel(m_pAnchor, unit.m_nAttribute, unit.m_nID, unit.m_text, attributes);
             ++m_nAdded;
             ++(unit.m_eState == EUnitState::kNeedsReview ? m_nReview : m_nTaken);
             return;
         }
-        if (agrees(*pLabel, unit)) return;
+        if (agrees(*pLabel, unit)) {
+            takeComment();
+            return;
+        }
         // A text made for another source than the one the translation
         // records: taking it would mark it done against a base text nobody
         // translated.
         if (unit.m_bHasSource && pLabel->m_bHasSource && unit.m_source != pLabel->m_source) {
+            if (withoutCarriageReturns(unit.m_source) == withoutCarriageReturns(pLabel->m_source)) {
+                m_problems.m_refused.push_back(labelName() + ": the unit's source is the source " + m_translation +
+                                               " records but for its carriage returns (" +
+                                               carriageReturns(pLabel->m_source) + " in " + m_translation + ", " +
+                                               carriageReturns(unit.m_source) + " in the unit): a tool on the way "
+                                               "changed its line ends; not taken (labeltool's PO keeps CR LF: "
+                                               "exchange it as PO, or set the CRs back in the file)");
+                return;
+            }
             m_problems.m_refused.push_back(labelName() + ": the unit's source " + quoted(unit.m_source) +
                                            " is not the source " + m_translation + " records, " +
                                            quoted(pLabel->m_source) + "; not taken (when the base has changed, "
@@ -150,6 +195,7 @@ public:
         if (pLabel->m_pSuggestion != nullptr) {
             for (const char* szName : kSuggestionAttributes) m_editor.removeAttribute(*pLabel, szName);
         }
+        takeComment();
         ++(unit.m_eState == EUnitState::kNeedsReview ? m_nReview : m_nTaken);
     }
 
@@ -171,6 +217,7 @@ public:
     std::size_t unknown() const { return m_nUnknown; }
     std::size_t added() const { return m_nAdded; }
     std::size_t suggestions() const { return m_nSuggestions; }
+    std::size_t comments() const { return m_nComments; }
 
 private:
     const CLabelFile& m_file;
@@ -190,6 +237,7 @@ private:
     // it in the exchange file, with the attribute name the file gives.
     const CLabel* m_pAnchor = nullptr;
     std::size_t m_nAdded = 0;
+    std::size_t m_nComments = 0;
     std::size_t m_nUnits = 0;
     std::size_t m_nSuggestions = 0;   // suggestions not accepted, passed over
 };
@@ -253,6 +301,10 @@ int report(std::ostream& report, const std::string& target, const std::string& i
     report << target << ": " << nTaken << (nTaken == 1 ? " text taken, " : " texts taken, ") << taking.review()
            << " marked for review";
     if (taking.added() > 0) report << " (" << taking.added() << " of them added as new labels)";
+    if (taking.comments() > 0) {
+        report << ", " << taking.comments() << (taking.comments() == 1 ? " translator's comment" : " translator's comments")
+               << " kept";
+    }
     report << ", 0 refused, " << taking.unknown() << " unknown IDs from " << (bXliff ? "XLIFF " : "PO ") << input
            << "; check: " << nErrors << (nErrors == 1 ? " error, " : " errors, ") << check.m_findings.size() - nErrors
            << (check.m_findings.size() - nErrors == 1 ? " warning" : " warnings") << "\n";
@@ -291,11 +343,27 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
         err << "labeltool: " << input << ": " << n << (n == 1 ? " memory suggestion" : " memory suggestions")
             << " still fuzzy, not taken (accept one by removing its fuzzy flag)\n";
     }
+    // Texts for another language than the translation's are taken only
+    // when asked for.
+    const std::string recorded = pFile->rootAttribute(kLanguageAttribute);
+    bool bOtherLanguage = false;
+    for (const std::string& language : units.languages()) {
+        if (recorded.empty() || language == "und" || sameLanguage(language, recorded)) continue;
+        bOtherLanguage = true;
+        err << "labeltool: " << input << ": its texts are in \"" << language << "\" (its "
+            << (units.xliff() ? "target-language" : "Language header") << "), and " << translation << " records "
+            << kLanguageAttribute << "=\"" << recorded << "\""
+            << (bForce ? "; taken, as --force says\n" : "; not taken (--force takes them)\n");
+    }
     // All or nothing: a translation is never left half imported.
     if (!problems.m_refused.empty()) {
         const std::size_t n = problems.m_refused.size();
         return fail(err, (output.empty() ? translation : output) + ": not written: " + std::to_string(n) +
                              (n == 1 ? " unit" : " units") + " of " + input + " refused");
+    }
+    if (bOtherLanguage && !bForce) {
+        return fail(err, (output.empty() ? translation : output) + ": not written: " + input +
+                             " is for another language than " + translation);
     }
 
     // In place (a translation read from standard input goes to standard
@@ -332,13 +400,16 @@ void setupImport(CLI::App& app, CCommandContext& context) {
     pImport->add_option("FILE", o->m_input, "the PO or XLIFF file")->required();
     pImport->add_option("-o,--output", o->m_output, "write the result here instead (- for standard output)");
     addForce(*pImport, o->m_bForce);
+    pImport->get_option("--force")->description("replace an existing output, a read-only one too; take a FILE of "
+                                                 "another language than the translation's");
     pImport->footer("A unit is refused when its text is longer than the host's 99 UTF-16 units, its source is\n"
                     "not the one the translation records, or it is not one plain text; when any is refused,\n"
-                    "nothing is written. XLIFF is read as version 1.2. The result is checked as 'labeltool\n"
-                    "check' does. A TRANSLATION of - is read from standard input and written to standard\n"
-                    "output (FILE cannot be - then); when the result goes to standard output the report goes\n"
-                    "to standard error. An existing -o output other than the translation is replaced only\n"
-                    "with --force.\nExit status: 0 on success, 1 when a unit is refused, the check finds "
+                    "nothing is written. A FILE whose language (PO Language, XLIFF target-language) is not\n"
+                    "the one the translation records (x-language) is refused unless --force. XLIFF is read\n"
+                    "as version 1.2. The result is checked as 'labeltool check' does. A TRANSLATION of - is\n"
+                    "read from standard input and written to standard output (FILE cannot be - then); when\n"
+                    "the result goes to standard output the report goes to standard error. An existing -o\n"
+                    "output other than the translation is replaced only with --force.\nExit status: 0 on success, 1 when a unit is refused, the check finds "
                     "errors or the result cannot be written, 2 for a usage error, 3 when a file cannot be read.");
     runWith(*pImport, context, [&context, o] {
         return runImport(context.m_inputs, o->m_translation, o->m_input, o->m_output, o->m_bForce,

@@ -5,7 +5,9 @@
 
 #include "label_format.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -56,11 +58,48 @@ std::string xliffUnit(const std::string& base, const std::string& translation, c
     }
     out += "        <context-group purpose=\"location\"><context context-type=\"sourcefile\">" +
            std::to_string(e.m_pBase->m_nID) + "</context></context-group>\n";
-    out += "        <note from=\"developer\">" + kAttributeComment + attributeName(e) + "; " +
+    out += "        <note from=\"developer\" annotates=\"source\">" + kAttributeComment + attributeName(e) + "; " +
            attributeValue(utf16Text(e.m_pLabel ? translation : base)) + " line " + std::to_string(label.m_nLine) +
            "; " + kLimitComment + "</note>\n";
+    if (e.m_pLabel != nullptr && !e.m_pLabel->m_comment.empty()) {
+        out += "        <note from=\"translator\">" + labelContent(e.m_pLabel->m_comment) + "</note>\n";
+    }
     out += "      </trans-unit>\n";
     return out;
+}
+
+// gettext's Plural-Forms of common languages, by tag: the first entry that
+// names the tag, or else its language subtag. Labels have no plurals, but
+// translation tools and gettext's checks hold a catalogue to its language's
+// forms.
+struct CPluralForms {
+    const char* m_szTags;   // each followed by '|'
+    const char* m_szForms;
+};
+constexpr CPluralForms kPluralForms[] = {
+    {"ja|ko|zh|vi|th|id|ms|lo|km|my|", "nplurals=1; plural=0;"},
+    {"fr|pt-br|oc|", "nplurals=2; plural=(n > 1);"},
+    {"en|de|nl|sv|da|no|nb|nn|fo|is|es|it|pt|ca|gl|eu|el|bg|fi|et|hu|he|eo|tr|af|sq|", "nplurals=2; plural=(n != 1);"},
+    {"lv|", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2);"},
+    {"ga|", "nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;"},
+    {"ro|", "nplurals=3; plural=(n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2);"},
+    {"lt|", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && (n%100<10 || n%100>=20) ? 1 : 2);"},
+    {"ru|uk|be|sr|hr|bs|",
+     "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);"},
+    {"cs|sk|", "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;"},
+    {"pl|", "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);"},
+    {"sl|", "nplurals=4; plural=(n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3);"},
+    {"ar|", "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5);"},
+};
+
+const char* pluralFormsOf(const std::string& name) {
+    for (const CPluralForms& forms : kPluralForms) {
+        if (std::strstr(forms.m_szTags, (name + "|").c_str()) == forms.m_szTags ||
+            std::strstr(forms.m_szTags, ("|" + name + "|").c_str()) != nullptr) {
+            return forms.m_szForms;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -128,18 +167,23 @@ std::string xliffText(const std::string& base, const std::string& translation, c
 
 // ---- PO -----------------------------------------------------------------------
 
-// The header's fields as translation tools and gettext's checks expect them:
-// the base as the project, the time of the export as the revision, the
-// translator left for the tools to fill in, one form per message (labels
-// have no plurals), and Language when it is known.
-std::string poHeader(const std::string& base, const CLanguages& languages) {
+const char* pluralForms(const std::string& language) {
+    std::string tag;
+    for (const char c : language) tag += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tag.empty()) return nullptr;
+    if (const char* szForms = pluralFormsOf(tag)) return szForms;
+    return pluralFormsOf(tag.substr(0, tag.find('-')));
+}
+
+std::string poHeader(const CLanguages& languages) {
     const std::time_t now = exportTime();
     char szDate[32] = "";
     if (const std::tm* pTime = std::gmtime(&now)) std::strftime(szDate, sizeof szDate, "%Y-%m-%d %H:%M+0000", pTime);
-    std::string header = "Project-Id-Version: " + base + "\nPO-Revision-Date: " + szDate +
+    std::string header = "Project-Id-Version: \nPO-Revision-Date: " + std::string(szDate) +
                          "\nLast-Translator: \nLanguage-Team: \n";
     if (!languages.m_language.empty()) header += "Language: " + languages.m_language + "\n";
-    header += std::string(kPoHeader) + "Plural-Forms: nplurals=1; plural=0;\n";
+    header += kPoHeader;
+    if (const char* szForms = pluralForms(languages.m_language)) header += std::string("Plural-Forms: ") + szForms + "\n";
     if (!languages.m_sourceLanguage.empty()) header += "X-Source-Language: " + languages.m_sourceLanguage + "\n";
     return header;
 }
@@ -153,6 +197,16 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
         m.m_id = utf8Text(e.m_pBase->m_text);
         m.m_str = utf8Text(e.m_text);
         m.m_comments = {kAttributeComment + attributeName(e), kLimitComment};
+        // The translator's comment, a "# " line for each of its lines.
+        if (e.m_pLabel != nullptr && !e.m_pLabel->m_comment.empty()) {
+            const std::string comment = utf8Text(e.m_pLabel->m_comment);
+            for (std::size_t nBegin = 0;;) {
+                const std::size_t nEnd = comment.find('\n', nBegin);
+                m.m_translatorComments.push_back(comment.substr(nBegin, nEnd - nBegin));
+                if (nEnd == std::string::npos) break;
+                nBegin = nEnd + 1;
+            }
+        }
         m.m_file = e.m_pLabel ? translation : base;
         m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
         m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;

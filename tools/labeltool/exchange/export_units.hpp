@@ -50,10 +50,14 @@ std::string xliffText(const std::string& base, const std::string& translation, c
                       const std::vector<CExported>& all);
 
 // The header's fields as translation tools and gettext's checks expect them:
-// the base as the project, the time of the export as the revision, the
-// translator left for the tools to fill in, one form per message (labels
-// have no plurals), and Language when it is known.
-std::string poHeader(const std::string& base, const CLanguages& languages);
+// the time of the export as the revision; the project, the translator and
+// the team left for the tools to fill in (no path of this machine goes out);
+// Language and its Plural-Forms when they are known.
+std::string poHeader(const CLanguages& languages);
+
+// gettext's Plural-Forms of a language (a tag, or a POSIX locale name),
+// "nplurals=2; plural=(n > 1);" for fr; null for a language not in its table.
+const char* pluralForms(const std::string& language);
 
 // One message a label, from the base or the translation that has it.
 std::vector<CPoMessage> poMessages(const std::string& base, const std::string& translation,

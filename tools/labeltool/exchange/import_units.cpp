@@ -6,6 +6,7 @@
 #include "label_format.h"
 #include "label_walk.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -32,8 +33,9 @@ EUnitState unitState(const std::string& state, const std::string& text) {
 }
 
 // Where a unit read goes: its ID, attribute, state, whether it has a
-// source, and its source and text in UTF-8.
-using CGive = std::function<void(int, int, EUnitState, bool, const std::string&, const std::string&)>;
+// source, and its source, text and translator's comment in UTF-8.
+using CGive =
+    std::function<void(int, int, EUnitState, bool, const std::string&, const std::string&, const std::string&)>;
 
 // The label ID of a unit, from where its file's writer put it. labeltool
 // writes it as the unit's id and again as its location (a context-group of
@@ -77,16 +79,68 @@ bool xliffLabelId(const CXliffUnit& u, int* pnID, CProblems* pProblems) {
     return true;
 }
 
+// Qt's lconvert writes a message that has an old source (as a label needing
+// review has: its previous base text) with its translation beside that old
+// source, in an alt-trans, and gives the unit no target of its own; a unit
+// finished in Qt Linguist comes back approved="yes" with its text only
+// there. That text is the unit's target where nothing else can be meant:
+// the unit approved, without a target of its own, with one alt-trans alone
+// that names no origin (a memory's or another tool's suggestion says where
+// it came from or how well it matches, and is never the translator's own
+// text). Then the alt-trans's target becomes the unit's; a text that stays
+// an alternative for want of one of these is noted.
+void takeAlternative(CXliffUnit& u, const std::string& label, CProblems* pProblems) {
+    if (u.m_nTargets > 0 || !u.m_bApproved || u.m_nAltTrans == 0 || u.m_altTarget.empty()) return;
+    const char* szWhy = u.m_nAltTrans > 1      ? "it has several alt-trans, and which text was approved is not known"
+                        : u.m_bAltSuggestion   ? "its alt-trans names where it came from: a suggestion, not the "
+                                                 "translator's text"
+                        : u.m_nAltTargets > 1 ? "its alt-trans has more than one target"
+                                              : nullptr;
+    if (szWhy != nullptr) {
+        pProblems->m_notes.push_back("line " + std::to_string(u.m_nAltTargetLine) + ": " + label +
+                                     "the unit is approved and has no target, but " + szWhy + "; not taken");
+        return;
+    }
+    u.m_nTargets = 1;
+    u.m_nTargetLine = u.m_nAltTargetLine;
+    u.m_target = std::move(u.m_altTarget);
+    u.m_bHasState = !u.m_altState.empty();
+    u.m_state = std::move(u.m_altState);
+    u.m_bMarkup = u.m_bAltMarkup;
+}
+
+// Whether a note is the one labeltool's export writes for the developer.
+bool ownNote(const std::string& note) {
+    return note.compare(0, kAttributeComment.size(), kAttributeComment) == 0 && note.size() >= kLimitComment.size() &&
+           note.compare(note.size() - kLimitComment.size(), kLimitComment.size(), kLimitComment) == 0;
+}
+
+// A language the exchange file names, once.
+void noteLanguage(const std::string& language, std::vector<std::string>* pLanguages) {
+    if (!language.empty() && std::find(pLanguages->begin(), pLanguages->end(), language) == pLanguages->end()) {
+        pLanguages->push_back(language);
+    }
+}
+
 // One unit of an XLIFF file as read.
-void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems) {
+void takeXliffUnit(CXliffUnit& u, const CGive& give, CProblems* pProblems, std::vector<std::string>* pLanguages) {
     // Not for translation: not imported. A PO header that a PO-to-XLIFF
     // conversion carried over is no label.
     if (!u.m_bTranslate || u.m_restype == "x-gettext-domain-header") return;
+    noteLanguage(u.m_language, pLanguages);
     // The words of a problem, made only for one.
     const auto line = [&u] { return "line " + std::to_string(u.m_nLine) + ": "; };
     int nID = 0;
     if (!xliffLabelId(u, &nID, pProblems)) return;
     const auto label = [nID] { return "label ID " + std::to_string(nID) + ": "; };
+    takeAlternative(u, label(), pProblems);
+    // translate-toolkit's po2xliff writes a fuzzy message as a unit not
+    // approved whose filled target's state is needs-translation: in such a
+    // conversion that is the PO's fuzzy flag, a text to review, as a PO
+    // imported itself gives it.
+    if (u.m_bFromPo && !u.m_bApproved && !u.m_target.empty() && u.m_state == "needs-translation") {
+        u.m_state = "needs-review-translation";
+    }
     if (u.m_nTargets > 1) {
         pProblems->m_refused.push_back(line() + label() + "the trans-unit has " + std::to_string(u.m_nTargets) +
                                        " targets, and one label has one text; not taken");
@@ -113,7 +167,11 @@ void takeXliffUnit(const CXliffUnit& u, const CGive& give, CProblems* pProblems)
                                      "the target has a text, but its state \"" + u.m_state +
                                      "\" says it is not translated; not taken");
     }
-    give(nID, nAttribute, unitState(u.m_state, u.m_target), u.m_bHasSource, u.m_source, u.m_target);
+    // A note of labeltool's own that a tool took for the translator's (Qt
+    // did, of a developer's note without annotates="source") is none.
+    if (ownNote(u.m_translatorNote)) u.m_translatorNote.clear();
+    give(nID, nAttribute, unitState(u.m_state, u.m_target), u.m_bHasSource, u.m_source, u.m_target,
+         u.m_translatorNote);
 }
 
 // ---- PO -----------------------------------------------------------------------
@@ -135,7 +193,28 @@ void takePoMessage(const CPoMessage& m, const CGive& give, CProblems* pProblems)
                               : m.m_bFuzzy        ? EUnitState::kNeedsReview
                               : m.m_str == m.m_id ? EUnitState::kFinal
                                                   : EUnitState::kTranslated;
-    give(nID, nAttribute, eState, true, m.m_id, m.m_str);
+    std::string comment;
+    for (std::size_t i = 0; i < m.m_translatorComments.size(); ++i) {
+        if (i > 0) comment += '\n';
+        comment += m.m_translatorComments[i];
+    }
+    give(nID, nAttribute, eState, true, m.m_id, m.m_str, comment);
+}
+
+// The Language field of a PO header; empty when it has none.
+std::string poLanguage(const std::string& header) {
+    static const std::string kField = "Language:";
+    for (std::size_t nLine = 0; nLine < header.size();) {
+        const std::size_t nEnd = std::min(header.find('\n', nLine), header.size());
+        if (header.compare(nLine, kField.size(), kField) == 0) {
+            const std::size_t nBegin = header.find_first_not_of(" \t", nLine + kField.size());
+            const std::size_t nLast = header.find_last_not_of(" \t\r", nEnd - 1);
+            return nBegin < nEnd && nLast != std::string::npos && nLast >= nBegin ? header.substr(nBegin, nLast + 1 - nBegin)
+                                                                                 : std::string();
+        }
+        nLine = nEnd + 1;
+    }
+    return {};
 }
 
 // Whether bytes begin as XML does (markup after white space, in UTF-8 or
@@ -199,15 +278,18 @@ CUnitReading::CUnitReading(CInputStream& exchange)
         };
         CUnitBatch batch;
         const CGive give = [&](int nID, int nAttribute, EUnitState eState, bool bHasSource, const std::string& source,
-                               const std::string& text) {
-            batch.add(nID, nAttribute, eState, bHasSource, source, text);
+                               const std::string& text, const std::string& comment) {
+            batch.add(nID, nAttribute, eState, bHasSource, source, text, comment);
             if (batch.full()) units.give(std::exchange(batch, CUnitBatch()));
         };
+        std::string header;
         const bool bRead =
             m_bXliff ? readXliffUnits(
-                           readAll, [&](CXliffUnit&& u) { takeXliffUnit(u, give, &m_problems); }, &m_error)
+                           readAll, [&](CXliffUnit&& u) { takeXliffUnit(u, give, &m_problems, &m_languages); },
+                           &m_error)
                      : readPoText(
-                           readAll, [&](CPoMessage&& m) { takePoMessage(m, give, &m_problems); }, &m_error);
+                           readAll, [&](CPoMessage&& m) { takePoMessage(m, give, &m_problems); }, &m_error, &header);
+        if (!m_bXliff) noteLanguage(poLanguage(header), &m_languages);
         if (batch.size() > 0) units.give(std::move(batch));
         return bRead;
     });

@@ -26,6 +26,7 @@ struct CUnit {
     std::u16string m_source;
     std::u16string m_text;
     EUnitState m_eState = EUnitState::kUntranslated;
+    std::u16string m_comment;   // the translator's comment, lines apart by LF; empty when none
 };
 
 // Units as read, a batch at a time, until they are taken: their texts in
@@ -38,11 +39,14 @@ public:
     static constexpr std::size_t kTextBytes = 128 * 1024;
 
     void add(int nID, int nAttribute, EUnitState eState, bool bHasSource, const std::string& source,
-             const std::string& text) {
-        m_heads.push_back({nID, nAttribute, eState, bHasSource, m_texts.size(), m_texts.size() + source.size() + 1});
+             const std::string& text, const std::string& comment) {
+        const std::size_t nSource = m_texts.size();
+        m_heads.push_back({nID, nAttribute, eState, bHasSource, nSource, nSource + source.size() + 1,
+                           nSource + source.size() + text.size() + 2});
         // Each text ends at a zero byte, as its conversion reads it.
         m_texts.append(source.c_str(), source.size() + 1);
         m_texts.append(text.c_str(), text.size() + 1);
+        m_texts.append(comment.c_str(), comment.size() + 1);
     }
     bool full() const { return m_heads.size() >= kUnits || m_texts.size() >= kTextBytes; }
     std::size_t size() const { return m_heads.size(); }
@@ -55,6 +59,7 @@ public:
         pUnit->m_bHasSource = head.m_bHasSource;
         utf16Text(m_texts.c_str() + head.m_nSource, &pUnit->m_source);
         utf16Text(m_texts.c_str() + head.m_nText, &pUnit->m_text);
+        utf16Text(m_texts.c_str() + head.m_nComment, &pUnit->m_comment);
     }
 
 private:
@@ -65,6 +70,7 @@ private:
         bool m_bHasSource;
         std::size_t m_nSource;   // offsets into m_texts
         std::size_t m_nText;
+        std::size_t m_nComment;
     };
     std::vector<CHead> m_heads;
     std::string m_texts;
@@ -107,12 +113,17 @@ public:
     const std::string& error() const { return m_error; }
     // What reading the units found wrong, in the file's order.
     const CProblems& problems() const { return m_problems; }
+    // Once all are taken: the languages the file says its texts are in (a
+    // PO header's Language, an XLIFF file element's target-language), each
+    // once, as written.
+    const std::vector<std::string>& languages() const { return m_languages; }
 
 private:
     CInputStream& m_exchange;
     bool m_bXliff = false;
     std::string m_error;
     CProblems m_problems;   // of the units as read: by the one thread that makes them
+    std::vector<std::string> m_languages;   // the same
     CHandOver<CUnitBatch> m_units;
     std::future<bool> m_reading;
     // Last, so that leaving stops the reading before its end is waited for.

@@ -24,6 +24,7 @@ struct CPoMessage {
     std::size_t m_nLine = 0;
     bool m_bFuzzy = false;
     bool m_bCFormat = false;                // #, c-format: written only
+    std::vector<std::string> m_translatorComments;   // "# " translator's comments, one a line
 };
 
 // The header's msgstr that every catalogue written carries.
@@ -62,8 +63,10 @@ bool readPoText(const std::string& text, std::vector<CPoMessage>* pMessages, std
 // file's order: on failure, those before the fault have been handed over.
 bool readPoText(const std::string& text, const std::function<void(CPoMessage&&)>& take, std::string* pError);
 // The same, the text read a piece at a time from read, so that a large
-// file need not be held whole; its end is where read gives nothing.
-bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError);
+// file need not be held whole; its end is where read gives nothing. The
+// header's text (its msgstr, in UTF-8) goes to *pHeader when given.
+bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError,
+                std::string* pHeader = nullptr);
 
 }  // namespace labeltool
 

@@ -73,6 +73,7 @@ std::string poText(const std::vector<CPoMessage>& messages, const std::string& h
     }
     for (const CPoMessage& m : messages) {
         out += "\n";
+        for (const std::string& comment : m.m_translatorComments) out += comment.empty() ? "#\n" : "# " + comment + "\n";
         for (const std::string& comment : m.m_comments) out += "#. " + comment + "\n";
         if (!m.m_file.empty()) out += "#: " + m.m_file + ":" + std::to_string(m.m_nLine) + "\n";
         if (m.m_bFuzzy || m.m_bCFormat) {
@@ -218,6 +219,7 @@ struct CEntry {
     CField m_str;
     CField m_previousId;
     std::vector<CField> m_comments;   // #. lines
+    std::vector<CField> m_translatorComments;   // "# " lines
     CField m_reference;               // the first #: reference's file
     std::size_t m_nReferenceLine = 0;
     bool m_bFuzzy = false;
@@ -316,8 +318,8 @@ bool duplicate(std::string* pError, std::size_t nLine, std::size_t nFirstLine) {
 // the end of a text without one, the messages wait).
 class CTaker {
 public:
-    CTaker(bool bBom, const std::function<void(CPoMessage&&)>& take, std::string* pError)
-        : m_bBom(bBom), m_take(take), m_pError(pError) {}
+    CTaker(bool bBom, const std::function<void(CPoMessage&&)>& take, std::string* pError, std::string* pHeader)
+        : m_bBom(bBom), m_take(take), m_pError(pError), m_pHeader(pHeader) {}
 
     bool header(CEntry& header) {
         const std::string& text = header.m_str.m_bytes;
@@ -340,7 +342,7 @@ public:
             }
         }
         std::string ignored;
-        return converter().convert(header.m_str, "the header", &ignored) && takeWaiting();
+        return converter().convert(header.m_str, "the header", m_pHeader ? m_pHeader : &ignored) && takeWaiting();
     }
 
     bool entry(CEntry&& entry) {
@@ -408,6 +410,10 @@ private:
             m.m_comments.emplace_back();
             if (!converter.convert(comment, "the comment (#.)", &m.m_comments.back())) return false;
         }
+        for (CField& comment : entry.m_translatorComments) {
+            m.m_translatorComments.emplace_back();
+            if (!converter.convert(comment, "the translator's comment (#)", &m.m_translatorComments.back())) return false;
+        }
         m.m_nLine = entry.m_nReferenceLine;
         m.m_bFuzzy = entry.m_bFuzzy;
         // The key's hash, FNV-1a over the context and the msgid (which the
@@ -441,6 +447,7 @@ private:
     bool m_bBom;
     const std::function<void(CPoMessage&&)>& m_take;
     std::string* m_pError;
+    std::string* m_pHeader;   // the header's text, when asked for
     const CCharset* m_pCharset = nullptr;   // null until the header or the end
     std::size_t m_nCharsetLine = 0;
     std::vector<CEntry> m_waiting;
@@ -712,8 +719,18 @@ bool CPoSyntax::comment(char cKind, const std::string& text, std::size_t nPos, s
             }
             break;
         }
+        case ' ':
+        case '\t': {
+            // A translator's comment: "#" and a blank, or "#" alone; the
+            // CR of a CR LF line end is not its own.
+            const std::size_t nLast = nEnd > nPos && text[nEnd - 1] == '\r' ? nEnd - 1 : nEnd;
+            m_entry.m_translatorComments.emplace_back();
+            m_entry.m_translatorComments.back().append(nPos < nLast ? text.substr(nPos, nLast - nPos) : std::string(),
+                                                       m_nLine);
+            break;
+        }
         default:
-            break;   // a translator's comment
+            break;   // another tool's comment (#=, #!, ...)
     }
     return true;
 }
@@ -760,7 +777,8 @@ bool crLineEnds(const std::string& text, std::size_t nBegin, std::size_t nEnd, s
 
 }  // namespace
 
-bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError) {
+bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>& take, std::string* pError,
+                std::string* pHeader) {
     // What is read and not yet taken: the rest of a line, then the next
     // piece; each whole line is taken as soon as it is there. The pieces
     // grow from a few kibibytes (a short text costs little) to a mebibyte.
@@ -789,7 +807,7 @@ bool readPoText(const CReadBytes& read, const std::function<void(CPoMessage&&)>&
         bAnything = true;
         take(std::move(m));
     };
-    CTaker taker(bBom, taken, pError);
+    CTaker taker(bBom, taken, pError, pHeader);
     CPoSyntax syntax(&taker, pError);
     std::size_t nLine = 0;
     std::size_t nBegin = bBom ? 3 : 0;

@@ -39,6 +39,10 @@ enum class EFrame : unsigned char {
     kInline,       // an element inside the source or the first target
     kLocation,     // the unit's first context-group of purpose location (or named po-reference)
     kSourceFile,   // a context of type sourcefile in it
+    kAltTrans,     // the unit's first alt-trans
+    kAltTarget,    // its first target
+    kAltInline,    // an element inside that target
+    kTranslatorNote,   // a note of the unit's from its translator
 };
 
 struct CFrame {
@@ -129,6 +133,10 @@ private:
         XML_StopParser(m_parser, XML_FALSE);
     }
 
+    static bool fromTranslator(const char* szFrom) {
+        return szFrom != nullptr && (std::strcmp(szFrom, "translator") == 0 || std::strcmp(szFrom, "po-translator") == 0);
+    }
+
     static const char* attribute(const XML_Char** pAttributes, const char* szName) {
         for (const XML_Char** p = pAttributes; *p != nullptr; p += 2) {
             if (std::strcmp(p[0], szName) == 0) return p[1];
@@ -204,10 +212,17 @@ private:
                         m_unit.m_resname = szResname;
                     }
                     if (const char* szRestype = attribute(pAttributes, "restype")) m_unit.m_restype = szRestype;
+                    const char* szApproved = attribute(pAttributes, "approved");
+                    m_unit.m_bApproved = szApproved != nullptr && std::strcmp(szApproved, "yes") == 0;
+                    m_unit.m_language = m_language;
                 } else if (std::strcmp(szLocal, "file") == 0 || std::strcmp(szLocal, "body") == 0 ||
                            std::strcmp(szLocal, "group") == 0) {
                     frame.m_eKind = EFrame::kContainer;
-                    if (std::strcmp(szLocal, "file") == 0) m_bPoHeaderSeen = false;
+                    if (std::strcmp(szLocal, "file") == 0) {
+                        m_bPoHeaderSeen = false;
+                        const char* szLanguage = attribute(pAttributes, "target-language");
+                        m_language = szLanguage ? szLanguage : "";
+                    }
                 }
                 break;
             case EFrame::kUnit:
@@ -221,6 +236,14 @@ private:
                     if (const char* szState = attribute(pAttributes, "state")) {
                         m_unit.m_bHasState = true;
                         m_unit.m_state = szState;
+                    }
+                } else if (std::strcmp(szLocal, "note") == 0 && fromTranslator(attribute(pAttributes, "from"))) {
+                    frame.m_eKind = EFrame::kTranslatorNote;
+                    if (m_unit.m_nTranslatorNotes++ > 0) m_unit.m_translatorNote += '\n';
+                } else if (std::strcmp(szLocal, "alt-trans") == 0 && m_unit.m_nAltTrans++ == 0) {
+                    frame.m_eKind = EFrame::kAltTrans;
+                    for (const char* szFrom : {"origin", "match-quality", "tool-id", "alttranstype"}) {
+                        m_unit.m_bAltSuggestion = m_unit.m_bAltSuggestion || attribute(pAttributes, szFrom) != nullptr;
                     }
                 } else if (std::strcmp(szLocal, "context-group") == 0 && !m_bLocationSeen) {
                     // A location, as PO-to-XLIFF converters write a PO
@@ -246,6 +269,19 @@ private:
                 }
                 break;
             case EFrame::kSourceFile:
+            case EFrame::kTranslatorNote:
+                break;
+            case EFrame::kAltTrans:
+                if (szLocal != nullptr && std::strcmp(szLocal, "target") == 0 && m_unit.m_nAltTargets++ == 0) {
+                    frame.m_eKind = EFrame::kAltTarget;
+                    m_unit.m_nAltTargetLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
+                    if (const char* szState = attribute(pAttributes, "state")) m_unit.m_altState = szState;
+                }
+                break;
+            case EFrame::kAltTarget:
+            case EFrame::kAltInline:
+                m_unit.m_bAltMarkup = true;
+                frame.m_eKind = EFrame::kAltInline;
                 break;
             case EFrame::kSource:
                 // A source with inline markup gives no text to compare with.
@@ -280,6 +316,8 @@ private:
         if (eKind == EFrame::kTarget) m_unit.m_target.append(s, static_cast<std::size_t>(nLength));
         if (eKind == EFrame::kSource && m_unit.m_bHasSource) m_unit.m_source.append(s, static_cast<std::size_t>(nLength));
         if (eKind == EFrame::kSourceFile) m_unit.m_location.append(s, static_cast<std::size_t>(nLength));
+        if (eKind == EFrame::kAltTarget) m_unit.m_altTarget.append(s, static_cast<std::size_t>(nLength));
+        if (eKind == EFrame::kTranslatorNote) m_unit.m_translatorNote.append(s, static_cast<std::size_t>(nLength));
     }
 
     const std::function<void(CXliffUnit&&)>& m_take;
@@ -290,6 +328,7 @@ private:
     bool m_bSourceSeen = false;   // the unit's first source has begun
     bool m_bLocationSeen = false; // the unit's first location has begun
     bool m_bPoHeaderSeen = false; // in this file, a PO header unit has ended
+    std::string m_language;       // this file's target-language
     bool m_bSawRoot = false;
     bool m_bUtf8Mark = false;   // the file began with UTF-8's byte order mark
     std::string m_error;

@@ -38,6 +38,21 @@ struct CXliffUnit {
     bool m_bLocationHasLine = false; // that group gives a linenumber too: a place in a file
     bool m_bFromPo = false;          // a PO header unit (restype x-gettext-domain-header) came
                                      // before it in its file: a PO-to-XLIFF conversion's unit
+    bool m_bApproved = false;        // approved="yes"
+    std::string m_translatorNote;    // its notes from the translator (from="translator", or "po-translator"
+                                     // as a PO-to-XLIFF conversion writes a PO's "# " comments), LF apart
+    std::size_t m_nTranslatorNotes = 0;
+    std::string m_language;          // its file's target-language; empty when it names none
+    // Its alternatives (alt-trans), and the first one's target, read as the
+    // unit's own target is.
+    std::size_t m_nAltTrans = 0;
+    bool m_bAltSuggestion = false;   // the first says where it came from (origin, match-quality, tool-id,
+                                     // alttranstype): a suggestion of a memory or another tool
+    std::size_t m_nAltTargets = 0;   // <target> children of the first
+    int m_nAltTargetLine = 0;
+    std::string m_altTarget;
+    std::string m_altState;
+    bool m_bAltMarkup = false;
 };
 
 // The units of an XLIFF 1.2 file in document order. False, with a message

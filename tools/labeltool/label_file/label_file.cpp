@@ -166,6 +166,7 @@ bool CLabelFile::take(const TiXmlDocument& doc, const std::string& path, std::st
         label.m_text.assign(wzBuffer, n);
         label.m_source = attributeText(*e, kSourceAttribute, &label.m_bHasSource);
         label.m_previous = attributeText(*e, kPreviousAttribute);
+        label.m_comment = attributeText(*e, kCommentAttribute);
         const char* szState = e->Attribute(kStateAttribute);
         label.m_state = szState ? szState : "";
         const char* szWidth = e->Attribute(kWidthAttribute);

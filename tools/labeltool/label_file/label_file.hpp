@@ -29,6 +29,7 @@ struct CParsedBytes;
 inline constexpr char kSourceAttribute[] = "x-source";       // the base text it was made from
 inline constexpr char kStateAttribute[] = "x-state";         // one of the states below
 inline constexpr char kPreviousAttribute[] = "x-previous";   // the base text before its last change
+inline constexpr char kCommentAttribute[] = "x-comment";     // the translator's comment, lines apart by LF
 
 // A near match that a translation memory offered for the label, kept for
 // the translator (export shows it) and never shown: the text suggested, the
@@ -61,6 +62,7 @@ struct CLabel {
     bool m_bHasSource = false;
     std::u16string m_source;         // x-source
     std::u16string m_previous;       // x-previous
+    std::u16string m_comment;        // x-comment
     std::string m_state;             // x-state; empty when absent
     std::string m_width;             // x-width, the label's budget in pixels, as written; empty when absent
     std::shared_ptr<const CSuggestion> m_pSuggestion;   // x-suggestion and its record; null when absent

@@ -14,7 +14,8 @@ enum class EStatus { kMissing, kEmpty, kStale, kNew, kIdentical, kTranslated, kF
 // pTranslation null: the label is missing. A label is stale when it is
 // marked as needing review or the base text it records is no longer the
 // base's. A label marked new whose text differs from the base text it was
-// made from is translated: its translator edited the file.
+// made from is translated: its translator edited the file. A label whose
+// base text is empty has nothing to translate: empty too, it is translated.
 EStatus labelStatus(const CLabel& base, const CLabel* pTranslation);
 
 }  // namespace labeltool

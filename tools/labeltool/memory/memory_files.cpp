@@ -10,7 +10,6 @@
 #include "label_walk.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <cstdlib>
@@ -20,12 +19,6 @@
 namespace labeltool {
 
 namespace {
-
-std::string normalisedTag(const std::string& tag) {
-    std::string out;
-    for (const char c : tag) out += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The start of a file as ASCII, to tell its format by: UTF-16 (by its byte
 // order mark, or a '<' beside a zero byte) read a unit a byte.
@@ -46,19 +39,20 @@ bool startsAsXml(const std::string& bytes) {
     return nStart != std::string::npos && bytes[nStart] == '<';
 }
 
-// The value of a field of a PO file's header ("Language: de\n"), read from
-// its first entry as written; empty when it has none.
-std::string poHeaderField(const std::string& bytes, const std::string& name) {
-    const std::size_t nStr = bytes.find("msgstr");
-    if (nStr == std::string::npos) return {};
-    std::size_t nEnd = bytes.find("\n\n", nStr);
-    if (nEnd == std::string::npos) nEnd = bytes.size();
-    const std::size_t nField = bytes.find("\"" + name + ":", nStr);
-    if (nField == std::string::npos || nField > nEnd) return {};
-    std::size_t nValue = nField + name.size() + 2;
-    while (nValue < bytes.size() && bytes[nValue] == ' ') ++nValue;
-    const std::size_t nValueEnd = std::min(bytes.find("\\n", nValue), bytes.find('"', nValue));
-    return nValueEnd == std::string::npos ? std::string() : bytes.substr(nValue, nValueEnd - nValue);
+// The value of a field of a PO header's text ("Language: de\n"); empty when
+// it has none.
+std::string poHeaderField(const std::string& header, const std::string& name) {
+    for (std::size_t nLine = 0; nLine < header.size();) {
+        std::size_t nEnd = header.find('\n', nLine);
+        if (nEnd == std::string::npos) nEnd = header.size();
+        if (header.compare(nLine, name.size() + 1, name + ":") == 0) {
+            std::size_t nValue = nLine + name.size() + 1;
+            while (nValue < nEnd && header[nValue] == ' ') ++nValue;
+            return header.substr(nValue, nEnd - nValue);
+        }
+        nLine = nEnd + 1;
+    }
+    return {};
 }
 
 // A PO date (2026-01-04 10:15+0100) as seconds since 1970; 0 when it is none.
@@ -146,11 +140,13 @@ void readTmxMemory(const CInput& input, const CLanguages& languages, CTranslatio
 void readPoMemory(const CInput& input, const CLanguages& languages, CTranslationMemory& memory, CMemoryRead& read) {
     std::vector<CPoMessage> messages;
     std::string error;
-    if (!readPoText(input.m_bytes, &messages, &error)) {
+    std::string header;
+    if (!readPoText(readingOf(input.m_bytes), [&messages](CPoMessage&& m) { messages.push_back(std::move(m)); },
+                    &error, &header)) {
         read.m_error = input.m_name + ":" + error;
         return;
     }
-    const std::string stated = poHeaderField(input.m_bytes, "Language");
+    const std::string stated = poHeaderField(header, "Language");
     if (!stated.empty() && !sameLanguage(stated, languages.m_language)) {
         read.m_error = languageRefused(input.m_name, stated, languages.m_language);
         return;
@@ -158,7 +154,7 @@ void readPoMemory(const CInput& input, const CLanguages& languages, CTranslation
     if (stated.empty()) {
         read.m_notes.push_back(input.m_name + ": its header states no Language; taken as " + languages.m_language);
     }
-    const std::int64_t nDate = poDate(poHeaderField(input.m_bytes, "PO-Revision-Date"));
+    const std::int64_t nDate = poDate(poHeaderField(header, "PO-Revision-Date"));
     const std::size_t nOrigin = memory.addOrigin(input.m_name, false);
     for (const CPoMessage& m : messages) {
         if (m.m_bFuzzy || m.m_str.empty() || m.m_id.empty()) continue;
@@ -215,16 +211,6 @@ void readLabelMemory(CInputs& inputs, const std::string& path, const CLanguages&
 }
 
 }  // namespace
-
-bool sameLanguage(const std::string& first, const std::string& second) {
-    const std::string a = normalisedTag(first);
-    const std::string b = normalisedTag(second);
-    if (a.empty() || b.empty()) return false;
-    const std::string& shorter = a.size() <= b.size() ? a : b;
-    const std::string& longer = a.size() <= b.size() ? b : a;
-    return longer.compare(0, shorter.size(), shorter) == 0 &&
-           (longer.size() == shorter.size() || longer[shorter.size()] == '-');
-}
 
 bool translatedPair(const CLabel& label, CMemoryUnit* pUnit) {
     if (!label.m_bHasSource || label.m_source.empty()) return false;

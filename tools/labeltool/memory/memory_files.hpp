@@ -15,11 +15,6 @@
 
 namespace labeltool {
 
-// Whether two language tags name one language as a memory serves it: the
-// same tag (letter case and '_' for '-' aside), or one a prefix of the
-// other at a subtag ("de" and "de-CH"; not "de-DE" and "de-CH").
-bool sameLanguage(const std::string& first, const std::string& second);
-
 // The label's pair as a memory holds it: its recorded base text (x-source)
 // and its text, when it is translated or final against that; false when
 // the label holds no translation.

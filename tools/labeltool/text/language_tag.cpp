@@ -33,6 +33,16 @@ bool privateUse(const std::vector<std::string>& subtags, std::size_t i) {
     return true;
 }
 
+// A POSIX locale name as the tag it stands for ("pt_BR.UTF-8": "pt-BR"):
+// '_' for '-', the charset and modifier gone.
+std::string localeAsTag(const std::string& name) {
+    std::string tag = name;
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    const std::size_t nDot = tag.find_first_of(".@");
+    if (nDot != std::string::npos) tag.erase(nDot);
+    return tag;
+}
+
 }  // namespace
 
 bool isLanguageTag(const std::string& tag) {
@@ -74,13 +84,19 @@ bool isLanguageTag(const std::string& tag) {
     return i == subtags.size();
 }
 
+bool sameLanguage(const std::string& first, const std::string& second) {
+    const std::string a = lower(localeAsTag(first));
+    const std::string b = lower(localeAsTag(second));
+    const std::string& shorter = a.size() < b.size() ? a : b;
+    const std::string& longer = a.size() < b.size() ? b : a;
+    return longer.compare(0, shorter.size(), shorter) == 0 &&
+           (longer.size() == shorter.size() || longer[shorter.size()] == '-');
+}
+
 std::string languageTagProblem(const std::string& tag) {
     if (isLanguageTag(tag)) return {};
     std::string problem = "'" + tag + "' is not a BCP 47 language tag";
-    std::string meant = tag;
-    std::replace(meant.begin(), meant.end(), '_', '-');
-    const std::size_t nDot = meant.find_first_of(".@");
-    if (nDot != std::string::npos) meant.erase(nDot);
+    const std::string meant = localeAsTag(tag);
     if (meant != tag && isLanguageTag(meant)) return problem + " (did you mean '" + meant + "'?)";
     return problem + " (for example fr, fr-CA, zh-Hant-TW, es-419)";
 }

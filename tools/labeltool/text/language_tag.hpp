@@ -26,6 +26,12 @@ struct CLanguages {
 // (x-...) alone.
 bool isLanguageTag(const std::string& tag);
 
+// Whether an exchange file's language and a translation's are one for
+// taking its texts: alike but for case, a POSIX locale's '_', charset and
+// modifier (as a PO header may write "pt_BR.UTF-8"), or one a more specific
+// form of the other (fr-CA of fr: the same language, a region named or not).
+bool sameLanguage(const std::string& first, const std::string& second);
+
 // Empty when tag is well-formed; else why not, with the likely meant tag
 // ("fr_CA": "fr-CA").
 std::string languageTagProblem(const std::string& tag);
