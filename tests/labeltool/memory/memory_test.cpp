@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -275,6 +276,29 @@ TEST(StatsMemory, CountsTheWordsAMemoryCoversOfWhatIsLeftToTranslate) {
     EXPECT_NE(stats.m_out.find("\"75-84%\": {\n          \"labels\": 1,\n          \"words\": 3,"), std::string::npos);
     EXPECT_NE(stats.m_out.find("\"no match\": {\n          \"labels\": 2,\n          \"words\": 5,"), std::string::npos);
     EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--memory", "m.tmx", "--format=csv"}).m_nCode, labeltool::kExitUsage);
+}
+
+// The guide's example (docs/labeltool.md): a memory made of the German
+// example translation serves the kiosk's new base.
+TEST(MemoryGuide, TheExampleMemoryServesTheKioskBase) {
+    xmltest::CScratchDir dir;
+    const std::string examples = LABELTOOL_SOURCE_DIR "/examples/";
+    dir.write("Initial.xml", xmltest::readFile(examples + "Initial.xml"));
+    std::filesystem::create_directories(dir.path() / "de");
+    std::filesystem::create_directories(dir.path() / "kiosk");
+    dir.write("de/Initial.xml", xmltest::readFile(examples + "de/Initial.xml"));
+    dir.write("kiosk/Initial.xml", xmltest::readFile(examples + "kiosk/Initial.xml"));
+    EXPECT_EQ(runTool({"export", "Initial.xml", "de/Initial.xml", "--format=tmx", "--language", "de",
+                       "--source-language", "en", "-o", "de.tmx"})
+                  .m_out,
+              "de.tmx: 46 units, the translated 66 labels of de/Initial.xml\n");
+    ASSERT_EQ(runTool({"init", "kiosk/Initial.xml", "-o", "kiosk/de.xml", "--language", "de", "--source-language", "en"})
+                  .m_nCode,
+              0);
+    EXPECT_EQ(runTool({"merge", "kiosk/Initial.xml", "kiosk/de.xml", "--memory", "de.tmx"}).m_out,
+              "exact\t1\tLade öffnen\tfrom de.tmx\nexact\t2\tGeräteanschluss\tfrom de.tmx\n"
+              "near\t4\t85%\tGerät antwortet nicht — Kabel & Anschluss prüfen.\tfrom de.tmx\n"
+              "kiosk/de.xml: 0 new, 0 needing review, 0 gone from the base; memory: 2 exact, 1 near, 2 no match\n");
 }
 
 // ---- suggestions through export and import -----------------------------------------
