@@ -494,6 +494,14 @@ TEST(Tmx, ThroughTranslateToolkitAndTheDtd) {
     ASSERT_EQ(merge.m_nCode, 0) << merge.m_err;
     EXPECT_EQ(loaded(dir, "new.xml"), (std::map<int, std::u16string>{{1, u"Ouvrir & fermer"}, {2, u"Couper"}, {99, u"-"}}));
     ASSERT_EQ(runTool({"export", "en.xml", "fr.xml", "--format=tmx", "-o", "fr.tmx"}).m_nCode, 0);
+    // translate-toolkit's own TMX reader (which po2tmx comes with) reads
+    // the pairs back.
+    ASSERT_EQ(std::system("/usr/bin/python3 -c \"from translate.storage import tmx\n"
+                          "f = tmx.tmxfile.parsefile(open('fr.tmx', 'rb'))\n"
+                          "open('pairs.txt', 'w', encoding='utf-8').write(''.join(u.source + '|' + u.target + "
+                          "'\\\\n' for u in f.units))\" 2> /dev/null"),
+              0);
+    EXPECT_EQ(xmltest::readFile(dir.path() / "pairs.txt"), "Open & close|Ouvrir & fermer\nCut|Couper\n");
     if (!std::string(LABELTOOL_TMX2PO).empty()) {
         ASSERT_EQ(std::system((std::string(LABELTOOL_TMX2PO) + " fr.tmx back.po > /dev/null 2>&1").c_str()), 0);
         dir.write("again.xml", kUnrelated);
