@@ -259,8 +259,8 @@ CMemoryRead readMemories(CInputs& inputs, const CLabelFile& file, const CLanguag
                          const std::vector<std::string>& paths, int nMinScore, CTranslationMemory& memory) {
     CMemoryRead all;
     if (languages.m_language.empty()) {
-        all.m_error = file.path() + ": records no language, so no memory can be held to it: give --language "
-                                    "(merge records it)";
+        all.m_error = file.path() + ": records no language (" + kLanguageAttribute +
+                      "), so no memory can be held to it: 'labeltool merge --language LANG' records it";
         return all;
     }
     addLabelFile(file, memory.addOrigin(file.path(), true), memory);
