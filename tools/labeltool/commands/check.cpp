@@ -28,7 +28,7 @@ const char* const kCheckFooter =
     "--format=json and --format=sarif (SARIF 2.1.0) give the same findings with a stable rule\n"
     "name each, the label ID and the text the host gets.\n"
     "With --font, each text the host gets is measured in the font (at --size points and --dpi, or\n"
-    "--pixels): warnings text-too-wide (wider than its budget: x-width on the base's label, or the\n"
+    "--pixels), as --renderer draws it: warnings text-too-wide (wider than its budget: x-width on the base's label, or the\n"
     "--widths file), missing-glyph, and for translations of --base without a budget\n"
     "wider-than-any-base and grew-too-much (--max-growth times its base text).\n"
     "Exit status: 0 without errors, 1 with errors (or warnings, with --werror), 2 for a usage\n"

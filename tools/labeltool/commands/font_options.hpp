@@ -29,11 +29,18 @@ struct CFontOptions {
     double m_dDpi = kDefaultDpi;
     double m_dMaxGrowth = kDefaultMaxGrowth;
     std::string m_widths;         // a width file; empty for none
+    std::string m_renderer = rendererName(ERenderer::kWindows);   // a name of rendererNames()
 
     double pixels() const { return m_dPixels > 0 ? m_dPixels : pixelsFromPoints(m_dPoints, m_dDpi); }
+    ERenderer renderer() const {
+        for (const CRendererName& name : rendererNames()) {
+            if (m_renderer == name.m_szName) return name.m_eRenderer;
+        }
+        return ERenderer::kWindows;
+    }
 };
 
-// --font (required or not), --size, --pixels, --dpi, --max-growth, --widths.
+// --font (required or not), --size, --pixels, --dpi, --renderer, --max-growth, --widths.
 void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired);
 
 // Opens the font and takes the budgets of the width file, when one is given:
