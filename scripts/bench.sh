@@ -88,3 +88,4 @@ printf '{"mode": "context", "cpus": %s, "load": "%s", "wine": "%s", "date": "%s"
 /usr/bin/python3 bench/report.py "$results" docs
 cmake --build "$builds/native" --target labeltool
 bash bench/check_font_bench.sh "$builds/native/labeltool" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf >>docs/performance.md
+bash bench/memory_bench.sh "$builds/native/labeltool" >>docs/performance.md

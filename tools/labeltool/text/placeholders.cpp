@@ -175,6 +175,12 @@ CScan scan(const std::u16string& text) {
         }
         p.m_nEnd = nEnd;
         p.m_text = text.substr(i, nEnd - i);
+        const std::string kind = std::to_string(static_cast<int>(p.m_eKind));
+        p.m_key = kind;
+        for (const std::string& argument : p.m_arguments) p.m_key += "," + argument;
+        p.m_key += "|" + p.m_form;
+        const bool bNamed = p.m_eKind == EPlaceholder::kPythonNamed || p.m_eKind == EPlaceholder::kNamedItem;
+        p.m_unnumbered = bNamed ? p.m_key : kind + "|" + p.m_form;
         result.m_all.push_back(std::move(p));
         i = nEnd;
     }
@@ -183,11 +189,7 @@ CScan scan(const std::u16string& text) {
 
 bool byPercent(EPlaceholder e) { return e == EPlaceholder::kPrintf || e == EPlaceholder::kPythonNamed; }
 
-std::string keyOf(const CPlaceholder& p) {
-    std::string key = std::to_string(static_cast<int>(p.m_eKind));
-    for (const std::string& argument : p.m_arguments) key += "," + argument;
-    return key + "|" + p.m_form;
-}
+const std::string& keyOf(const CPlaceholder& p) { return p.m_key; }
 
 // The placeholder as a message names it: with the argument it takes when
 // the other text writes one alike, so that "%d is missing" is never said of

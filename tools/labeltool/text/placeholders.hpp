@@ -48,6 +48,12 @@ struct CPlaceholder {
     // What must stay as it is besides the arguments, normalised: printf's
     // "%-5.2f" with its numbers taken out and %i as %d; "{,-5:N2}".
     std::string m_form;
+    // What must match in a translation: the family, the arguments and the
+    // form; two placeholders with the same key are the same placeholder.
+    std::string m_key;
+    // The key without the argument numbers (printf, composite formatting),
+    // for texts compared as alike whatever their numbering; names stay.
+    std::string m_unnumbered;
 };
 
 // The placeholders of text, in order. A '%' or '{' that starts none (50%
