@@ -88,6 +88,7 @@ printf '{"mode": "context", "cpus": %s, "load": "%s", "wine": "%s", "date": "%s"
 /usr/bin/python3 bench/report.py "$results" docs
 cmake --build "$builds/native" --target labeltool
 bash bench/check_font_bench.sh "$builds/native/labeltool" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf >>docs/performance.md
+bash bench/memory_bench.sh "$builds/native/labeltool" >>docs/performance.md
 # At 100,000 labels in a CJK collection (Debian's fonts-noto-cjk), its
 # Simplified Chinese face: a Chinese translation, and a Thai one that the
 # font has no glyphs for.

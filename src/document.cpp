@@ -46,6 +46,20 @@ void prepareDocumentText(char* pBytes, std::size_t nBytes) {
 
 namespace {
 
+// Whether the nBytes at p (followed by a zero byte) may hold a reference
+// that foldWideReferences rewrites: a '#' before ten digits at least. Most
+// files have none, and are then not scanned for one.
+bool mayHoldWideReference(const char* p, std::size_t nBytes) {
+    constexpr std::size_t kDigits = 10;
+    const char* const pEnd = p + nBytes;
+    for (const char* q = p; q < pEnd && (q = platform::findByte(q, static_cast<std::size_t>(pEnd - q), '#'));) {
+        std::size_t n = 0;
+        while (*++q >= '0' && *q <= '9') ++n;
+        if (n >= kDigits) return true;
+    }
+    return false;
+}
+
 // TiXmlDocument::Parse with the stack it may take limited to
 // kParseStackBytes: false when the limit stopped it. What it had built is
 // then partly linked into doc and partly stranded, in the arena.
@@ -79,6 +93,7 @@ std::size_t parseScanned(TiXmlDocument& doc, const char* szText, ETextEncoding e
 std::size_t parsePrepared(TiXmlDocument& doc, char* pBytes, std::size_t nBytes, ETextEncoding eEncoding,
                           EParseOrder eOrder) {
     prepareDocumentText(pBytes, nBytes);
+    if (mayHoldWideReference(pBytes, nBytes)) foldWideReferences(pBytes, eEncoding);
     const TiXmlEncoding encoding = eEncoding == ETextEncoding::kUtf8 ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING;
     // Parse first: in the arena, where nothing the parser strands is lost,
     // within a limit to its stack, and the tree it builds gives the depth.
@@ -149,7 +164,18 @@ std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nB
 
 std::size_t parsePreparedText(TiXmlDocument& doc, const char* szText, ETextEncoding eEncoding) {
     doc.Clear();
-    return parseScanned(doc, szText, eEncoding);
+    const std::size_t nBytes = std::strlen(szText);
+    if (!mayHoldWideReference(szText, nBytes)) return parseScanned(doc, szText, eEncoding);
+    // Folded in a copy: the text stays as written.
+    const std::unique_ptr<char[]> pText = textBuffer(nBytes);
+    if (pText == nullptr) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return 0;
+    }
+    std::memcpy(pText.get(), szText, nBytes + 1);
+    std::memset(pText.get() + nBytes + 1, 0, kTextSlack);
+    foldWideReferences(pText.get(), eEncoding);
+    return parseScanned(doc, pText.get(), eEncoding);
 }
 
 void narrowPath(const char16_t* wzPath, char (&szPath)[kPathCapacity]) {

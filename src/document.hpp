@@ -24,15 +24,17 @@ int readFileBytes(const char* szPath, std::string& bytes);
 int readStreamBytes(std::FILE* pStream, std::string& bytes);
 
 // Parses nBytes of a file's bytes into doc, a fresh document, as the loader
-// does: line ends normalised (prepareDocumentText), nesting checked by the
-// nesting scan under the given encoding, and parsed with it. The result is
+// does: line ends normalised (prepareDocumentText), references beyond 32
+// bits written as every build reads them (foldWideReferences), nesting
+// checked by the nesting scan under the given encoding, and parsed with it. The result is
 // that of loadDocument: 0, or the line of the first element beyond the
 // nesting limit, doc then left empty with its error set.
 std::size_t parseDocument(TiXmlDocument& doc, const char* pBytes, std::size_t nBytes,
                           ETextEncoding eEncoding = ETextEncoding::kDetect);
 
 // The same for a file's bytes already prepared as the parser is given them
-// (prepareDocumentText, with the tail), nBytes > 0, parsed where they lie.
+// (prepareDocumentText, with the tail), nBytes > 0, parsed where they lie
+// (or, where references beyond 32 bits are to be folded, in a copy).
 std::size_t parsePreparedText(TiXmlDocument& doc, const char* szText,
                               ETextEncoding eEncoding = ETextEncoding::kDetect);
 

@@ -2,6 +2,7 @@
 #include "nesting.hpp"
 
 #include "byte_words.h"
+#include "reference_number.h"
 
 #include <tinyxml.h>
 
@@ -135,34 +136,38 @@ inline const char* skipWhite(const char* p, TiXmlEncoding encoding) {
     return skipWhiteSlow(p, encoding);
 }
 
+// The text that the fold of wide references (foldWideReferences) scans and
+// writes.
+struct CFold {
+    char* m_pText;
+};
+
+// A decimal reference whose sum a 64-bit build takes beyond 32 bits, written
+// with the digits of its number modulo 2^32, zero-padded to the same length
+// (it has ten digits at least), which every build reads as the 32-bit one
+// reads the reference as it was.
+void fold(const CFold& f, const char* pDigits, const char* pEnd, std::uint32_t nCode) {
+    char* const pFirst = f.m_pText + (pDigits - f.m_pText);
+    for (char* q = f.m_pText + (pEnd - f.m_pText); q != pFirst; nCode /= 10) {
+        *--q = static_cast<char>('0' + nCode % 10);
+    }
+}
+
 // GetEntity at '&'. A character reference runs to the next ';' wherever that
 // is, when everything between the reference's start and it reads as digits.
 // *pnChar receives the decoded byte outside UTF-8 (-1: nothing is added).
-const char* entity(const char* p, int* pnChar) {
+const char* entity(const char* p, int* pnChar, const CFold* pFold = nullptr) {
     *pnChar = -1;
     if (p[1] == '#' && p[2]) {
         const bool bHex = p[2] == 'x';
         if (bHex && !p[3]) return nullptr;
-        const char* q = std::strchr(p + (bHex ? 3 : 2), ';');
-        if (q == nullptr) return nullptr;
-        const char* const pEnd = q;
-        std::uint32_t nValue = 0;
-        std::uint32_t nMult = 1;
-        for (--q; *q != (bHex ? 'x' : '#'); --q) {
-            int nDigit;
-            if (*q >= '0' && *q <= '9') {
-                nDigit = *q - '0';
-            } else if (bHex && *q >= 'a' && *q <= 'f') {
-                nDigit = *q - 'a' + 10;
-            } else if (bHex && *q >= 'A' && *q <= 'F') {
-                nDigit = *q - 'A' + 10;
-            } else {
-                return nullptr;
-            }
-            nValue += nMult * static_cast<std::uint32_t>(nDigit);
-            nMult *= bHex ? 16u : 10u;
-        }
-        *pnChar = static_cast<char>(nValue & 0xFF);
+        const char* const pEnd = std::strchr(p + (bHex ? 3 : 2), ';');
+        if (pEnd == nullptr) return nullptr;
+        const char* const pDigits = referenceDigits(p, pEnd);
+        const CReferenceNumber number = referenceNumber(pDigits, pEnd, bHex);
+        if (!number.m_bDigits) return nullptr;
+        if (pFold != nullptr && number.m_bWideSum) fold(*pFold, pDigits, pEnd, number.m_nCode);
+        *pnChar = static_cast<char>(number.m_nCode & 0xFF);
         return pEnd + 1;
     }
     // The five predefined entities; they differ in their second character
@@ -189,7 +194,7 @@ const char* entity(const char* p, int* pnChar) {
 
 // GetChar: one character, an entity, or in UTF-8 a whole multi-byte
 // sequence (which may step over a zero byte: hence kTextSlack).
-inline const char* nextChar(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue) {
+inline const char* nextChar(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue, const CFold* pFold) {
     const unsigned char u = static_cast<unsigned char>(*p);
     const int n = encoding == TIXML_ENCODING_UTF8 ? utf8Length(u) : 1;
     if (n > 1) return p + n;
@@ -198,18 +203,19 @@ inline const char* nextChar(const char* p, TiXmlEncoding encoding, CEncodingValu
         return p + 1;
     }
     int nChar;
-    p = entity(p, &nChar);
+    p = entity(p, &nChar, pFold);
     if (pValue && nChar >= 0 && p) pValue->add(static_cast<char>(nChar));
     return p;
 }
 
 // ReadText keeping white space, up to cEnd (attribute values).
-const char* quotedValue(const char* p, char cEnd, TiXmlEncoding encoding, CEncodingValue* pValue) {
+const char* quotedValue(const char* p, char cEnd, TiXmlEncoding encoding, CEncodingValue* pValue,
+                        const CFold* pFold) {
     if (pValue == nullptr) {
         // Plain ASCII other than the quote and '&' is one step each.
         while ((byteClass(*p) & (kTextStop | kHigh)) == 0 && *p != cEnd) ++p;
     }
-    while (p && *p && *p != cEnd) p = nextChar(p, encoding, pValue);
+    while (p && *p && *p != cEnd) p = nextChar(p, encoding, pValue, pFold);
     if (p && *p) ++p;
     return p && *p ? p : nullptr;
 }
@@ -223,7 +229,8 @@ inline const char* name(const char* p) {
 
 // TiXmlAttribute::Parse. *pnName, when asked, receives the length of the
 // attribute's name.
-const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue, std::size_t* pnName = nullptr) {
+const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pValue, std::size_t* pnName = nullptr,
+                      const CFold* pFold = nullptr) {
     p = skipWhite(p, encoding);
     if (p == nullptr) return nullptr;
     const char* const pName = p;
@@ -234,7 +241,7 @@ const char* attribute(const char* p, TiXmlEncoding encoding, CEncodingValue* pVa
     if (p == nullptr || *p != '=') return nullptr;
     p = skipWhite(p + 1, encoding);
     if (p == nullptr || !*p) return nullptr;
-    if (*p == '\'' || *p == '"') return quotedValue(p + 1, *p, encoding, pValue);
+    if (*p == '\'' || *p == '"') return quotedValue(p + 1, *p, encoding, pValue, pFold);
     for (; *p && !isWhite(*p) && *p != '/' && *p != '>'; ++p) {
         if (*p == '\'' || *p == '"') return nullptr;
         if (pValue) pValue->add(*p);
@@ -278,7 +285,7 @@ inline bool stepsOver(const char* p, const char* q) {
 // or over a UTF-8 sequence at a lead byte. It lands on the next of those
 // bytes unless a sequence's step passes over it: then the steps are taken
 // one by one.
-const char* text(const char* p, TiXmlEncoding encoding) {
+const char* text(const char* p, TiXmlEncoding encoding, const CFold* pFold) {
     for (;;) {
         const char* const q = nextTextStop(p);
         if (encoding == TIXML_ENCODING_UTF8 && stepsOver(p, q)) {
@@ -296,7 +303,7 @@ const char* text(const char* p, TiXmlEncoding encoding) {
         p = q;
         if (*p != '&') break;
         int nChar;
-        p = entity(p, &nChar);
+        p = entity(p, &nChar, pFold);
         if (p == nullptr) return nullptr;
     }
     return *p && p[1] ? p : nullptr;
@@ -410,7 +417,8 @@ private:
 // The start of TiXmlElement::Parse, at '<' and a name: the name and the
 // attributes, up to and including '>' or "/>" (*pbEmpty). The element's name
 // goes onto names, at nDepth - 1; a repeated attribute name is an error.
-const char* startTag(const char* p, TiXmlEncoding encoding, std::size_t nDepth, CNameStack& names, bool* pbEmpty) {
+const char* startTag(const char* p, TiXmlEncoding encoding, std::size_t nDepth, CNameStack& names, bool* pbEmpty,
+                     const CFold* pFold) {
     const char* const pName = skipWhite(p + 1, encoding);
     p = name(pName);
     if (p == nullptr || !*p) return nullptr;
@@ -430,7 +438,7 @@ const char* startTag(const char* p, TiXmlEncoding encoding, std::size_t nDepth, 
         }
         const char* const pAttribute = p;
         std::size_t nName = 0;
-        p = attribute(p, encoding, nullptr, &nName);
+        p = attribute(p, encoding, nullptr, &nName, pFold);
         if (p == nullptr || !*p) return nullptr;
         if (names.exact()) {
             if (names.holds(nDepth, pAttribute, nName)) return nullptr;
@@ -477,7 +485,10 @@ inline ENode identify(const char* p, TiXmlEncoding encoding) {
 
 }  // namespace
 
-CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding eEncoding) {
+namespace {
+
+// The scan, folding wide references as it reads them where pFold is given.
+CNestingScan walk(const char* szText, std::size_t nLimit, ETextEncoding eEncoding, const CFold* pFold) {
     CNestingScan scan;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(szText);
     if (u[0] == 0) return scan;
@@ -492,7 +503,7 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding e
     while (p && *p) {
         if (*p != '<') {
             if (nDepth == 0) break;
-            p = text(p, encoding);
+            p = text(p, encoding, pFold);
         } else if (nDepth > 0 && p[1] == '/') {
             p = endTag(p, encoding, names.exact() ? &names[nDepth - 1] : nullptr);
             --nDepth;
@@ -517,7 +528,7 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding e
                         return scan;
                     }
                     bool bEmpty = false;
-                    p = startTag(p, encoding, nDepth, names, &bEmpty);
+                    p = startTag(p, encoding, nDepth, names, &bEmpty, pFold);
                     if (p && bEmpty) --nDepth;
                     break;
                 }
@@ -526,6 +537,17 @@ CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding e
         p = skipWhite(p, encoding);
     }
     return scan;
+}
+
+}  // namespace
+
+CNestingScan scanNesting(const char* szText, std::size_t nLimit, ETextEncoding eEncoding) {
+    return walk(szText, nLimit, eEncoding, nullptr);
+}
+
+void foldWideReferences(char* szText, ETextEncoding eEncoding) {
+    const CFold fold{szText};
+    walk(szText, SIZE_MAX, eEncoding, &fold);
 }
 
 std::size_t elementDepth(const TiXmlNode& top) {

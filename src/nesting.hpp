@@ -44,6 +44,14 @@ struct CNestingScan {
 CNestingScan scanNesting(const char* szText, std::size_t nLimit = kMaxNestingDepth,
                          ETextEncoding eEncoding = ETextEncoding::kDetect);
 
+// Rewrites in szText (followed by kTextSlack zero bytes) each decimal
+// character reference that the parser reads (in text and attribute values,
+// where the parser reaches them; not in CDATA sections, comments and other
+// markup) and whose sum a 64-bit build takes to 2^32 or more, with the digits
+// of its number modulo 2^32 at the same length (reference_number.h), so that
+// every build reads the same text. Nothing else changes.
+void foldWideReferences(char* szText, ETextEncoding eEncoding = ETextEncoding::kDetect);
+
 // How deeply elements nest in a parsed tree: the depth of its deepest
 // element, the top's own child elements at depth 1 (0: no element).
 std::size_t elementDepth(const TiXmlNode& top);

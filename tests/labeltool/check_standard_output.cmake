@@ -30,3 +30,34 @@ foreach(command IN ITEMS pseudo init)
     message(FATAL_ERROR "${command} -o - made a file named -")
   endif()
 endforeach()
+
+# Every command fails when its report cannot be written: standard output a
+# device that takes no byte (/dev/full, on Wine's host as well).
+if(EXISTS /dev/full)
+  file(COPY_FILE ${DIR}/init.xml ${DIR}/fr.xml)
+  foreach(command IN ITEMS "list;base.xml" "check;base.xml" "stats;base.xml;fr.xml" "diff;base.xml;fr.xml;--fail-on=empty"
+                           "get;base.xml;1")
+    execute_process(COMMAND ${EMULATOR} ${TOOL} ${command} WORKING_DIRECTORY ${DIR}
+                    RESULT_VARIABLE rc OUTPUT_FILE /dev/full ERROR_VARIABLE err)
+    if(NOT rc EQUAL 1 OR NOT err MATCHES "standard output: cannot be written")
+      message(FATAL_ERROR "${command} >/dev/full: exit ${rc}, not 1 saying so: ${err}")
+    endif()
+  endforeach()
+endif()
+
+# A link to the process's own standard output, as a shell gives it appended
+# to a log: the log keeps what it held and gets the file after it, then the
+# report, which a named output has on standard output (POSIX, where
+# /dev/stdout is such a link).
+if(NOT EMULATOR AND EXISTS /dev/stdout)
+  file(WRITE ${DIR}/log "earlier\n")
+  execute_process(COMMAND sh -c "exec \"$@\" -o /dev/stdout --force >>log" sh ${TOOL} pseudo base.xml
+                  WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  file(READ ${DIR}/pseudo.xml pseudo)
+  file(READ ${DIR}/log log)
+  string(FIND "${log}" "earlier\n${pseudo}/dev/stdout: " at)
+  if(NOT rc EQUAL 0 OR NOT at EQUAL 0)
+    message(FATAL_ERROR "pseudo -o /dev/stdout --force >>log: exit ${rc} (${err}), and the log is not what it held "
+                        "followed by the file:\n${log}")
+  endif()
+endif()

@@ -172,6 +172,7 @@ int main(void) {
                          "<SingleLang>\n"
                          "  <Lang IO_Type=\"1\">T\xC3\xBCr</Lang>\n"
                          "  <Lang id=\"2\"></Lang>\n"
+                         "  <Lang id=\"3\">&#4294967361;&#x100000042;</Lang>\n"
                          "</SingleLang>\n"));
     pHandler = AddVectoredExceptionHandler(1, onDebugString);
     CHECK(pHandler != NULL);
@@ -185,6 +186,11 @@ int main(void) {
     CHECK(wcscmp(wzOut, L"T\u00FCr") == 0);
     CHECK(untouchedFrom(wzOut, 4));
     CHECK(g_nDebug == 0);
+
+    /* A character reference of 2^32 or more: its number modulo 2^32, as the
+     * Linux library reads it too. */
+    fill(wzOut);
+    CHECK(pfn(wzOut, 0, 3) == 1 && wcscmp(wzOut, L"AB") == 0);
 
     /* The second argument is not read. */
     fill(wzOut);

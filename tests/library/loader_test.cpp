@@ -135,6 +135,46 @@ TEST_P(LoaderCases, StoresWhatTheFileDefines) {
 INSTANTIATE_TEST_SUITE_P(Loader, LoaderCases, ::testing::ValuesIn(kLoaderCases),
                          [](const auto& info) { return std::string(info.param.m_szName); });
 
+// A character reference whose number is 2^32 or more gives, in every build,
+// the character of its number modulo 2^32 (the 32-bit DLL's reading, which a
+// 64-bit build's parser, summing decimal digits in 64 bits, would give as no
+// character): the same text natively and under Wine. Not held against the
+// plain reading, which is the parser's own and differs by build.
+TEST(LoaderReferences, ANumberOf32BitsOrMoreIsReadModulo2To32InEveryBuild) {
+    struct CCase {
+        const char* szName;
+        std::string file;
+        Texts expected;
+    };
+    const std::string kBom = "\xEF\xBB\xBF";
+    const auto utf8 = [&](const std::string& body) { return kBom + "<SingleLang>" + body + "</SingleLang>"; };
+    const CCase cases[] = {
+        {"decimal, 2^32 + 65", utf8("<Lang id=\"1\">&#4294967361;</Lang>"), {{1, u"A"}}},
+        {"hexadecimal, 2^32 + 0x41", utf8("<Lang id=\"1\">&#x100000041;</Lang>"), {{1, u"A"}}},
+        {"2^64 + 65", utf8("<Lang id=\"1\">&#18446744073709551681;</Lang>"), {{1, u"A"}}},
+        {"2^32 + 0x20AC", utf8("<Lang id=\"1\">a&#4294975660;b</Lang>"), {{1, u"a\u20ACb"}}},
+        {"2^32 + 0x1F600", utf8("<Lang id=\"1\">&#4295095808;</Lang>"), {{1, u"\U0001F600"}}},
+        {"2^33 - 1: no character", utf8("<Lang id=\"1\">a&#8589934591;b</Lang>"), {{1, u"ab"}}},
+        {"2^32: U+0000 ends the text", utf8("<Lang id=\"1\">a&#4294967296;b</Lang>"), {{1, u"a"}}},
+        {"the digits after the last '#'", utf8("<Lang id=\"1\">&#7#4294967361;</Lang>"), {{1, u"A"}}},
+        {"ten digits below 2^32", utf8("<Lang id=\"1\">&#0000000065;&#4294967295;</Lang>"), {{1, u"A"}}},
+        {"in a label attribute", utf8("<Lang id=\"&#4294967345;\">x</Lang>"), {{1, u"x"}}},
+        {"in a CDATA section, as written", utf8("<Lang id=\"1\"><![CDATA[&#4294967361;]]></Lang>"),
+         {{1, u"&#4294967361;"}}},
+        {"after a comment that holds one", utf8("<!-- &#4294967361; --><Lang id=\"1\">&#4294967362;</Lang>"),
+         {{1, u"B"}}},
+        {"8-bit text: the low byte", "<SingleLang><Lang id=\"1\">&#4294967361;</Lang></SingleLang>", {{1, u"A"}}},
+        {"CR LF line ends before it",
+         kBom + "<SingleLang>\r\n<Lang id=\"1\">&#4294967361;</Lang>\r\n</SingleLang>", {{1, u"A"}}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        const CLoad load = loadBytes(c.file);
+        EXPECT_EQ(load.m_texts, c.expected) << "got: " << printable(load.m_texts);
+        EXPECT_EQ(load.m_debug, "");
+    }
+}
+
 // A file, UTF-8 by its byte-order mark, that ends inside a four-byte
 // sequence: the parser's value ends in three zero bytes, and the text before
 // them still fits. (Not held against the plain reading: LoadFile reads past

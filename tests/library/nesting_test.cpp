@@ -168,6 +168,36 @@ TEST(NestingScanTables, Utf8LengthsAreTheParsers) {
 // In either order the caller asks for: the parse first is the shared
 // library's, in a call's arena (Initial_XML below); here, with no arena to
 // bound the parse, the scan goes first all the same.
+// The fold of references beyond 32 bits rewrites, at the same length, only
+// the decimal references that the parser reads and sums beyond 32 bits in a
+// 64-bit build: in text and attribute values, not in CDATA sections,
+// comments, declarations or other markup, and nothing after the parser's
+// first error.
+TEST(FoldWideReferences, RewritesOnlyTheReferencesTheParserReadsBeyond32Bits) {
+    struct CCase {
+        const char* szName;
+        std::string text;
+        std::string folded;
+    };
+    const CCase cases[] = {
+        {"text", "<a>x&#4294967361;y</a>", "<a>x&#0000000065;y</a>"},
+        {"2^64 + 65", "<a>&#18446744073709551681;</a>", "<a>&#00000000000000000065;</a>"},
+        {"attribute values", "<a b='&#4294967362;' c=\"&#4294967296;\"/>", "<a b='&#0000000066;' c=\"&#0000000000;\"/>"},
+        {"hexadecimal, read alike by every build", "<a>&#x100000041;</a>", "<a>&#x100000041;</a>"},
+        {"below 2^32", "<a>&#4294967295;&#0000000065;</a>", "<a>&#4294967295;&#0000000065;</a>"},
+        {"CDATA, comment, declaration, other markup",
+         "<?xml version='&#4294967361;'?><!DOCTYPE a [&#4294967361;]><a><!--&#4294967361;--><![CDATA[&#4294967361;]]></a>",
+         "<?xml version='&#4294967361;'?><!DOCTYPE a [&#4294967361;]><a><!--&#4294967361;--><![CDATA[&#4294967361;]]></a>"},
+        {"after an error", "<a>&#4294967361;</b>&#4294967361;", "<a>&#0000000065;</b>&#4294967361;"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::string buffer = c.text + std::string(1 + xmultilang::kTextSlack, '\0');
+        xmultilang::foldWideReferences(buffer.data());
+        EXPECT_EQ(std::string(buffer.c_str()), c.folded);
+    }
+}
+
 TEST(NestingLimit, FileAtTheLimitLoadsBeyondItIsRefused) {
     xmltest::CScratchDir dir;
     for (const auto eOrder : {xmultilang::EParseOrder::kScanFirst, xmultilang::EParseOrder::kParseFirst}) {

@@ -21,6 +21,7 @@ set(expected
   ${docs}
   examples/Initial.xml
   examples/de/Initial.xml
+  examples/kiosk/Initial.xml
   include/xmultilang.h
   lib/libxmultilang.dll.a
   lib/xmultilang.def

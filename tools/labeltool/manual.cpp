@@ -167,8 +167,9 @@ const char* const kDescription =
     "labeltool tells whoever edits a label file, before it ships, what the host will make of it, and keeps "
     "translations in step with their base. check reports every label that will not reach the host as written; "
     "list and get show the texts as the library hands them out. init starts a translation from its base, merge "
-    "brings it up to date when the base changes, and diff and stats tell what is left to translate. export and "
-    "import exchange a translation with translators' tools as PO or XLIFF; pseudo makes a pseudo-translation to "
+    "brings it up to date when the base changes (filling new labels from translation memories with --memory), "
+    "and diff and stats tell what is left to translate. export and "
+    "import exchange a translation with translators' tools as PO or XLIFF, and export writes TMX memories; pseudo makes a pseudo-translation to "
     "try the host's screens with, and preview shows each text in the host's font at its budget.";
 
 }  // namespace

@@ -251,7 +251,36 @@ const CheckCase kCheckCases[] = {
     {"SurrogateReference", labelDocument("<Lang id=\"1\">a&#xD800;b</Lang>"),
      {{3, 15, E, R::kForbiddenCharacter,
        "\"&#xD800;\" in the text of label ID 1 refers to U+D800, which XML does not allow: it is no character, "
-       "and the host gets U+FFFD or nothing in its place; write the character meant instead"}}},
+       "and the host gets three U+FFFD in its place; write the character meant instead"}}},
+    {"ReferenceBeyondUnicode", labelDocument("<Lang id=\"1\">a&#x110000;b</Lang>"),
+     {{3, 15, E, R::kForbiddenCharacter,
+       "\"&#x110000;\" in the text of label ID 1 refers to a code beyond U+10FFFF, which XML does not allow: it is "
+       "no character, and the host gets four U+FFFD in its place; write the character meant instead"}}},
+    {"ReferenceBeyond21Bits", labelDocument("<Lang id=\"1\">a&#2097152;b</Lang>"),
+     {{3, 15, E, R::kForbiddenCharacter,
+       "\"&#2097152;\" in the text of label ID 1 refers to a code beyond U+10FFFF, which XML does not allow: it is "
+       "no character, and the host gets nothing in its place; write the character meant instead"}}},
+    // A number of 2^32 or more is read modulo 2^32, natively as in the DLL.
+    {"ReferenceBeyond32Bits", labelDocument("<Lang id=\"1\">&#4294967361;</Lang>"),
+     {{3, 14, E, R::kForbiddenCharacter,
+       "\"&#4294967361;\" in the text of label ID 1 is 2^32 or more, which the parser reads modulo 2^32 as U+0041: "
+       "the host gets \"A\"; write the character meant instead"}}},
+    {"HexReferenceBeyond32Bits", labelDocument("<Lang id=\"1\">a&#x10000D800;b</Lang>"),
+     {{3, 15, E, R::kForbiddenCharacter,
+       "\"&#x10000D800;\" in the text of label ID 1 is 2^32 or more, which the parser reads modulo 2^32 as U+D800, "
+       "which is no character: the host gets three U+FFFD in its place; write the character meant instead"}}},
+    {"ReferenceBeyondUnicodeIn8BitText", "<SingleLang>\n<Lang id=\"1\">a&#x110041;</Lang></SingleLang>",
+     {{2, 14, E, R::kReferenceInLegacyText,
+       "character reference beyond ASCII in the text of label ID 1: the file is read as legacy 8-bit text (no UTF-8 "
+       "byte-order mark and no XML declaration), so the host gets \"aA\" instead of \"a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "\xEF\xBF\xBD\xEF\xBF\xBD\"; write the character itself, or declare encoding=\"UTF-8\""},
+      {2, 15, E, R::kForbiddenCharacter,
+       "\"&#x110041;\" in the text of label ID 1 refers to a code beyond U+10FFFF, which XML does not allow: it is "
+       "no character, and the host gets U+0041 in its place; write the character meant instead"}}},
+    {"ReferenceBeyond32BitsToNull", labelDocument("<Lang id=\"1\">a&#4294967296;b</Lang>"),
+     {{3, 15, E, R::kNullReference,
+       "\"&#4294967296;\" in the text of label ID 1 is 2^32 or more, which the parser reads modulo 2^32 as U+0000, "
+       "which ends the text: the host gets \"a\"; remove it (XML has no way to write U+0000)"}}},
     {"NonCharacterReference", labelDocument("<Lang id=\"1\">a&#xFFFE;</Lang>"),
      {{3, 15, W, R::kForbiddenCharacter,
        "\"&#xFFFE;\" in the text of label ID 1 refers to U+FFFE, which XML does not allow: other XML tools "

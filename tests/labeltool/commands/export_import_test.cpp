@@ -128,8 +128,9 @@ TEST_F(Exchange, TranslatedPoComesBackExactly) {
 
     const CRun imported = runTool({"import", "fr.xml", "fr.po"});
     EXPECT_EQ(imported.m_nCode, 0) << imported.m_err;
+    // The check's reviews see the white space and the "<un>" its base lacks.
     EXPECT_NE(imported.m_out.find("fr.xml: 3 texts taken, 0 marked for review, 0 refused, 0 unknown IDs from PO fr.po; "
-                                  "check: 0 errors, 0 warnings"),
+                                  "check: 0 errors, 3 warnings"),
               std::string::npos)
         << imported.m_out;
     EXPECT_EQ(list(), "1\tOuvrir & fermer\n2\t  <Retour  \n3\tSourire " + kSmile + "\n4\t" + repeat("b", 99) +

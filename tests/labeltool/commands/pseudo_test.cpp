@@ -44,6 +44,9 @@ const PseudoCase kPseudoCases[] = {
     {"PlaceholdersAmidLettersKept", "%5.2f " + repeat("a", 90) + " {0:N2} b", 130,
      "[%5.2f " + repeat(kA, 85) + "{0:N2}]"},
     {"BracesAndPercentSigns", "{{a}} 5%% %", 100, "[{{" + kA + "}} 5%% %]"},
+    // Every family's placeholders as written: names, flags, '*', alignment.
+    {"EveryFamilyKept", "%(name)s %-*.*f %2$s {0,-5:N2} {user!r}", 100, "[%(name)s %-*.*f %2$s {0,-5:N2} {user!r}]"},
+    {"PercentSignBeforeALetter", "100%%done", 100, "[100%%\xC4\x91\xC3\xB3\xC3\xB1\xC3\xA9]"},
     {"Empty", "", 200, ""},
 };
 

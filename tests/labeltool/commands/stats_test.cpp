@@ -5,10 +5,16 @@
 #include "labeltool.hpp"
 #include "labeltool_run.h"
 #include "test_support.h"
+#include "text/unicode.hpp"
+#include "text/words.hpp"
 #include "workflow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,29 +42,30 @@ protected:
     xmltest::CScratchDir m_dir;
 };
 
+// "Close it,now" is two words, as pocount counts them.
 TEST_F(Stats, CountsEachLanguageInEveryFormat) {
     const CRun table = runTool({"stats", "en.xml", "de.xml", "fr.xml"});
     EXPECT_EQ(table.m_nCode, 0) << table.m_err;
     EXPECT_EQ(table.m_out,
               "file    count       translated  new  stale  empty  missing  percent\n"
               "de.xml  labels               5    0      0      0        0   100.0%\n"
-              "de.xml  words               10    0      0      0        0   100.0%\n"
+              "de.xml  words                9    0      0      0        0   100.0%\n"
               "de.xml  characters          32    0      0      0        0   100.0%\n"
               "fr.xml  labels               1    1      1      1        1    20.0%\n"
-              "fr.xml  words                3    1      3      1        2    30.0%\n"
+              "fr.xml  words                3    1      2      1        2    33.3%\n"
               "fr.xml  characters          15    1     12      1        3    46.8%\n"
-              "en.xml: 5 labels, 10 words, 32 characters\n");
+              "en.xml: 5 labels, 9 words, 32 characters\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "de.xml", "fr.xml", "--format=csv"}).m_out,
               "file,labels,translated,new,stale,empty,missing,percent,"
               "words,translated_words,new_words,stale_words,empty_words,missing_words,"
               "characters,translated_characters,new_characters,stale_characters,empty_characters,missing_characters\n"
-              "de.xml,5,5,0,0,0,0,100.0,10,10,0,0,0,0,32,32,0,0,0,0\n"
-              "fr.xml,5,1,1,1,1,1,20.0,10,3,1,3,1,2,32,15,1,12,1,3\n");
+              "de.xml,5,5,0,0,0,0,100.0,9,9,0,0,0,0,32,32,0,0,0,0\n"
+              "fr.xml,5,1,1,1,1,1,20.0,9,3,1,2,1,2,32,15,1,12,1,3\n");
     EXPECT_EQ(runTool({"stats", "en.xml", "fr.xml", "--format=json"}).m_out,
-              "{\n  \"base\": \"en.xml\",\n  \"labels\": 5,\n  \"words\": 10,\n  \"characters\": 32,\n  \"files\": [\n"
+              "{\n  \"base\": \"en.xml\",\n  \"labels\": 5,\n  \"words\": 9,\n  \"characters\": 32,\n  \"files\": [\n"
               "    {\n      \"file\": \"fr.xml\",\n      \"readable\": true,\n      \"translated\": 1,\n      \"new\": 1,\n"
               "      \"stale\": 1,\n      \"empty\": 1,\n      \"missing\": 1,\n      \"percent\": 20.0,\n"
-              "      \"words\": {\n        \"translated\": 3,\n        \"new\": 1,\n        \"stale\": 3,\n"
+              "      \"words\": {\n        \"translated\": 3,\n        \"new\": 1,\n        \"stale\": 2,\n"
               "        \"empty\": 1,\n        \"missing\": 2\n      },\n"
               "      \"characters\": {\n        \"translated\": 15,\n        \"new\": 1,\n        \"stale\": 12,\n"
               "        \"empty\": 1,\n        \"missing\": 3\n      }\n    }\n  ]\n}\n");
@@ -130,6 +137,100 @@ TEST(HandEdited, CountsAsTranslatedEverywhere) {
         const CRun imported = runTool({"import", "fr.xml", szFile});
         EXPECT_NE(imported.m_out.find("0 texts taken, 0 marked for review"), std::string::npos) << imported.m_out;
         EXPECT_EQ(xmltest::readFile(dir.path() / "fr.xml"), translation) << szFile;
+    }
+}
+
+
+// ---- words --------------------------------------------------------------------------
+
+// Texts in several scripts and their words as pocount counts them.
+const struct {
+    const char* m_szText;
+    std::size_t m_nWords;
+} kWordCases[] = {
+    {"Open the drawer", 3},
+    {"don't", 1},
+    {"e-mail", 1},
+    {"Close it,now", 2},
+    {"Save  \t file\n", 2},
+    {"- Page 1 of 10 -", 4},
+    {"(optional)", 1},
+    {"1.5 kg, 2,000.75", 3},
+    {"setup.exe", 2},                                  // a dot between letters parts them
+    {"e.g. this", 1},                                  // "e.g" and its dot go, then "." is punctuation
+    {"<b>Bold</b> text", 2},
+    {"Line<br/>break", 2},
+    {"<a href=\"x.html\">link</a>", 1},
+    {"%d files in {0}", 4},
+    {"&File", 1},
+    {"\xE2\x80\x94", 1},                               // an em dash is no punctuation here
+    {"\xE2\x80\xA6", 0},                               // an ellipsis alone is
+    {"\xC2\xBFQu\xC3\xA9 tal?", 2},                    // ¿Qué tal?
+    {"\xC2\xAB Bonjour \xC2\xBB", 1},                  // « Bonjour »
+    {"Gr\xC3\xBC\xC3\x9F" "e an alle", 3},             // Grüße an alle
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C \xD1\x8F\xD1\x89\xD0\xB8\xD0\xBA", 2},   // Открыть ящик
+    {"\xD8\xA7\xD9\x81\xD8\xAA\xD8\xAD \xD8\xA7\xD9\x84\xD8\xAF\xD8\xB1\xD8\xAC\xD8\x9F", 2},           // افتح الدرج؟
+    {"\xE6\x89\x93\xE5\xBC\x80\xE6\x8A\xBD\xE5\xB1\x89\xE3\x80\x82", 1},                                 // 打开抽屉。
+    {"\xE5\xBC\x95\xE3\x81\x8D\xE5\x87\xBA\xE3\x81\x97\xE3\x82\x92 \xE9\x96\x8B\xE3\x81\x8F", 2},       // 引き出しを 開く
+    {"\xE0\xA4\xA6\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\x9C\xE0\xA4\xBC \xE0\xA4\x96\xE0\xA5\x8B\xE0\xA4\xB2\xE0\xA5\x87\xE0\xA4\x82\xE0\xA5\xA4", 2},   // दराज़ खोलें।
+    {"\xE0\xB9\x80\xE0\xB8\x9B\xE0\xB8\xB4\xE0\xB8\x94\xE0\xB8\xA5\xE0\xB8\xB4\xE0\xB9\x89\xE0\xB8\x99\xE0\xB8\x8A\xE0\xB8\xB1\xE0\xB8\x81", 1},   // เปิดลิ้นชัก
+    {"\xCE\x86\xCE\xBD\xCE\xBF\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1;", 1},                                   // Άνοιγμα;
+    {"", 0},
+};
+
+TEST(Words, CountedAsPocountCountsThem) {
+    for (const auto& c : kWordCases) {
+        EXPECT_EQ(labeltool::wordCount(labeltool::utf16Text(c.m_szText)), c.m_nWords) << c.m_szText;
+    }
+}
+
+// The same table through pocount itself: a catalogue a text, its total of
+// source words from the CSV report.
+TEST(Words, PocountCountsTheTableAlike) {
+    const std::string program = LABELTOOL_POCOUNT;
+    if (program.empty() || program.find("NOTFOUND") != std::string::npos) {
+        GTEST_SKIP() << "pocount is not installed (Debian package translate-toolkit)";
+    }
+    xmltest::CScratchDir dir;
+    std::string command = program + " --csv";
+    for (std::size_t i = 0; i < std::size(kWordCases); ++i) {
+        std::string id;
+        for (const char* p = kWordCases[i].m_szText; *p != 0; ++p) {
+            id += *p == '"' ? "\\\"" : *p == '\n' ? "\\n" : *p == '\t' ? "\\t" : std::string(1, *p);
+        }
+        const std::string name = "t" + std::to_string(i) + ".po";
+        dir.write(name, "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\nmsgid \"" + id +
+                            "\"\nmsgstr \"\"\n");
+        command += " " + name;
+    }
+    ASSERT_EQ(std::system((command + " > counts.csv 2> err.txt").c_str()), 0) << xmltest::readFile(dir.path() / "err.txt");
+    std::istringstream lines(xmltest::readFile(dir.path() / "counts.csv"));
+    std::string header;
+    ASSERT_TRUE(std::getline(lines, header));
+    // The column by its name in the header.
+    const auto fields = [](const std::string& line) {
+        std::vector<std::string> all;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, ',');) {
+            const std::size_t nBegin = field.find_first_not_of(' ');
+            const std::size_t nEnd = field.find_last_not_of(' ');
+            all.push_back(nBegin == std::string::npos ? "" : field.substr(nBegin, nEnd - nBegin + 1));
+        }
+        return all;
+    };
+    const std::vector<std::string> names = fields(header);
+    const auto itTotal = std::find(names.begin(), names.end(), "Total Source Words");
+    ASSERT_NE(itTotal, names.end()) << header;
+    const std::size_t nColumn = static_cast<std::size_t>(itTotal - names.begin());
+    std::map<std::string, std::size_t> counted;
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> row = fields(line);
+        if (row.size() > nColumn) counted[row[0]] = std::stoul(row[nColumn]);
+    }
+    for (std::size_t i = 0; i < std::size(kWordCases); ++i) {
+        const std::string name = "t" + std::to_string(i) + ".po";
+        ASSERT_EQ(counted.count(name), 1u) << name;
+        EXPECT_EQ(counted[name], kWordCases[i].m_nWords) << kWordCases[i].m_szText;
     }
 }
 

@@ -718,6 +718,92 @@ TEST_F(CPreviewTest, ToStandardOutputAndItsFailures) {
     EXPECT_EQ(noBase.m_nCode, 3) << noBase.m_err;
 }
 
+// A line break makes lines and a tab a tab stop, as the measure lays them
+// out: each line a line of the page, each piece between tabs from its stop,
+// as wide as the measure says; the mark is past the widest line.
+TEST_F(CFitTest, PreviewDrawsLinesAndTabStopsAsMeasured) {
+    const std::string base = m_dir.write("lines-base.xml", labels({
+        "<Lang IO_Type=\"1\" x-width=\"200\">Name</Lang>",
+        "<Lang IO_Type=\"2\" x-width=\"60\">Open</Lang>",
+    })).string();
+    const std::string translation = m_dir.write("lines-de.xml", labels({
+        "<Lang IO_Type=\"1\">Name:&#9;Wert&#9;1</Lang>",
+        "<Lang IO_Type=\"2\">kurz&#10;Schublade &#246;ffnen</Lang>",
+    })).string();
+    const CRun run = runTool({"preview", base, translation, "--font", kFont, "--pixels", "16", "-o", "-"});
+    ASSERT_EQ(run.m_nCode, 0) << run.m_err;
+    TiXmlDocument doc;
+    doc.Parse(run.m_out.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+    labeltool::CTextMeasure measure;
+    std::string error;
+    ASSERT_TRUE(openFont(measure, &error)) << error;
+    struct CCase {
+        int m_nID;
+        std::u16string m_text;
+        std::vector<std::vector<std::string>> m_lines;   // the pieces of each line
+    };
+    const std::vector<CCase> cases = {
+        {1, u"Name:\tWert\t1", {{"Name:", "Wert", "1"}}},
+        {2, u"kurz\nSchublade \u00F6ffnen", {{"kurz"}, {"Schublade \xC3\xB6" "ffnen"}}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_nID);
+        const labeltool::CTextWidth& width = measure.measure(c.m_text);
+        const TiXmlElement* pRow = byId(doc.RootElement(), "label-" + std::to_string(c.m_nID));
+        ASSERT_NE(pRow, nullptr);
+        EXPECT_EQ(std::atoi(pRow->Attribute("data-width")), width.m_nPixels);
+        std::vector<const TiXmlElement*> boxes;
+        collect(pRow, "div", "translation", &boxes);
+        ASSERT_EQ(boxes.size(), 1u);
+        std::vector<const TiXmlElement*> lines;
+        collect(boxes[0], "span", "line", &lines);
+        ASSERT_EQ(lines.size(), c.m_lines.size());
+        ASSERT_EQ(width.m_lines.size(), c.m_lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::vector<const TiXmlElement*> pieces;
+            collect(lines[i], "span", "piece", &pieces);
+            ASSERT_EQ(pieces.size(), c.m_lines[i].size());
+            const labeltool::CTextLine& line = width.m_lines[i];
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                EXPECT_EQ(textOf(pieces[k]), c.m_lines[i][k]);
+                const int nEnd = k + 1 < pieces.size() ? line.m_segments[k + 1].m_nX : line.m_nPixels;
+                EXPECT_EQ(std::string(pieces[k]->Attribute("style")),
+                          "width:" + std::to_string(nEnd - line.m_segments[k].m_nX) + "px");
+            }
+        }
+        std::vector<const TiXmlElement*> overflow;
+        collect(boxes[0], "span", "overflow", &overflow);
+        if (c.m_nID == 2) {
+            ASSERT_EQ(overflow.size(), 1u);
+            EXPECT_EQ(std::string(overflow[0]->Attribute("style")),
+                      "left:60px;width:" + std::to_string(width.m_nPixels - 60) + "px");
+        }
+    }
+    // The second tab stop of label 1 is twice the first.
+    const auto& segments = measure.measure(u"Name:\tWert\t1").m_lines[0].m_segments;
+    EXPECT_EQ(segments[2].m_nX, 2 * segments[1].m_nX);
+}
+
+// missing-glyph as the renderer draws: GDI draws a box for the combining
+// grapheme joiner, which a browser hides; an unknown renderer is refused.
+TEST_F(CFitTest, MissingGlyphsFollowTheRenderer) {
+    const std::string file = m_dir.write("cgj.xml", labels({"<Lang IO_Type=\"1\">a&#x34F;b</Lang>"})).string();
+    const std::string mono = LABELTOOL_FONTS_DIR "/dejavu/DejaVuSansMono.ttf";
+    const std::string warning = file + ":3: warning: the text of label ID 1 needs U+034F \xE2\x97\x8C\xCD\x8F, which "
+                                       "the font has no glyph for\n";
+    for (const char* szRenderer : {"gdi", "uniscribe", "windows", "browser"}) {
+        SCOPED_TRACE(szRenderer);
+        const CRun run = runTool({"check", "--font", mono, "--renderer", szRenderer, file});
+        EXPECT_EQ(run.m_nCode, 0) << run.m_err;
+        EXPECT_EQ(run.m_out, (std::string(szRenderer) == "browser" ? "" : warning) + file + ": 1 label, 0 errors, " +
+                                 (std::string(szRenderer) == "browser" ? "0 warnings" : "1 warning") + "\n");
+    }
+    const CRun bad = runTool({"check", "--font", mono, "--renderer", "directwrite", file});
+    EXPECT_EQ(bad.m_nCode, 2);
+    EXPECT_NE(bad.m_err.find("--renderer"), std::string::npos) << bad.m_err;
+}
+
 #ifdef LABELTOOL_CHROMIUM
 // Runs headless Chromium on the page with the arguments; its standard output.
 std::string chromium(const xmltest::CScratchDir& dir, const std::string& page, const std::string& args) {

@@ -151,7 +151,8 @@ TEST(TextMeasureBrowser, WidthsAgreeWithChromiumToAPixel) {
             CTextMeasure& measure = measures[nFont * kSizes.size() + nSize];
             std::string error;
             ASSERT_TRUE(measure.open(std::make_shared<const std::string>(xmltest::readFile(font.m_szPath)),
-                                     font.m_szPath, kSizes[nSize], &error))
+                                     font.m_szPath, kSizes[nSize], &error, 0, std::string(),
+                                     labeltool::ERenderer::kBrowser))
                 << error;
             for (const std::string& text : texts) {
                 const auto& width = measure.measureUtf8(text);

@@ -27,6 +27,8 @@ struct CFont {
     const char* m_szPackage;
 };
 const CFont kDejaVuSans{LABELTOOL_FONTS_DIR "/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
+const CFont kDejaVuSansMono{LABELTOOL_FONTS_DIR "/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core"};
+const CFont kNotoSymbols{LABELTOOL_FONTS_DIR "/noto/NotoSansSymbols-Regular.ttf", "fonts-noto-core"};
 const CFont kNotoArabic{LABELTOOL_FONTS_DIR "/noto/NotoSansArabic-Regular.ttf", "fonts-noto-core"};
 const CFont kNotoThai{LABELTOOL_FONTS_DIR "/noto/NotoSansThai-Regular.ttf", "fonts-noto-core"};
 const CFont kNotoDevanagari{LABELTOOL_FONTS_DIR "/noto/NotoSansDevanagari-Regular.ttf", "fonts-noto-core"};
@@ -38,14 +40,15 @@ std::shared_ptr<const std::string> fontBytes(const char* szPath) {
     return std::make_shared<const std::string>(xmltest::readFile(szPath));
 }
 
-// Opens the font at dPixels, failing the test with the package to install
-// when its file is absent.
+// Opens the font at dPixels, as a browser draws it, failing the test with
+// the package to install when its file is absent.
 #define OPEN_FONT(measure, font, dPixels)                                                                   \
     do {                                                                                                    \
         ASSERT_TRUE(std::filesystem::exists((font).m_szPath))                                               \
             << (font).m_szPath << " is missing: install Debian's package " << (font).m_szPackage;           \
         std::string openError;                                                                              \
-        ASSERT_TRUE((measure).open(fontBytes((font).m_szPath), (font).m_szPath, (dPixels), &openError))    \
+        ASSERT_TRUE((measure).open(fontBytes((font).m_szPath), (font).m_szPath, (dPixels), &openError, 0,  \
+                                   std::string(), labeltool::ERenderer::kBrowser))                          \
             << openError;                                                                                   \
     } while (0)
 
@@ -224,6 +227,133 @@ TEST(TextMeasureMissing, CharactersWithoutAGlyphAreNamedOnceInTextOrder) {
     ASSERT_EQ(hebrew.m_missing.size(), 2u);
     EXPECT_EQ(hebrew.m_missing[0].m_c, U'\u0780');
     EXPECT_EQ(hebrew.m_missing[1].m_c, U'\u0781');
+}
+
+// The Windows renderers (held against Windows' own API under Wine in
+// windows_widths_test.cpp): what sets each apart.
+using labeltool::ERenderer;
+
+std::unique_ptr<CTextMeasure> openAs(const CFont& font, double dPixels, ERenderer eRenderer) {
+    auto pMeasure = std::make_unique<CTextMeasure>();
+    std::string error;
+    EXPECT_TRUE(std::filesystem::exists(font.m_szPath)) << "install Debian's package " << font.m_szPackage;
+    EXPECT_TRUE(pMeasure->open(fontBytes(font.m_szPath), font.m_szPath, dPixels, &error, 0, std::string(), eRenderer))
+        << error;
+    return pMeasure;
+}
+
+// Each character's advance hinted at the size, in whole pixels, as FreeType
+// gives it (the .notdef glyph's for a character the font lacks): what GDI
+// adds up.
+int hintedWidth(const CFont& font, const std::u32string& text, unsigned nPixels) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&library), 0);
+    EXPECT_EQ(FT_New_Face(library, font.m_szPath, 0, &face), 0) << font.m_szPath;
+    EXPECT_EQ(FT_Set_Pixel_Sizes(face, 0, nPixels), 0);
+    int nWidth = 0;
+    for (const char32_t c : text) {
+        EXPECT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT), 0);
+        nWidth += static_cast<int>((face->glyph->advance.x + 63) >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return nWidth;
+}
+
+std::u32string missingOf(const CTextWidth& width) {
+    std::u32string out;
+    for (const auto& glyph : width.m_missing) out += glyph.m_c;
+    return out;
+}
+
+TEST(TextMeasureRenderer, GdiAddsHintedAdvancesAtTheWholePixelSizeWithoutKerning) {
+    const auto gdi = openAs(kDejaVuSans, 13.4, ERenderer::kGdi);   // drawn at 13 px
+    const auto uniscribe = openAs(kDejaVuSans, 13.4, ERenderer::kUniscribe);
+    const auto browser = openAs(kDejaVuSans, 13.4, ERenderer::kBrowser);
+    for (const std::u32string text : {U"AVAVAV To: We", U"iiiiiiiiii", U"Kassenschublade \u00F6ffnen"}) {
+        const std::u16string utf16(text.begin(), text.end());
+        EXPECT_EQ(gdi->measure(utf16).m_nPixels, hintedWidth(kDejaVuSans, text, 13));
+        EXPECT_EQ(gdi->measure(utf16).m_dPixels, gdi->measure(utf16).m_nPixels);
+    }
+    // Uniscribe and the browser kern the pairs; GDI does not.
+    EXPECT_LT(uniscribe->measure(u"AVAVAV").m_nPixels, gdi->measure(u"AVAVAV").m_nPixels - 2);
+    EXPECT_LT(browser->measure(u"AVAVAV").m_nPixels, gdi->measure(u"AVAVAV").m_nPixels - 2);
+    // A mark is not composed with its base: e + U+0301 is e and the mark.
+    EXPECT_EQ(gdi->measure(u"e\u0301").m_nPixels, hintedWidth(kDejaVuSans, U"e\u0301", 13));
+}
+
+TEST(TextMeasureRenderer, GdiDrawsABoxForEachCharacterTheCharacterMapLacks) {
+    // DejaVu Sans Mono has no U+3000, U+034F or U+200B: GDI draws a box for
+    // each, where a browser gives the wide space a space's glyph and hides
+    // the other two.
+    const std::u16string text = u"1\u3000000 a\u034Fb a\u200Bb \u3000";
+    const auto gdi = openAs(kDejaVuSansMono, 16, ERenderer::kGdi);
+    const auto browser = openAs(kDejaVuSansMono, 16, ERenderer::kBrowser);
+    EXPECT_EQ(missingOf(gdi->measure(text)), U"\u3000\u034F\u200B");
+    EXPECT_EQ(gdi->measure(text).m_missing[0].m_nOffset, 1u);
+    EXPECT_EQ(missingOf(browser->measure(text)), U"");
+    // Each box as wide as the font's .notdef glyph.
+    EXPECT_EQ(gdi->measure(text).m_nPixels,
+              hintedWidth(kDejaVuSansMono, std::u32string(text.begin(), text.end()), 16));
+    // A combining mark the font lacks is a box of its own, told as a mark.
+    const auto symbols = openAs(kNotoSymbols, 16, ERenderer::kGdi);
+    const CTextWidth& marked = symbols->measure(u"e\u0301");
+    ASSERT_EQ(missingOf(marked), U"\u0301");
+    EXPECT_TRUE(marked.m_missing[0].m_bMark);
+    EXPECT_EQ(marked.m_nPixels, symbols->measure(u"e\uFFFF").m_nPixels);   // as wide as any box
+}
+
+TEST(TextMeasureRenderer, WindowsShapesComplexRunsAndDrawsTheRestAsGdi) {
+    const auto windows = openAs(kDejaVuSans, 16, ERenderer::kWindows);
+    const auto gdi = openAs(kDejaVuSans, 16, ERenderer::kGdi);
+    const auto uniscribe = openAs(kDejaVuSans, 16, ERenderer::kUniscribe);
+    // Latin as GDI draws it, unkerned; Arabic joined, as Uniscribe shapes it.
+    EXPECT_EQ(windows->measure(u"AVAVAV").m_nPixels, gdi->measure(u"AVAVAV").m_nPixels);
+    const std::u16string arabic = u"\u0628\u0628\u0628\u0628";
+    EXPECT_EQ(windows->measure(arabic).m_nPixels, uniscribe->measure(arabic).m_nPixels);
+    EXPECT_LT(windows->measure(arabic).m_nPixels, gdi->measure(arabic).m_nPixels - 5);
+    EXPECT_EQ(windows->measure(u"AVAVAV " + arabic).m_nPixels,
+              gdi->measure(u"AVAVAV ").m_nPixels + uniscribe->measure(arabic).m_nPixels);
+    // The tool's renderer unless told otherwise.
+    CTextMeasure byDefault;
+    std::string error;
+    ASSERT_TRUE(byDefault.open(fontBytes(kDejaVuSans.m_szPath), "DejaVuSans.ttf", 16, &error));
+    EXPECT_EQ(byDefault.renderer(), ERenderer::kWindows);
+    EXPECT_EQ(byDefault.measure(u"AVAVAV").m_nPixels, gdi->measure(u"AVAVAV").m_nPixels);
+}
+
+TEST(TextMeasureRenderer, LineBreaksMakeLinesAndTabsAdvanceToTabStops) {
+    for (const ERenderer eRenderer : {ERenderer::kGdi, ERenderer::kWindows, ERenderer::kBrowser}) {
+        SCOPED_TRACE(labeltool::rendererName(eRenderer));
+        const auto measure = openAs(kDejaVuSans, 16, eRenderer);
+        const int nLong = measure->measure(u"much longer line").m_nPixels;
+        for (const std::u16string text : {u"short\nmuch longer line", u"much longer line\r\nshort",
+                                          u"short\rmuch longer line\n"}) {
+            const CTextWidth& width = measure->measure(text);
+            EXPECT_EQ(width.m_nPixels, nLong);
+            EXPECT_TRUE(width.m_missing.empty());
+        }
+        EXPECT_EQ(measure->measure(u"short\nmuch longer line").m_lines.size(), 2u);
+        EXPECT_EQ(measure->measure(u"a\r\nb").m_lines.size(), 2u);
+        EXPECT_EQ(measure->measure(u"a\n").m_lines.size(), 2u);
+        // Tab stops at a fixed spacing: "a" and "ab" reach the same stop.
+        const CTextWidth& one = measure->measure(u"a\tx");
+        const CTextWidth& two = measure->measure(u"ab\tx");
+        ASSERT_EQ(one.m_lines.size(), 1u);
+        ASSERT_EQ(one.m_lines[0].m_segments.size(), 2u);
+        const int nStop = one.m_lines[0].m_segments[1].m_nX;
+        EXPECT_EQ(two.m_lines[0].m_segments[1].m_nX, nStop);
+        EXPECT_EQ(one.m_lines[0].m_segments[1].m_nBegin, 2u);
+        EXPECT_EQ(one.m_nPixels, two.m_nPixels);
+        EXPECT_GT(nStop, measure->measure(u"ab").m_nPixels);
+        // Text past the first stop goes to the second, at twice its place.
+        EXPECT_NEAR(measure->measure(u"\t\tx").m_lines[0].m_segments[2].m_nX, 2 * nStop, 1);
+        EXPECT_TRUE(one.m_missing.empty());
+    }
+    // DrawTextW's stops: every 8 average character widths (DejaVu Sans:
+    // 1038 units of 2048 an em, 8 px at 16 px).
+    EXPECT_EQ(openAs(kDejaVuSans, 16, ERenderer::kWindows)->measure(u"a\tx").m_lines[0].m_segments[1].m_nX, 64);
 }
 
 // What cannot be read at all is the command's to tell (labeltool_fit_test.cpp).

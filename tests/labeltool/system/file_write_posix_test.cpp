@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -234,17 +235,46 @@ TEST(FileWritePosix, OtherHardLinksAreSaidToKeepTheOldText) {
     EXPECT_EQ(xmltest::readFile("other.xml"), kOld);
 }
 
-TEST(FileWritePosix, WhatIsNoFileIsRefused) {
+// A pipe (a shell's process substitution, a named pipe) and a character
+// device (/dev/null, a terminal) are written as they stand, only with
+// --force, as an existing output; a folder, which is none of those, is
+// refused.
+TEST(FileWritePosix, APipeOrADeviceIsWrittenAsItStands) {
     xmltest::CScratchDir dir;
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     fs::create_directory("folder");
     std::string error;
     std::string warning;
-    for (const char* szName : {"pipe", "folder"}) {
-        EXPECT_FALSE(write(szName, kNew, &error, &warning, {true, true}));
-        EXPECT_EQ(error, std::string(szName) + ": is not a regular file; labeltool writes only files");
-    }
+    std::string read;
+    std::thread reader([&] {
+        std::ifstream in("pipe", std::ios::binary);
+        read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const bool bWritten = write("pipe", kNew, &error, &warning, {true, true});
+    reader.join();
+    EXPECT_TRUE(bWritten) << error;
+    EXPECT_EQ(read, kNew);
     EXPECT_TRUE(fs::is_fifo("pipe"));
+
+    // A shell's >(...): a link of /dev/fd whose text ("pipe:[...]") is no path.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string substituted = "/dev/fd/" + std::to_string(fds[1]);
+    EXPECT_TRUE(write(substituted, kNew, &error, &warning, {true, true})) << error;
+    close(fds[1]);
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, std::size_t(n));
+    close(fds[0]);
+    EXPECT_EQ(piped, kNew);
+
+    EXPECT_TRUE(write("/dev/null", kNew, &error, &warning, {true, true})) << error;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(write("/dev/null", kNew, &error, &warning, {false, false}));
+    EXPECT_EQ(error, "/dev/null: already exists; --force replaces it");
+
+    EXPECT_FALSE(write("folder", kNew, &error, &warning, {true, true}));
+    EXPECT_EQ(error, "folder: is not a regular file, a pipe or a character device; labeltool writes only those");
     EXPECT_EQ(entriesOf("."), (std::set<std::string>{"folder", "pipe"}));
 }
 
@@ -369,6 +399,86 @@ TEST(FileWritePosix, TheAccessControlListAndExtendedAttributesAreKept) {
         EXPECT_EQ(xmltest::readFile(file), kNew);
         EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), listBefore);
         EXPECT_EQ(statOf(file).st_mode & 07777, nModeBefore);
+        EXPECT_EQ(attributeOf(file, "user.comment"), "kept");
+        EXPECT_EQ(entriesOf("folder"), std::set<std::string>{"labels.xml"});
+        fs::remove_all("folder");
+    }
+}
+
+// Writes a whole string to a file of /proc; false when it cannot.
+bool writeProcFile(const char* szPath, const std::string& text) {
+    const int fd = open(szPath, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool bWritten = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return bWritten;
+}
+
+// Where a list cannot be kept, the write says so, the file keeps no list at
+// all (neither its own nor the one the folder's default gives a new file),
+// and its owning group has its own entry's rights (r--), not the mask's
+// (rw-) that the mode's group bits showed. The real case: a user namespace
+// (a container's) that maps this user but not the named one, so that the
+// list reads with an ID that no file can be given. A child process goes
+// into one and writes the file; the folder's lists are set from outside.
+TEST(FileWritePosix, AListThatCannotBeKeptIsSaidAndTheNarrowerRightKept) {
+    xmltest::CScratchDir dir;
+    if (const std::string why = attributesUnsupported(); !why.empty()) GTEST_SKIP() << why;
+    const std::string kNamed = accessList({{0x01, 6, kNoId}, {0x02, 6, kNobody}, {0x04, 4, kNoId},
+                                           {0x10, 6, kNoId}, {0x20, 0, kNoId}});
+    const std::string kDefault = accessList({{0x01, 7, kNoId}, {0x02, 7, kNobody}, {0x04, 5, kNoId},
+                                             {0x10, 7, kNoId}, {0x20, 5, kNoId}});
+    for (const bool bDefault : {false, true}) {
+        SCOPED_TRACE(bDefault ? "with the folder's default list" : "without a default list");
+        fs::create_directory("folder");
+        if (bDefault) {
+            ASSERT_EQ(setxattr("folder", "system.posix_acl_default", kDefault.data(), kDefault.size(), 0), 0);
+        }
+        const std::string file = "folder/labels.xml";
+        std::ofstream(file) << kOld;
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        ASSERT_EQ(setxattr(file.c_str(), "system.posix_acl_access", kNamed.data(), kNamed.size(), 0), 0);
+        ASSERT_EQ(setxattr(file.c_str(), "user.comment", "kept", 4, 0), 0);
+        ASSERT_EQ(statOf(file).st_mode & 07777, 0660u);   // the mask's rw- shows as the group's
+
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const uid_t nUid = geteuid();
+        const gid_t nGid = getegid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            if (unshare(CLONE_NEWUSER) != 0) _exit(77);
+            writeProcFile("/proc/self/setgroups", "deny");
+            if (!writeProcFile("/proc/self/uid_map", "0 " + std::to_string(nUid) + " 1") ||
+                !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(nGid) + " 1")) {
+                _exit(78);
+            }
+            std::string error;
+            std::string warning;
+            const bool bWritten = write(file, kNew, &error, &warning);
+            const std::string said = bWritten ? warning : "not written: " + error;
+            if (::write(fds[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(2);
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+        close(fds[0]);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(nStatus));
+        if (WEXITSTATUS(nStatus) == 77 || WEXITSTATUS(nStatus) == 78) {
+            GTEST_SKIP() << "no user namespace can be had here";
+        }
+        ASSERT_EQ(WEXITSTATUS(nStatus), 0);
+        EXPECT_EQ(said, file + ": written, but its extended attributes system.posix_acl_access could not be kept (an "
+                               "access control list not kept leaves the owning group its own rights only) (Invalid "
+                               "argument)");
+        EXPECT_EQ(xmltest::readFile(file), kNew);
+        EXPECT_EQ(statOf(file).st_mode & 07777, 0640u);
+        EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), "(none: No data available)");
         EXPECT_EQ(attributeOf(file, "user.comment"), "kept");
         EXPECT_EQ(entriesOf("folder"), std::set<std::string>{"labels.xml"});
         fs::remove_all("folder");

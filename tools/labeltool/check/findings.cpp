@@ -54,11 +54,54 @@ constexpr CRuleInfo kRules[kRuleCount] = {
     {"wider-than-any-base", "A translated text wider in the font than any text of its base."},
     {"grew-too-much", "A translated text wider in the font than its base text by more than the set factor."},
     {"missing-glyph", "A label text needs a character the font has no glyph for: it is drawn as a box."},
+    {"leading-space", "A translation begins with white space its base text lacks, or lacks the base text's."},
+    {"trailing-space", "A translation ends with white space its base text lacks, or lacks the base text's."},
+    {"doubled-space", "A translation holds a doubled space where its base text has none."},
+    {"end-punctuation", "A translation ends with other punctuation (: ... ? ! .) than its base text."},
+    {"numbers", "A translation holds other numbers than its base text."},
+    {"brackets", "A translation's brackets are unbalanced where its base text's are balanced."},
+    {"quotes", "A translation has an unpaired quotation mark where its base text's are paired."},
+    {"accelerator", "A translation has another number of accelerator markers (&File) than its base text."},
+    {"tags", "A translation holds other markup tags than its base text."},
+    {"urls", "A translation holds other URLs or e-mail addresses than its base text."},
+    {"unchanged", "A translation is its base text unchanged, which is no code or number."},
+    {"unknown-skip", "A label's x-skip names no finding it can skip."},
+    {"inconsistent-translation", "One base text translated two ways in translations of one language."},
+    {"shared-translation", "One translation given to two different base texts in translations of one language."},
+    {"glossary-term", "A base text holds a glossary term whose translation its translation lacks."},
+    {"glossary-keep", "A base text holds a glossary term to keep as it is, which its translation does not keep."},
 };
 
 }  // namespace
 
 const CRuleInfo& ruleInfo(ERule eRule) { return kRules[static_cast<std::size_t>(eRule)]; }
+
+std::optional<ERule> ruleNamed(const std::string& name) {
+    for (std::size_t i = 0; i < kRuleCount; ++i) {
+        if (name == kRules[i].m_szName) return static_cast<ERule>(i);
+    }
+    return std::nullopt;
+}
+
+bool skippable(ERule eRule) {
+    return eRule == ERule::kPlaceholderMismatch || (eRule >= ERule::kLeadingSpace && eRule <= ERule::kUnchanged) ||
+           eRule > ERule::kUnknownSkip;
+}
+
+std::vector<std::string> skippedNames(const std::string& value) {
+    std::vector<std::string> names;
+    for (std::size_t nBegin = value.find_first_not_of(" ,\t"); nBegin != std::string::npos;) {
+        const std::size_t nEnd = std::min(value.find_first_of(" ,\t", nBegin), value.size());
+        names.push_back(value.substr(nBegin, nEnd - nBegin));
+        nBegin = value.find_first_not_of(" ,\t", nEnd);
+    }
+    return names;
+}
+
+bool skips(const std::string& value, ERule eRule) {
+    const std::vector<std::string> names = skippedNames(value);
+    return std::find(names.begin(), names.end(), ruleInfo(eRule).m_szName) != names.end();
+}
 
 void about(CFinding& f, int nID, const std::u16string* pHost) {
     f.m_nLabelId = nID;

@@ -66,14 +66,42 @@ enum class ERule {
     kWiderThanAnyBase,
     kGrewTooMuch,
     kMissingGlyph,
+    // A translation reviewed against its base text (text/review.hpp), in
+    // the order of EReview.
+    kLeadingSpace,
+    kTrailingSpace,
+    kDoubledSpace,
+    kEndPunctuation,
+    kNumbers,
+    kBrackets,
+    kQuotes,
+    kAccelerator,
+    kTags,
+    kUrls,
+    kUnchanged,
+    kUnknownSkip,
+    // Translations held to each other and to a glossary (check/consistency.hpp).
+    kInconsistentTranslation,
+    kSharedTranslation,
+    kGlossaryTerm,
+    kGlossaryKeep,
 };
-inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kMissingGlyph) + 1;
+inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(ERule::kGlossaryKeep) + 1;
 
 struct CRuleInfo {
     const char* m_szName;      // stable, lower case with hyphens
     const char* m_szSummary;   // one sentence
 };
 const CRuleInfo& ruleInfo(ERule eRule);
+// The rule of that name; nullopt when none has it.
+std::optional<ERule> ruleNamed(const std::string& name);
+// Whether a label's x-skip may name the rule: the findings about a
+// translation held to its base text.
+bool skippable(ERule eRule);
+// The names a label's x-skip lists, apart by spaces or commas.
+std::vector<std::string> skippedNames(const std::string& value);
+// Whether a label's x-skip value leaves the rule out.
+bool skips(const std::string& value, ERule eRule);
 
 // A measured text's figures, in pixels, for the findings about its width.
 struct CWidthFigures {

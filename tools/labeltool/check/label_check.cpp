@@ -19,6 +19,7 @@
 #include "label_file/read_back.hpp"
 #include "measure/width_rules.hpp"
 #include "text/placeholders.hpp"
+#include "text/review.hpp"
 #include "system/progress.hpp"
 #include "system/charset.h"
 #include "text/spelling.hpp"
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +163,10 @@ private:
     void checkLabelId(const TiXmlElement& e, int nIndex, int nID);
     void checkBudget(const TiXmlElement& e, int nID);
     void checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocument& doc);
+    // The findings of a translation held to its base text, but those its
+    // x-skip names.
+    void reviewTranslation(const TiXmlElement& e, const TiXmlText& text, int nID, const std::u16string& base,
+                           const std::u16string& stored, const std::u16string& host);
     const char* suggestedAttribute(const char* szName);
 
     const std::string& m_bytes;
@@ -641,14 +647,8 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
     }
     if (bCut) return;
 
-    // A translation keeps the placeholders of the base text it records.
-    if (const char* szSource = e.Attribute(kSourceAttribute)) {
-        for (const std::string& problem : placeholderProblems(utf16Text(szSource), stored)) {
-            about(add(text, W, ERule::kPlaceholderMismatch,
-                      "the placeholders of " + label + " differ from its base text's (x-source): " + problem),
-                  nID, &host);
-        }
-    }
+    // A translation is held to the base text it records.
+    if (const char* szSource = e.Attribute(kSourceAttribute)) reviewTranslation(e, text, nID, utf16Text(szSource), stored, host);
 
     bool bRunReported = false;
     for (const TiXmlNode* p = pFirst->NextSibling(); p != nullptr; p = p->NextSibling()) {
@@ -661,6 +661,53 @@ void CChecker::checkLabelText(const TiXmlElement& e, int nID, const TiXmlDocumen
                   nID, &host);
             bRunReported = true;
         }
+    }
+}
+
+void CChecker::reviewTranslation(const TiXmlElement& e, const TiXmlText& text, int nID, const std::u16string& base,
+                                 const std::u16string& stored, const std::u16string& host) {
+    const std::string label = "label ID " + std::to_string(nID);
+    // x-skip: the names of findings left out, apart by spaces or commas.
+    std::vector<ERule> skipped;
+    if (const char* szSkip = e.Attribute(kSkipAttribute)) {
+        std::vector<const char*> names;
+        for (std::size_t i = 0; i < kRuleCount; ++i) {
+            if (skippable(static_cast<ERule>(i))) names.push_back(ruleInfo(static_cast<ERule>(i)).m_szName);
+        }
+        for (const std::string& name : skippedNames(szSkip)) {
+            const std::optional<ERule> eRule = ruleNamed(name);
+            if (eRule && skippable(*eRule)) {
+                skipped.push_back(*eRule);
+            } else {
+                const char* szMeant = nearestName(name.c_str(), names.data(), names.size());
+                about(add(e, W, ERule::kUnknownSkip,
+                          named(kSkipAttribute) + " of " + label + " names " + quoted(name.c_str()) +
+                              ", which is no finding it can skip" +
+                              (szMeant != nullptr ? std::string(" (did you mean ") + quoted(szMeant) + "?)" : "")),
+                      nID);
+            }
+        }
+    }
+    const auto report = [&](ERule eRule, const std::string& message) {
+        if (std::find(skipped.begin(), skipped.end(), eRule) == skipped.end()) {
+            about(add(text, W, eRule, message), nID, &host);
+        }
+    };
+    // One finding a label and kind, however many placeholders differ.
+    const std::string problems = placeholderSummary(base, stored);
+    if (!problems.empty()) {
+        report(ERule::kPlaceholderMismatch,
+               "the placeholders of " + label + " differ from its base text's (x-source): " + problems);
+    }
+    // A text meant to stay as its base: marked final, or not yet translated.
+    const char* szState = e.Attribute(kStateAttribute);
+    const bool bUnchangedCounts =
+        szState == nullptr || (std::strcmp(szState, kStateFinal) != 0 && std::strcmp(szState, kStateNew) != 0);
+    for (const CReviewProblem& problem : reviewProblems(base, stored, bUnchangedCounts)) {
+        static_assert(static_cast<int>(ERule::kUnchanged) - static_cast<int>(ERule::kLeadingSpace) ==
+                      static_cast<int>(EReview::kUnchanged) - static_cast<int>(EReview::kLeadingSpace));
+        const auto eRule = static_cast<ERule>(static_cast<int>(ERule::kLeadingSpace) + static_cast<int>(problem.m_eKind));
+        report(eRule, "the translation of " + label + " " + problem.m_message);
     }
 }
 

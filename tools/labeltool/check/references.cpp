@@ -3,6 +3,8 @@
 #include "check/label_nodes.hpp"
 #include "check/message_text.hpp"
 
+#include "reference_number.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -43,6 +45,17 @@ constexpr CHtmlEntity kHtmlEntities[] = {
 // The five entities XML predefines.
 constexpr const char* kXmlEntities[] = {"amp", "lt", "gt", "quot", "apos"};
 
+// What the host gets in place of a reference to nCode that is no character:
+// in UTF-8 the parser writes a surrogate as three bytes and a code up to
+// 0x1FFFFF as four, each of which becomes U+FFFD, and nothing for a code
+// beyond; read as 8-bit text, the code's low byte, which beyond ASCII
+// becomes U+FFFD.
+std::string inPlaceOf(std::uint32_t nCode, bool bUtf8) {
+    if (!bUtf8) return (nCode & 0xFF) < 0x80 ? hexCode(nCode & 0xFF) + " in its place" : "U+FFFD in its place";
+    if (nCode > 0x1FFFFF) return "nothing in its place";
+    return nCode > 0xFFFF ? "four U+FFFD in its place" : "three U+FFFD in its place";
+}
+
 bool isNameByte(unsigned char u) {
     return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
            u == '-' || u == '.' || u == ':';
@@ -72,42 +85,44 @@ bool checkReferences(const CSource& source, const TiXmlText& text, int nID, cons
         if (sz[i + 1] == '#' && sz[i + 2] != 0) {
             // A character reference runs to the next ';'; the parser has
             // read its digits (it stops at an error otherwise).
-            const bool bHex = sz[i + 2] == 'x';
             const char* pSemicolon = std::strchr(sz + i + 2, ';');
             if (pSemicolon == nullptr) return false;
-            const std::string digits(sz + i + (bHex ? 3 : 2), pSemicolon);
             const std::string written(sz + i, pSemicolon + 1);
+            const xmultilang::CReferenceNumber number =
+                xmultilang::referenceNumber(xmultilang::referenceDigits(sz + i, pSemicolon), pSemicolon, sz[i + 2] == 'x');
             i = static_cast<std::size_t>(pSemicolon - sz) + 1;
-            const char* const szDigits = bHex ? "0123456789abcdefABCDEF" : "0123456789";
-            if (digits.find_first_not_of(szDigits) != std::string::npos) return false;   // the parser stops here
-            std::uint64_t nCode = 0;
-            for (char c : digits) {
-                const int nDigit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-                nCode = std::min<std::uint64_t>(nCode * (bHex ? 16u : 10u) + static_cast<unsigned>(nDigit), 0x7FFFFFFF);
-            }
+            if (!number.m_bDigits) return false;   // the parser stops here
+            const std::uint32_t nCode = number.m_nCode;
+            // Every build reads a number of 2^32 or more modulo 2^32.
+            const std::string beyond = " is 2^32 or more, which the parser reads modulo 2^32 as " + hexCode(nCode);
             // Read as 8-bit text, a reference gives the low byte of its code.
-            const bool bNull = digits.empty() || nCode == 0 || (!source.utf8() && (nCode & 0xFF) == 0);
+            const bool bNull = nCode == 0 || (!source.utf8() && (nCode & 0xFF) == 0);
             if (bNull) {
                 words();
                 about(addAt(findings, source, nAmp, E, ERule::kNullReference,
                             quoted(written.c_str()) + " in the text of " + label +
-                                " gives U+0000, which ends the text: " + gets +
-                                "; remove it (XML has no way to write U+0000)"),
+                                (number.m_bBeyond32Bits ? beyond + ", which" : std::string(" gives U+0000, which")) +
+                                " ends the text: " + gets + "; remove it (XML has no way to write U+0000)"),
                       nID, &host);
-            } else if (!isXmlChar(static_cast<std::uint32_t>(nCode))) {
+            } else if (number.m_bBeyond32Bits || !isXmlChar(nCode)) {
                 words();
-                // Surrogates and codes beyond U+10FFFF give no character
-                // (U+FFFD or nothing, by platform); the others arrive as
-                // written.
+                // Surrogates and codes beyond U+10FFFF give no character; the
+                // others arrive as written.
                 const bool bLost = nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF);
-                const std::string code = nCode > 0x10FFFF ? "a code beyond U+10FFFF"
-                                                          : hexCode(static_cast<std::uint32_t>(nCode));
-                about(addAt(findings, source, nAmp, bLost ? E : W, ERule::kForbiddenCharacter,
-                            quoted(written.c_str()) + " in the text of " + label + " refers to " + code +
-                                ", which XML does not allow" +
-                                (bLost ? ": it is no character, and the host gets U+FFFD or nothing in its place; "
-                                         "write the character meant instead"
-                                       : ": other XML tools refuse the file; remove it")),
+                const std::string code = nCode > 0x10FFFF ? "a code beyond U+10FFFF" : hexCode(nCode);
+                std::string message = quoted(written.c_str()) + " in the text of " + label;
+                if (number.m_bBeyond32Bits) {
+                    message += bLost ? beyond + ", which is no character: the host gets " + inPlaceOf(nCode, source.utf8())
+                                     : beyond + ": " + gets;
+                    message += "; write the character meant instead";
+                } else if (bLost) {
+                    message += " refers to " + code + ", which XML does not allow: it is no character, and the host gets " +
+                               inPlaceOf(nCode, source.utf8()) + "; write the character meant instead";
+                } else {
+                    message += " refers to " + code + ", which XML does not allow: other XML tools refuse the file; remove it";
+                }
+                about(addAt(findings, source, nAmp, bLost || number.m_bBeyond32Bits ? E : W, ERule::kForbiddenCharacter,
+                            message),
                       nID, &host);
             }
             continue;

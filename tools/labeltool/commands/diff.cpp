@@ -59,11 +59,11 @@ int runDiff(CInputs& inputs, const std::string& base, const std::string& transla
         }
         if (eStatus == EStatus::kTranslated || eStatus == EStatus::kFinal || eStatus == EStatus::kStale) {
             // A text of its own keeps the base's placeholders.
-            const std::vector<std::string> problems = placeholderProblems(pBase->m_text, pLabel->m_text);
-            if (!problems.empty()) ++counts["placeholders"];
-            for (const std::string& problem : problems) {
+            const std::string problems = placeholderSummary(pBase->m_text, pLabel->m_text);
+            if (!problems.empty()) {
+                ++counts["placeholders"];
                 lines["placeholders"] << "placeholders\t" << pBase->m_nID << "\t" << escapedText(pLabel->m_text)
-                                      << "\t" << problem << "\n";
+                                      << "\t" << problems << "\n";
             }
         }
         if (szKind == nullptr) continue;

@@ -26,6 +26,13 @@ void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired
     command.add_option("--dpi", options.m_dDpi, "the screen's dots per inch, for --size")
         ->check(CLI::Range(1.0, 10000.0))
         ->capture_default_str();
+    std::string about = "how the host draws its texts, as they are measured:";
+    std::vector<std::string> names;
+    for (const CRendererName& name : rendererNames()) {
+        names.push_back(name.m_szName);
+        about += std::string("\n  ") + name.m_szName + ": " + name.m_szAbout;
+    }
+    command.add_option("--renderer", options.m_renderer, about)->check(CLI::IsMember(names))->capture_default_str();
     command.add_option("--max-growth", options.m_dMaxGrowth,
                        "without a budget: how many times its base text's width a translation may be")
         ->check(CLI::Range(1.0, 1000.0))
@@ -50,7 +57,7 @@ int openMeasure(CInputs& inputs, const CFontOptions& options, CTextMeasure& meas
     }
     // The measure holds the input's bytes, not a copy of them.
     if (!measure.open(std::shared_ptr<const std::string>(font, &font->m_bytes), options.m_font, options.pixels(),
-                      &error, options.m_nFace)) {
+                      &error, options.m_nFace, std::string(), options.renderer())) {
         return fail(err, "--font: " + error, kExitUnreadable);
     }
     if (widths == nullptr) return kExitOk;

@@ -30,9 +30,16 @@ struct CFontOptions {
     double m_dDpi = kDefaultDpi;
     double m_dMaxGrowth = kDefaultMaxGrowth;
     std::string m_widths;         // a width file; empty for none
+    std::string m_renderer = rendererName(ERenderer::kWindows);   // a name of rendererNames()
     int m_nMargin = 0;            // pixels kept free of each budget
 
     double pixels() const { return m_dPixels > 0 ? m_dPixels : pixelsFromPoints(m_dPoints, m_dDpi); }
+    ERenderer renderer() const {
+        for (const CRendererName& name : rendererNames()) {
+            if (m_renderer == name.m_szName) return name.m_eRenderer;
+        }
+        return ERenderer::kWindows;
+    }
     // The width rules these options set: the growth factor and the margin.
     CWidthRules rules() const {
         CWidthRules rules;
@@ -42,8 +49,8 @@ struct CFontOptions {
     }
 };
 
-// --font (required or not), --face, --size, --pixels, --dpi, --max-growth, --widths,
-// --margin.
+// --font (required or not), --face, --size, --pixels, --dpi, --renderer, --max-growth,
+// --widths, --margin.
 void addFontOptions(CLI::App& command, CFontOptions& options, bool bFontRequired);
 
 // Opens the font and takes the budgets of the width file, when one is given:

@@ -88,7 +88,8 @@ public:
         m_seen.reserve(file.labels().size());
     }
 
-    void take(const CUnit& unit) {
+    // bPo: the unit is a PO message.
+    void take(const CUnit& unit, bool bPo) {
         if (!m_seen.insert(unit.m_nID).second) {
             m_again.push_back("label ID " + std::to_string(unit.m_nID) + " comes more than once; only its first "
                               "text is taken");
@@ -114,6 +115,15 @@ public:
         };
         if (unit.m_eState == EUnitState::kUntranslated) {
             takeComment();
+            return;
+        }
+        // A memory's suggestion as export writes it in PO (the label still
+        // new, its message fuzzy with the suggested text) is no translation
+        // until the translator accepts it: drops the flag or edits the text.
+        if (bPo && unit.m_eState == EUnitState::kNeedsReview && pLabel != nullptr && pLabel->m_state == kStateNew &&
+            pLabel->m_pSuggestion != nullptr && unit.m_text == pLabel->m_pSuggestion->m_text) {
+            takeComment();
+            ++m_nSuggestions;
             return;
         }
         // A unit that repeats the label's own text changes no text: one
@@ -181,6 +191,10 @@ public:
         if (pLabel->m_state != stateName(unit.m_eState)) {
             m_editor.setAttribute(*pLabel, kStateAttribute, stateText(unit.m_eState));
         }
+        // A memory's suggestion has served once the label has its text.
+        if (pLabel->m_pSuggestion != nullptr) {
+            for (const char* szName : kSuggestionAttributes) m_editor.removeAttribute(*pLabel, szName);
+        }
         takeComment();
         ++(unit.m_eState == EUnitState::kNeedsReview ? m_nReview : m_nTaken);
     }
@@ -202,6 +216,7 @@ public:
     std::size_t review() const { return m_nReview; }
     std::size_t unknown() const { return m_nUnknown; }
     std::size_t added() const { return m_nAdded; }
+    std::size_t suggestions() const { return m_nSuggestions; }
     std::size_t comments() const { return m_nComments; }
 
 private:
@@ -224,6 +239,7 @@ private:
     std::size_t m_nAdded = 0;
     std::size_t m_nComments = 0;
     std::size_t m_nUnits = 0;
+    std::size_t m_nSuggestions = 0;   // suggestions not accepted, passed over
 };
 
 // The edited translation as the library will read it.
@@ -312,7 +328,7 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     // The units taken as they come, in their order.
     auto pEditor = std::make_unique<CLabelEditor>(*pFile);
     CTaking taking(*pFile, *pEditor, translation, input, progress);
-    units.take([&taking](const CUnit& unit) { taking.take(unit); });
+    units.take([&taking, &units](const CUnit& unit) { taking.take(unit, !units.xliff()); });
     progress.clear();
     taking.end();
     const bool bRead = units.finish();
@@ -323,6 +339,10 @@ int runImport(CInputs& inputs, const std::string& translation, const std::string
     const CProblems problems = taking.problems(units.problems());
     for (const std::string& problem : problems.m_refused) err << "labeltool: " << input << ": " << problem << "\n";
     for (const std::string& problem : problems.m_notes) err << "labeltool: " << input << ": " << problem << "\n";
+    if (const std::size_t n = taking.suggestions()) {
+        err << "labeltool: " << input << ": " << n << (n == 1 ? " memory suggestion" : " memory suggestions")
+            << " still fuzzy, not taken (accept one by removing its fuzzy flag)\n";
+    }
     // Texts for another language than the translation's are taken only
     // when asked for.
     const std::string recorded = pFile->rootAttribute(kLanguageAttribute);

@@ -84,9 +84,10 @@ std::string escaped(const std::string& text) {
 }
 std::string escaped(const std::u16string& text) { return escaped(utf8Text(text)); }
 
-// A text drawn in the font, each character without a glyph marked.
-std::string drawnText(const std::u16string& text, const CTextWidth& width) {
-    std::string out = "<span class=\"text\" dir=\"auto\">";
+// A piece of a text drawn in the font, each character without a glyph
+// marked.
+std::string markedText(const std::u16string& text, const CTextWidth& width) {
+    std::string out;
     std::size_t nAt = 0;   // the start of what is not yet written
     for (std::size_t i = 0; i < text.size();) {
         const bool bPair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 &&
@@ -104,7 +105,25 @@ std::string drawnText(const std::u16string& text, const CTextWidth& width) {
         }
         i += nUnits;
     }
-    return out + escaped(text.substr(nAt)) + "</span>";
+    return out + escaped(text.substr(nAt));
+}
+
+// A text drawn as the measure lays it out: a line each, each piece between
+// tabs from its tab stop (left to right, as DrawTextW places them), as wide
+// as the measure says, its own direction that of its text.
+std::string drawnText(const std::u16string& text, const CTextWidth& width) {
+    std::string out = "<span class=\"text\" dir=\"ltr\">";
+    for (const CTextLine& line : width.m_lines) {
+        out += "<span class=\"line\">";
+        for (std::size_t i = 0; i < line.m_segments.size(); ++i) {
+            const CTextSegment& segment = line.m_segments[i];
+            const int nEnd = i + 1 < line.m_segments.size() ? line.m_segments[i + 1].m_nX : line.m_nPixels;
+            out += "<span class=\"piece\" dir=\"auto\" style=\"width:" + std::to_string(nEnd - segment.m_nX) + "px\">" +
+                   markedText(text.substr(segment.m_nBegin, segment.m_nEnd - segment.m_nBegin), width) + "</span>";
+        }
+        out += "</span>";
+    }
+    return out + "</span>";
 }
 
 // A label's box: its budget, else its base text's width, else its own.
@@ -228,7 +247,8 @@ const char* const kStyle =
     "vertical-align:top}"
     ".cell{overflow:hidden;padding:2px 0}"
     ".box{position:relative;outline:1px solid #888;white-space:pre;font-family:labelfont;line-height:1.4}"
-    ".text{white-space:pre;font-family:labelfont}"
+    ".text{white-space:pre;font-family:labelfont;display:inline-block;vertical-align:top}"
+    ".line{display:block}.piece{display:inline-block;vertical-align:top}"
     ".overflow{position:absolute;box-sizing:border-box;top:0;bottom:0;background:rgba(220,0,0,0.25);border-left:2px solid #d00}"
     ".margin{position:absolute;top:0;bottom:0;"
     "background:repeating-linear-gradient(135deg,rgba(0,0,0,0.12) 0 2px,transparent 2px 5px)}"
@@ -266,7 +286,10 @@ std::string page(const COptions& o, const std::string& fontBytes, const CTextMea
          << "<meta charset=\"utf-8\"/>\n<title>" << escaped(o.m_translation) << ": how the labels fit</title>\n"
          << "<style>/*<![CDATA[*/\n@font-face{font-family:labelfont;src:url(\"data:" << fontType(fontBytes)
          << ";base64," << base64(fontBytes) << "\")}\n"
-         << kStyle << ".box,.text{font-size:" << szPixels << "px}\n/*]]>*/</style>\n</head>\n<body>\n"
+         << kStyle << ".box,.text{font-size:" << szPixels << "px"
+         // GDI kerns nothing.
+         << (measure.renderer() == ERenderer::kBrowser ? "" : ";font-kerning:none")
+         << "}\n/*]]>*/</style>\n</head>\n<body>\n"
          << "<h1>" << escaped(o.m_translation) << "</h1>\n"
          << "<p id=\"summary\">" << labelCount(labels.size()) << " of " << escaped(o.m_translation)
          << " against " << escaped(o.m_base) << ", in " << escaped(measure.familyName()) << " at " << szPixels

@@ -4,6 +4,9 @@
 
 #include "label_file/label_file.hpp"
 #include "label_file/status.hpp"
+#include "text/words.hpp"
+#include "memory/memory_files.hpp"
+#include "memory/similarity.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +27,8 @@ struct COptions {
     std::vector<std::string> m_files;
     std::string m_format;
     double m_fMinPercent = 0;
+    std::vector<std::string> m_memories;
+    int m_nMinSimilarity = kDefaultMinSimilarity;
 };
 
 // The kinds a label is counted under, in the order every format gives them.
@@ -38,24 +43,31 @@ struct CCount {
     std::size_t m_nCharacters = 0;
 };
 
+// What a memory covers of the labels left to translate, by the score of
+// their best match, as agencies price them.
+const char* const kBands[] = {"exact", "95-99%", "85-94%", "75-84%", "50-74%", "no match"};
+constexpr std::size_t kBandCount = sizeof kBands / sizeof kBands[0];
+
+std::size_t bandIndex(const CMatch& match) {
+    if (match.m_eKind == EMatch::kExact) return 0;
+    if (match.m_eKind == EMatch::kNone) return kBandCount - 1;
+    return match.m_nScore >= 95 ? 1 : match.m_nScore >= 85 ? 2 : match.m_nScore >= 75 ? 3 : 4;
+}
+
 struct CStats {
     std::string m_file;
     bool m_bRead = false;
     CCount m_counts[kKindCount];
+    CCount m_bands[kBandCount];   // with --memory
 };
 
-// A word: a run of characters that are neither white space nor ASCII
-// punctuation. A character: a code point (a pair of surrogates is one).
+// Words as text/words.hpp counts them. A character: a code point (a pair
+// of surrogates is one).
 CCount countOf(const std::u16string& text) {
-    CCount count{1, 0, 0};
-    bool bInWord = false;
+    CCount count{1, wordCount(text), 0};
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (!(c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)) ++count.m_nCharacters;
-        const bool bSeparator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000 ||
-                                (c < 0x80 && std::ispunct(static_cast<int>(c)));
-        if (!bSeparator && !bInWord) ++count.m_nWords;
-        bInWord = !bSeparator;
     }
     return count;
 }
@@ -111,8 +123,13 @@ void writeTable(const std::vector<std::vector<std::string>>& rows, std::size_t n
     }
 }
 
-int runStats(CInputs& inputs, const std::string& base, const std::vector<std::string>& files, const std::string& format,
-             double fMinPercent, std::ostream& out, std::ostream& err) {
+int runStats(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream& err) {
+    const std::string& base = o.m_base;
+    const std::vector<std::string>& files = o.m_files;
+    const std::string& format = o.m_format;
+    const double fMinPercent = o.m_fMinPercent;
+    const bool bMemory = !o.m_memories.empty();
+    if (bMemory && format == "csv") return fail(err, "stats: --memory is shown as a table or in JSON", kExitUsage);
     CLabelFile baseFile;
     std::string error;
     CProgress progress(err, progressShown(err), "stats");
@@ -137,10 +154,23 @@ int runStats(CInputs& inputs, const std::string& base, const std::vector<std::st
             all.push_back(stats);
             continue;
         }
+        CTranslationMemory memory;
+        if (bMemory) {
+            const CMemoryRead read = readMemories(inputs, file, languagesOf(file, CLanguages()), o.m_memories,
+                                                  o.m_nMinSimilarity, memory);
+            for (const std::string& note : read.m_notes) err << "labeltool: " << note << "\n";
+            if (!read.m_bRead) return fail(err, read.m_error, read.m_bUnreadable ? kExitUnreadable : kExitFailure);
+        }
         for (const CLabel& label : baseFile.labels()) {
-            CCount& kind = stats.m_counts[kindIndex(labelStatus(label, file.find(label.m_nID)))];
+            const std::size_t nKind = kindIndex(labelStatus(label, file.find(label.m_nID)));
+            CCount& kind = stats.m_counts[nKind];
             const CCount c = countOf(label.m_text);
             for (const auto& [szName, pMeasure] : kMeasures) kind.*pMeasure += c.*pMeasure;
+            // What is left to translate, by what the memories give it.
+            if (bMemory && nKind != 0 && !label.m_text.empty()) {
+                CCount& band = stats.m_bands[bandIndex(memory.match(label.m_text, label.m_nAttribute))];
+                for (const auto& [szName, pMeasure] : kMeasures) band.*pMeasure += c.*pMeasure;
+            }
         }
         all.push_back(stats);
     }
@@ -163,6 +193,13 @@ int runStats(CInputs& inputs, const std::string& base, const std::vector<std::st
                     nlohmann::ordered_json byKind;
                     for (std::size_t k = 0; k < kKindCount; ++k) byKind[kKinds[k]] = s.m_counts[k].*pMeasure;
                     entry[szName] = byKind;
+                }
+                if (bMemory) {
+                    nlohmann::ordered_json bands;
+                    for (std::size_t b = 0; b < kBandCount; ++b) {
+                        for (const auto& [szName, pMeasure] : kMeasures) bands[kBands[b]][szName] = s.m_bands[b].*pMeasure;
+                    }
+                    entry["memory"] = bands;
                 }
             }
             json["files"].push_back(entry);
@@ -200,8 +237,21 @@ int runStats(CInputs& inputs, const std::string& base, const std::vector<std::st
             }
         }
         writeTable(rows, 2, out);
+
         out << base << ": " << labelCount(nLabels) << ", " << total.m_nWords << (total.m_nWords == 1 ? " word, " : " words, ")
             << total.m_nCharacters << (total.m_nCharacters == 1 ? " character" : " characters") << "\n";
+        if (bMemory) {
+            std::vector<std::vector<std::string>> bands = {{"file", "memory match", "labels", "words", "characters"}};
+            for (const CStats& s : all) {
+                if (!s.m_bRead) continue;
+                for (std::size_t b = 0; b < kBandCount; ++b) {
+                    std::vector<std::string> row = {s.m_file, kBands[b]};
+                    for (const auto& [szName, pMeasure] : kMeasures) row.push_back(std::to_string(s.m_bands[b].*pMeasure));
+                    bands.push_back(row);
+                }
+            }
+            writeTable(bands, 2, out);
+        }
     }
     for (const CStats& s : all) {
         const std::size_t nDone = s.m_counts[0].m_nLabels;
@@ -241,15 +291,24 @@ void setupStats(CLI::App& app, CCommandContext& context) {
         ->check(CLI::IsMember({"table", "csv", "json"}));
     pStats->add_option("--min-percent", o->m_fMinPercent, "fail when a translation has less")
         ->check(CLI::Validator(percentProblem, "0-100"));
+    pStats->add_option("--memory", o->m_memories,
+                       "translation memories: what they cover of the labels left to translate, by match");
+    pStats->add_option("--min-similarity", o->m_nMinSimilarity,
+                       "the lowest score of a near match, in percent (default " +
+                           std::to_string(kDefaultMinSimilarity) + ")")
+        ->check(CLI::Range(1, 100));
     pStats->footer("new counts labels marked new whose text is still the base's, and unmarked texts identical\n"
                    "to the base; a text edited after init counts as translated. Words and characters are\n"
-                   "those of the base texts: a word is a run of characters that are neither white space nor\n"
-                   "ASCII punctuation, a character a code point. The percentage is rounded down.\n"
+                   "those of the base texts, words counted as translate-toolkit's pocount counts them (don't\n"
+                   "and e-mail are one word each, tags are no words), a character a code point. The\n"
+                   "percentage is rounded down.\n"
+                   "With --memory, the labels left to translate (all but translated) of each translation are\n"
+                   "matched as merge --memory matches them, against the memories and the translation's own\n"
+                   "labels, and counted by their best match: exact, 95-99%, 85-94%, 75-84%, 50-74%, no match.\n"
                    "Exit status: 0, or 1 when a file gives no labels or is below --min-percent; 2 for a usage\n"
                    "error, 3 when a file cannot be read.");
     runWith(*pStats, context, [&context, o] {
-        return runStats(context.m_inputs, o->m_base, o->m_files, o->m_format, o->m_fMinPercent, context.m_out,
-                        context.m_err);
+        return runStats(context.m_inputs, *o, context.m_out, context.m_err);
     });
 }
 

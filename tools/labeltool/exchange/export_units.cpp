@@ -51,6 +51,11 @@ std::string xliffUnit(const std::string& base, const std::string& translation, c
         out += "        <alt-trans><source>" + labelContent(e.m_previous) + "</source><target>" +
                labelContent(e.m_text) + "</target></alt-trans>\n";
     }
+    if (e.m_pSuggestion != nullptr) {
+        out += "        <alt-trans match-quality=\"" + std::to_string(e.m_pSuggestion->m_nScore) + "\" origin=\"" +
+               attributeValue(e.m_pSuggestion->m_origin) + "\"><source>" + labelContent(e.m_pSuggestion->m_source) +
+               "</source><target>" + labelContent(e.m_pSuggestion->m_text) + "</target></alt-trans>\n";
+    }
     out += "        <context-group purpose=\"location\"><context context-type=\"sourcefile\">" +
            std::to_string(e.m_pBase->m_nID) + "</context></context-group>\n";
     out += "        <note from=\"developer\" annotates=\"source\">" + kAttributeComment + attributeName(e) + "; " +
@@ -97,8 +102,8 @@ const char* pluralFormsOf(const std::string& name) {
     return nullptr;
 }
 
-// The time of the export; SOURCE_DATE_EPOCH (seconds since 1970) where it is
-// set, as tools that make reproducible files honour it.
+}  // namespace
+
 std::time_t exportTime() {
     if (const char* szEpoch = std::getenv("SOURCE_DATE_EPOCH")) {
         char* pEnd = nullptr;
@@ -107,8 +112,6 @@ std::time_t exportTime() {
     }
     return std::time(nullptr);
 }
-
-}  // namespace
 
 char16_t xmlUnfitCharacter(const std::u16string& text) {
     for (const char16_t c : text) {
@@ -127,8 +130,13 @@ std::string codePointName(char16_t c) {
 std::vector<std::string> xliffUnfit(const std::vector<CExported>& all) {
     std::vector<std::string> problems;
     for (const CExported& e : all) {
+        static const std::u16string kNone;
         const std::pair<const char*, const std::u16string*> texts[] = {
-            {"source", &e.m_pBase->m_text}, {"translation", &e.m_text}, {"previous source", &e.m_previous}};
+            {"source", &e.m_pBase->m_text},
+            {"translation", &e.m_text},
+            {"previous source", &e.m_previous},
+            {"suggestion", e.m_pSuggestion ? &e.m_pSuggestion->m_text : &kNone},
+            {"suggestion's source", e.m_pSuggestion ? &e.m_pSuggestion->m_source : &kNone}};
         for (const auto& [szWhat, pText] : texts) {
             if (const char16_t c = xmlUnfitCharacter(*pText)) {
                 problems.push_back("label ID " + std::to_string(e.m_pBase->m_nID) + ": its " + szWhat + " holds " +
@@ -202,9 +210,16 @@ std::vector<CPoMessage> poMessages(const std::string& base, const std::string& t
         m.m_file = e.m_pLabel ? translation : base;
         m.m_nLine = static_cast<std::size_t>((e.m_pLabel ? e.m_pLabel : e.m_pBase)->m_nLine);
         m.m_bFuzzy = e.m_eState == EUnitState::kNeedsReview;
-        // gettext's checks then hold the translation to the same conversions.
-        m.m_bCFormat = hasPrintfConversion(e.m_pBase->m_text);
+        // gettext's checks then hold the translation to the same placeholders.
+        m.m_formats = formatFlags(e.m_pBase->m_text);
         m.m_previousId = utf8Text(e.m_previous);
+        if (e.m_pSuggestion != nullptr && e.m_text.empty()) {
+            // As a memory's fuzzy match in gettext: the suggestion as the
+            // text, the memory's base text as the previous msgid.
+            m.m_bFuzzy = true;
+            m.m_str = utf8Text(e.m_pSuggestion->m_text);
+            m.m_previousId = utf8Text(e.m_pSuggestion->m_source);
+        }
         messages.push_back(std::move(m));
     }
     return messages;

@@ -9,6 +9,7 @@
 #include "label_file/label_file.hpp"
 #include "text/language_tag.hpp"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,16 @@ struct CExported {
     EUnitState m_eState;
     std::u16string m_text;    // empty when untranslated
     std::u16string m_previous;
+    // A translation memory's near match of an untranslated label, offered
+    // to the translator (XLIFF: an alt-trans with its match-quality; PO: the
+    // message fuzzy with it as its text and its memory's base text as the
+    // previous msgid); null when none.
+    const CSuggestion* m_pSuggestion = nullptr;
 };
+
+// The time of an export; SOURCE_DATE_EPOCH (seconds since 1970) where it is
+// set, as tools that make reproducible files honour it.
+std::time_t exportTime();
 
 // What XLIFF 1.2 cannot hold of the units' texts, one problem a line ("label
 // ID 5: its source holds U+0001, ..."): characters that XML 1.0 has no place

@@ -23,7 +23,7 @@ struct CPoMessage {
     std::string m_file;                     // #: reference, with m_nLine
     std::size_t m_nLine = 0;
     bool m_bFuzzy = false;
-    bool m_bCFormat = false;                // #, c-format: written only
+    std::vector<std::string> m_formats;     // #, c-format and the like: written only
     std::vector<std::string> m_translatorComments;   // "# " translator's comments, one a line
 };
 

@@ -76,10 +76,10 @@ std::string poText(const std::vector<CPoMessage>& messages, const std::string& h
         for (const std::string& comment : m.m_translatorComments) out += comment.empty() ? "#\n" : "# " + comment + "\n";
         for (const std::string& comment : m.m_comments) out += "#. " + comment + "\n";
         if (!m.m_file.empty()) out += "#: " + m.m_file + ":" + std::to_string(m.m_nLine) + "\n";
-        if (m.m_bFuzzy || m.m_bCFormat) {
-            out += std::string("#, ") + (m.m_bFuzzy ? "fuzzy" : "") + (m.m_bFuzzy && m.m_bCFormat ? ", " : "") +
-                   (m.m_bCFormat ? "c-format" : "") + "\n";
-        }
+        std::vector<std::string> flags = m.m_formats;
+        if (m.m_bFuzzy) flags.insert(flags.begin(), "fuzzy");
+        for (std::size_t i = 0; i < flags.size(); ++i) out += (i == 0 ? "#, " : ", ") + flags[i];
+        if (!flags.empty()) out += "\n";
         if (!m.m_previousId.empty()) appendString(out, "#| ", "msgid", m.m_previousId);
         appendString(out, "", "msgctxt", m.m_context);
         appendString(out, "", "msgid", m.m_id);

@@ -16,6 +16,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace labeltool {
@@ -170,6 +171,17 @@ bool CLabelFile::take(const TiXmlDocument& doc, const std::string& path, std::st
         label.m_state = szState ? szState : "";
         const char* szWidth = e->Attribute(kWidthAttribute);
         label.m_width = szWidth ? szWidth : "";
+        const char* szSkip = e->Attribute(kSkipAttribute);
+        label.m_skip = szSkip ? szSkip : "";
+        if (const char* szSuggestion = e->Attribute(kSuggestionAttribute)) {
+            auto pSuggestion = std::make_shared<CSuggestion>();
+            pSuggestion->m_text = utf16Text(szSuggestion);
+            pSuggestion->m_source = attributeText(*e, kSuggestionSourceAttribute);
+            const char* szScore = e->Attribute(kSuggestionScoreAttribute);
+            pSuggestion->m_nScore = szScore ? std::atoi(szScore) : 0;
+            pSuggestion->m_origin = attributeText(*e, kSuggestionOriginAttribute);
+            label.m_pSuggestion = std::move(pSuggestion);
+        }
         const std::size_t nMark = markOf(*e);
         label.m_nElement = nMark == 0 ? 0 : nMark - 1;
         label.m_nLine = e->Row();

@@ -29,12 +29,31 @@ struct CParsedBytes;
 inline constexpr char kSourceAttribute[] = "x-source";       // the base text it was made from
 inline constexpr char kStateAttribute[] = "x-state";         // one of the states below
 inline constexpr char kPreviousAttribute[] = "x-previous";   // the base text before its last change
+inline constexpr char kSkipAttribute[] = "x-skip";           // findings check leaves out for the label
 inline constexpr char kCommentAttribute[] = "x-comment";     // the translator's comment, lines apart by LF
+
+// A near match that a translation memory offered for the label, kept for
+// the translator (export shows it) and never shown: the text suggested, the
+// memory's base text it translates, its score (a whole percentage) and the
+// memory it came from.
+inline constexpr char kSuggestionAttribute[] = "x-suggestion";
+inline constexpr char kSuggestionSourceAttribute[] = "x-suggestion-source";
+inline constexpr char kSuggestionScoreAttribute[] = "x-suggestion-score";
+inline constexpr char kSuggestionOriginAttribute[] = "x-suggestion-origin";
+inline constexpr const char* kSuggestionAttributes[] = {kSuggestionAttribute, kSuggestionSourceAttribute,
+                                                        kSuggestionScoreAttribute, kSuggestionOriginAttribute};
 
 inline constexpr char kStateNew[] = "new";
 inline constexpr char kStateNeedsReview[] = "needs-review";
 inline constexpr char kStateTranslated[] = "translated";
 inline constexpr char kStateFinal[] = "final";
+
+struct CSuggestion {
+    std::u16string m_text;
+    std::u16string m_source;
+    int m_nScore = 0;
+    std::u16string m_origin;
+};
 
 // One label as the library stores it, and the translation's record of it.
 struct CLabel {
@@ -47,6 +66,8 @@ struct CLabel {
     std::u16string m_comment;        // x-comment
     std::string m_state;             // x-state; empty when absent
     std::string m_width;             // x-width, the label's budget in pixels, as written; empty when absent
+    std::string m_skip;              // x-skip, as written; empty when absent
+    std::shared_ptr<const CSuggestion> m_pSuggestion;   // x-suggestion and its record; null when absent
     std::size_t m_nElement = 0;      // index into CLabelFile::elements()
     int m_nLine = 0;
 };

@@ -1,7 +1,22 @@
-// How wide a label text is drawn in a given font: shaped with HarfBuzz (so
-// that combining marks, right-to-left and complex scripts take the glyphs and
-// advances a screen would give them), from a font file's bytes that FreeType
-// opens (the caller reads the file).
+// How wide a label text is drawn in a given font, as a renderer draws it
+// (measure/renderer.hpp), from a font file's bytes that FreeType opens (the
+// caller reads the file):
+// - gdi: each character's nominal glyph from the font's character map,
+//   advanced by its hinted width in whole pixels at the whole pixel size
+//   (FreeType's hinting at that size); no kerning, no shaping, no
+//   composition; a character the map lacks is a box, the advance of the
+//   font's .notdef glyph.
+// - uniscribe: shaped with HarfBuzz (GSUB and GPOS, without Unicode
+//   composition or decomposition), each glyph advanced by its hinted width
+//   plus its OpenType adjustment, rounded to a whole pixel.
+// - windows: uniscribe for the runs of complex scripts (those that need
+//   shaping: Arabic, Hebrew, the Indic scripts, Thai and the like, any base
+//   with a combining mark, and the directional controls), gdi for the rest.
+// - browser: shaped with HarfBuzz in 1/65536 px, kerned, unhinted.
+// A line break (CR, LF, CR LF) starts a new line: the width is the widest
+// line's. A tab advances to the next tab stop: every 8 average character
+// widths (the font's OS/2 figure) for the Windows renderers, as DrawTextW's
+// DT_EXPANDTABS does; every 8 spaces in the browser (CSS's tab-size).
 // Also which characters the font has no glyph for, which a screen draws as a
 // box.
 //
@@ -10,6 +25,8 @@
 // kMeasureUnavailable.
 #ifndef LABELTOOL_MEASURE_TEXT_MEASURE_HPP
 #define LABELTOOL_MEASURE_TEXT_MEASURE_HPP
+
+#include "measure/renderer.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -34,15 +51,29 @@ struct CMissingGlyph {
     std::size_t m_nOffset = 0;     // its first place in the text, in UTF-16 units
 };
 
+// A piece of a line between tabs: [m_nBegin, m_nEnd) in UTF-16 units of the
+// text, drawn from m_nX whole pixels (a tab stop).
+struct CTextSegment {
+    std::size_t m_nBegin = 0;
+    std::size_t m_nEnd = 0;
+    int m_nX = 0;
+};
+
+struct CTextLine {
+    std::vector<CTextSegment> m_segments;   // at least one; one per tab, plus one
+    int m_nPixels = 0;                      // the line's width in whole pixels, rounded up
+};
+
 struct CTextWidth {
-    // The sum of the shaped advances in pixels, unrounded (computed in 1/65536
-    // px, as a browser's shaper does).
+    // The widest line's advances in pixels (in 1/65536 px, as a browser's
+    // shaper computes them; whole pixels for the Windows renderers).
     double m_dPixels = 0;
     // The same in whole pixels, rounded up: the narrowest box of whole pixels
     // that holds the text. A browser's own measure (which keeps 1/64 px)
     // lies within the pixel below it.
     int m_nPixels = 0;
     std::vector<CMissingGlyph> m_missing;
+    std::vector<CTextLine> m_lines;   // at least one; the line breaks are in none
 };
 
 class CTextMeasure {
@@ -63,31 +94,44 @@ public:
     // holding the bytes, which FreeType and HarfBuzz read in place, while it
     // is open; name: the file's name, as the messages give it. language: a
     // BCP 47 tag for the fonts' language-specific forms; empty for none,
-    // whatever the machine's locale. False, with canOpen's reason, or with
-    // FreeType's when the bytes are no font.
+    // whatever the machine's locale. The Windows renderers draw at dPixels
+    // rounded to a whole pixel (a font's height in GDI is whole pixels).
+    // False, with canOpen's reason, or with FreeType's when the bytes are no
+    // font.
     bool open(std::shared_ptr<const std::string> font, const std::string& name, double dPixels, std::string* pError,
-              unsigned nFace = 0, const std::string& language = std::string());
+              unsigned nFace = 0, const std::string& language = std::string(),
+              ERenderer eRenderer = ERenderer::kWindows);
     bool isOpen() const { return m_pFont != nullptr; }
 
-    // The text's width and missing glyphs. The text is split into runs of one
-    // script (marks and common characters such as digits and spaces going
-    // with their neighbours); each run's script, direction and language are
-    // guessed and the run is shaped on its own. An unpaired surrogate, or
+    // The text's width, lines and missing glyphs. For shaping, the text is
+    // split into runs of one script (marks and common characters such as
+    // digits and spaces going with their neighbours); each run's script,
+    // direction and language are guessed and the run is shaped on its own. An unpaired surrogate, or
     // ill-formed UTF-8, counts as U+FFFD. Results are kept per text for the
     // life of the object; the reference stays valid until the next open().
     const CTextWidth& measure(const std::u16string& text);
     const CTextWidth& measureUtf8(const std::string& text);
 
     double pixelsPerEm() const { return m_dPixels; }
+    ERenderer renderer() const { return m_eRenderer; }
     // The face's family name as the font gives it.
     const std::string& familyName() const { return m_family; }
 
+    struct CFont;   // the implementation's
+
 private:
-    struct CFont;
     const CTextWidth& measureCodePoints(const std::u32string& codePoints);
+    std::int64_t measurePiece(const std::u32string& codePoints, std::size_t nBegin, std::size_t nEnd,
+                              CTextWidth* pResult);
+    std::int64_t shapeRuns(const std::u32string& codePoints, std::size_t nBegin, std::size_t nEnd, bool bHinted,
+                           CTextWidth* pResult);
+    bool lacksLetter(const std::u32string& codePoints, std::size_t nBegin, std::size_t nEnd) const;
+    std::int64_t gdiAdvances(const std::u32string& codePoints, std::size_t nBegin, std::size_t nEnd,
+                             CTextWidth* pResult);
 
     std::unique_ptr<CFont> m_pFont;
     double m_dPixels = 0;
+    ERenderer m_eRenderer = ERenderer::kWindows;
     std::string m_family;
     std::unordered_map<std::u32string, CTextWidth> m_cache;
 };

@@ -17,7 +17,7 @@ bool CTextMeasure::canOpen(double, std::string* pError) {
 }
 
 bool CTextMeasure::open(std::shared_ptr<const std::string>, const std::string&, double, std::string* pError, unsigned,
-                        const std::string&) {
+                        const std::string&, ERenderer) {
     return canOpen(0, pError);
 }
 

@@ -111,6 +111,21 @@ std::string temporarySuffix(int nAttempt) {
     return suffix;
 }
 
+std::string temporaryTail(unsigned long long nPid, int nAttempt) {
+    if (seam().m_name) return temporarySuffix(nAttempt);
+    return std::to_string(nPid) + "-" + temporarySuffix(nAttempt);
+}
+
+unsigned long long writerOfTail(const std::string& tail) {
+    const std::size_t nDash = tail.find('-');
+    if (nDash == 0 || nDash == std::string::npos || nDash > 10 || tail.size() - nDash - 1 != 12 ||
+        tail.find_first_not_of("0123456789") != nDash ||
+        tail.find_first_not_of("0123456789abcdef", nDash + 1) != std::string::npos) {
+        return 0;
+    }
+    return std::strtoull(tail.c_str(), nullptr, 10);
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view bytes, const CWriteOptions& options,
                          std::string* pError, std::string* pWarning) {
     static std::mutex s_mutex;

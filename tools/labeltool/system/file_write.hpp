@@ -69,9 +69,10 @@ struct CWriteOptions {
 //
 // A write that succeeded can still carry a warning, in *pWarning when given
 // (otherwise on standard error): the owner or the group could not be kept
-// (the file then belongs to the user who wrote it; when its group changed,
-// the group has no access to it, so that it is never more open than it
-// was), the mode could not be kept, the directory could not be synced after
+// (the file then belongs to the user who wrote it; on POSIX, when its group
+// changed, the group has no access to it, so that it is never more open
+// than it was), the mode or (Windows) an alternate data stream could not be
+// kept, the directory could not be synced after
 // the rename, or (POSIX) the file had other names as hard links, which keep
 // the old text. *pWarning is empty when there is none.
 //

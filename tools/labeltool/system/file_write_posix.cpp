@@ -2,7 +2,8 @@
 // O_EXCL beside the file that the target's chain of symbolic links ends at,
 // owner-only until it has the target's owner, group, extended attributes
 // (its access control list among them) and mode, synced,
-// renamed over that file, and the directory synced. SIGINT and SIGTERM
+// renamed over that file, and the directory synced. A pipe or a character
+// device is written as it stands. SIGINT and SIGTERM
 // unlink it while it exists. A write of a file the command read holds an
 // flock on the target from its last look at it until the rename, and
 // refuses a target that changed since it was read.
@@ -19,7 +20,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -162,16 +162,9 @@ void removeLeftTemporaryFiles(const std::string& path) {
     while (const dirent* pEntry = readdir(pDirectory)) {
         const std::string name = pEntry->d_name;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        const std::size_t nDash = rest.find('-');
-        if (nDash == 0 || nDash == std::string::npos || nDash > 10 || rest.size() - nDash - 1 != 12 ||
-            rest.find_first_not_of("0123456789") != nDash ||
-            rest.find_first_not_of("0123456789abcdef", nDash + 1) != std::string::npos) {
-            continue;
-        }
-        const long long nPid = std::strtoll(rest.c_str(), nullptr, 10);
-        if (nPid <= 0 || nPid > INT_MAX || nPid == getpid() || kill(static_cast<pid_t>(nPid), 0) == 0 ||
-            errno != ESRCH) {
+        const unsigned long long nPid = writerOfTail(name.substr(prefix.size()));
+        if (nPid == 0 || nPid > INT_MAX || nPid == static_cast<unsigned long long>(getpid()) ||
+            kill(static_cast<pid_t>(nPid), 0) == 0 || errno != ESRCH) {
             continue;
         }
         const std::string file = directory + "/" + name;
@@ -213,6 +206,7 @@ private:
     bool lockUnchanged(std::string* pError);
     bool replace(std::string* pError);
     bool writeToStream(int fd, std::string_view bytes, std::string* pError);
+    bool writeInPlace(std::string_view bytes, std::string* pError);
     void syncDirectory(std::string* pWarning);
     void discard();
 
@@ -220,6 +214,7 @@ private:
     const CWriteOptions& m_options;
     std::string m_final;           // the file at the end of the chain of links
     bool m_bExists = false;
+    bool m_bInPlace = false;       // a pipe or a device, written as it stands
     struct stat m_target {};
     std::string m_temporary;
     int m_fd = -1;
@@ -229,6 +224,14 @@ private:
 
 bool CWrite::resolve(std::string* pError) {
     m_final = m_path;
+    // A pipe or a character device (/dev/null, a terminal, a shell's process
+    // substitution, whose link names no path) is written as it stands.
+    struct stat named {};
+    if (stat(m_path.c_str(), &named) == 0 && (S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode))) {
+        if (!m_options.m_bReplaceExisting) return fail(pError, "already exists; --force replaces it", 0);
+        m_bInPlace = true;
+        return true;
+    }
     for (int nLinks = 0;; ++nLinks) {
         if (lstat(m_final.c_str(), &m_target) != 0) {
             if (errno != ENOENT) return fail(pError, "cannot be written", errno);
@@ -245,7 +248,10 @@ bool CWrite::resolve(std::string* pError) {
         m_final = link[0] == '/' ? link : directoryOf(m_final) + "/" + link;
     }
     m_bExists = true;
-    if (!S_ISREG(m_target.st_mode)) return fail(pError, "is not a regular file; labeltool writes only files", 0);
+    // Nothing else that is no file (a folder, a disk) is written at all.
+    if (!S_ISREG(m_target.st_mode)) {
+        return fail(pError, "is not a regular file, a pipe or a character device; labeltool writes only those", 0);
+    }
     if (!m_options.m_bForce) {
         // Root may write any file: a file without any write permission is
         // read-only all the same.
@@ -265,8 +271,7 @@ bool CWrite::create(std::string* pError) {
     for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {
         // The writer's process in the name, so that the next write of the
         // file can tell a temporary file that a killed write left.
-        std::string candidate = prefix + (writeSeam().m_name ? std::string() : std::to_string(getpid()) + "-") +
-                                temporarySuffix(nAttempt);
+        std::string candidate = prefix + temporaryTail(static_cast<unsigned long long>(getpid()), nAttempt);
         const CSignalBlock block;
         const int fd = seamed(EWriteCall::kCreate, [&] {
             return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
@@ -371,7 +376,7 @@ bool attributeOf(const std::string& path, const char* szName, std::string* pValu
 // give the owning group the mask's rights). An attribute that cannot be
 // kept is said; a list that cannot be kept leaves the owning group no more
 // than its own entry gave it. The list the directory's default gave the
-// new file is taken away where the target had none.
+// new file is taken away where the target had none or its own was not kept.
 void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
     std::vector<char> names;
     for (int nTry = 0; nTry < 4; ++nTry) {
@@ -386,7 +391,7 @@ void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
         names.clear();
         if (errno != ERANGE) break;
     }
-    bool bList = false;
+    bool bListKept = false;
     std::string notKept;
     int nNotKept = 0;
     for (std::size_t i = 0; i < names.size();) {
@@ -395,8 +400,10 @@ void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
         std::string value;
         if (!attributeOf(m_final, szName, &value)) continue;
         const bool bIsList = std::strcmp(szName, kAccessList) == 0;
-        bList = bList || bIsList;
-        if (fsetxattr(m_fd, szName, value.data(), value.size(), 0) == 0) continue;
+        if (fsetxattr(m_fd, szName, value.data(), value.size(), 0) == 0) {
+            bListKept = bListKept || bIsList;
+            continue;
+        }
         nNotKept = errno;
         notKept += (notKept.empty() ? "" : ", ") + std::string(szName);
         if (bIsList) {
@@ -405,7 +412,9 @@ void CWrite::keepAttributes(mode_t* pMode, std::string* pWarning) {
             *pMode = (*pMode & ~static_cast<mode_t>(S_IRWXG)) | (*pMode & nGroupBits);
         }
     }
-    if (!bList) fremovexattr(m_fd, kAccessList);
+    // Nor the folder's default where the target's list was not kept: the
+    // mode alone then says who has access.
+    if (!bListKept) fremovexattr(m_fd, kAccessList);
     if (notKept.empty()) return;
     if (!pWarning->empty()) *pWarning += "; ";
     *pWarning += writeFailure(m_path, "written, but its extended attributes " + notKept +
@@ -555,10 +564,20 @@ bool CWrite::writeToStream(int fd, std::string_view bytes, std::string* pError) 
     return true;
 }
 
+bool CWrite::writeInPlace(std::string_view bytes, std::string* pError) {
+    const int fd = open(m_final.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(pError, "cannot be written", errno);
+    const int nError = writePieces(fd, bytes);
+    const int nClosed = close(fd) == 0 ? 0 : errno;
+    if (nError != 0 || nClosed != 0) return fail(pError, "cannot be written", nError != 0 ? nError : nClosed);
+    return true;
+}
+
 bool CWrite::run(std::string_view bytes, std::string* pError, std::string* pWarning) {
     if (m_path.empty()) return fail(pError, "no file name to write to", 0);
     if (const int fd = standardStreamAt(m_path); fd >= 0) return writeToStream(fd, bytes, pError);
     if (!resolve(pError)) return false;
+    if (m_bInPlace) return writeInPlace(bytes, pError);
     removeLeftTemporaryFiles(m_final);
     const CSignalGuard guard;
     if (!create(pError)) return false;

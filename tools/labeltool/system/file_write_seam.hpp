@@ -44,6 +44,14 @@ int injectedFault(EWriteCall call);
 // What tells the attempt'th temporary name apart: the seam's choice, or
 // random hexadecimal digits.
 std::string temporarySuffix(int nAttempt);
+// The end of the attempt'th temporary name of a write by process nPid:
+// "PID-HEX", which tells the next write of the file whether a temporary file
+// is one that a killed write left; the seam's choice alone where it has one.
+std::string temporaryTail(unsigned long long nPid, int nAttempt);
+// The process of the write whose temporary name ends in tail, when tail is
+// one that a write gives (PID-HEX, HEX twelve lowercase hexadecimal digits);
+// otherwise 0.
+unsigned long long writerOfTail(const std::string& tail);
 // The platform's write, one at a time; writeFileAtomically as it is
 // declared, except that a warning is always given to *pWarning.
 bool writePlatformFile(const std::string& path, std::string_view bytes, const CWriteOptions& options,
