@@ -637,8 +637,11 @@ TEST_F(CPreviewTest, PageHoldsTheFontCutDownToWhatItDraws) {
     labeltool::CTextMeasure whole;
     labeltool::CTextMeasure cut;
     std::string error;
-    ASSERT_TRUE(openFont(whole, &error)) << error;
-    ASSERT_TRUE(cut.open(std::make_shared<const std::string>(face), "page font", 16.0, &error)) << error;
+    // As the page's browser draws it: the cut font keeps no hinting.
+    const auto kBrowser = labeltool::ERenderer::kBrowser;
+    ASSERT_TRUE(whole.open(std::make_shared<const std::string>(font), kFont, 16.0, &error, 0, "", kBrowser)) << error;
+    ASSERT_TRUE(cut.open(std::make_shared<const std::string>(face), "page font", 16.0, &error, 0, "", kBrowser))
+        << error;
     EXPECT_EQ(cut.familyName(), whole.familyName());
     for (const CRow& row : previewRows()) {
         for (const std::string& text : {row.m_base, row.m_text}) {
@@ -677,10 +680,12 @@ TEST_F(CFitTest, PreviewOfACollectionHoldsTheFaceCutDown) {
     labeltool::CTextMeasure whole;
     labeltool::CTextMeasure cut;
     std::string error;
+    const auto kBrowser = labeltool::ERenderer::kBrowser;
     ASSERT_TRUE(whole.open(std::make_shared<const std::string>(xmltest::readFile(kCollection)), kCollection, 16.0,
-                           &error, 2))
+                           &error, 2, "", kBrowser))
         << error;
-    ASSERT_TRUE(cut.open(std::make_shared<const std::string>(fontOfPage(run.m_out)), "page font", 16.0, &error))
+    ASSERT_TRUE(cut.open(std::make_shared<const std::string>(fontOfPage(run.m_out)), "page font", 16.0, &error, 0,
+                         "", kBrowser))
         << error;
     EXPECT_EQ(cut.familyName(), whole.familyName());
     EXPECT_NE(run.m_out.find(" in " + whole.familyName() + " at 16 px"), std::string::npos);
