@@ -6,6 +6,7 @@
 #include "labeltool_run.h"
 #include "memory/memory.hpp"
 #include "memory/similarity.hpp"
+#include "memory/tmx.hpp"
 #include "test_support.h"
 #include "workflow.h"
 
@@ -79,6 +80,25 @@ TEST(MemoryMeasure, RenumbersPlaceholdersThatDifferOnlyInNumbering) {
 
 // The index finds what a comparison of every pair finds: the best score at
 // or above the minimum, on texts of a small vocabulary so that many are near.
+// TMX's dates (YYYYMMDDThhmmssZ) read back as the seconds they were written
+// from, before 1970 too, where a day's seconds count on from midnight.
+TEST(TmxDates, ReadBackAsTheSecondsTheyWereWrittenFrom) {
+    const struct {
+        std::int64_t m_nSeconds;
+        const char* m_szText;
+    } kCases[] = {
+        {0, "19700101T000000Z"},
+        {1767225600 + 86399, "20260101T235959Z"},
+        {951782400, "20000229T000000Z"},
+        {-1, "19691231T235959Z"},
+        {-86400 * 365 + 3661, "19690101T010101Z"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(labeltool::tmxDateText(c.m_nSeconds), c.m_szText) << c.m_nSeconds;
+        if (c.m_nSeconds > 0) EXPECT_EQ(labeltool::tmxDate(c.m_szText), c.m_nSeconds) << c.m_szText;
+    }
+}
+
 TEST(MemoryIndex, FindsTheBestNearMatchThatComparingEveryPairFinds) {
     const std::vector<std::u16string> words = {u"the", u"device", u"port", u"cable", u"is", u"not", u"open",
                                                u"closed", u"drawer", u"a", u"check", u"设", u"备"};

@@ -173,8 +173,10 @@ std::int64_t tmxDate(const std::string& text) {
 }
 
 std::string tmxDateText(std::int64_t nSeconds) {
-    std::int64_t z = nSeconds / 86400 + 719468;
-    const std::int64_t nSecond = nSeconds % 86400;
+    // Whole days, rounded down, so that a time before 1970 keeps its time of day.
+    const std::int64_t nDays = nSeconds / 86400 - (nSeconds % 86400 < 0 ? 1 : 0);
+    const unsigned nSecond = static_cast<unsigned>(nSeconds - nDays * 86400);
+    std::int64_t z = nDays + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -183,10 +185,9 @@ std::string tmxDateText(std::int64_t nSeconds) {
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-    char sz[32];
-    std::snprintf(sz, sizeof sz, "%04lld%02u%02uT%02lld%02lld%02lldZ", static_cast<long long>(y), m, d,
-                  static_cast<long long>(nSecond / 3600), static_cast<long long>(nSecond / 60 % 60),
-                  static_cast<long long>(nSecond % 60));
+    char sz[48];   // a year of up to 20 digits, then 11 more characters
+    std::snprintf(sz, sizeof sz, "%04lld%02u%02uT%02u%02u%02uZ", static_cast<long long>(y), m, d, nSecond / 3600,
+                  nSecond / 60 % 60, nSecond % 60);
     return sz;
 }
 
