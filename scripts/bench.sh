@@ -21,6 +21,9 @@ out=$builds/bench
 mkdir -p "$out"
 results=$out/results.jsonl
 : >"$results"
+# The machine as the run starts, for the report.
+started_load=$(cut -d' ' -f1-3 /proc/loadavg)
+started_date=$(date -u +%Y-%m-%dT%H:%M:%SZ)
 
 preset() {   # preset NAME TARGET...: configure and build a preset in $builds/NAME
   local name=$1
@@ -82,8 +85,8 @@ fi
 XMULTILANG_BENCH_BUILD_DIR=$builds bash bench/labeltool_bench.sh --out "$results"
 
 printf '{"mode": "context", "cpus": %s, "load": "%s", "wine": "%s", "date": "%s", "libraries": {%s}}\n' \
-  "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(wine --version 2>/dev/null || true)" \
-  "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$libraries" >>"$results"
+  "$(nproc)" "$started_load" "$(wine --version 2>/dev/null || true)" \
+  "$started_date" "$libraries" >>"$results"
 # Debian's interpreter, which has python3-matplotlib (a python3 earlier on PATH may not).
 /usr/bin/python3 bench/report.py "$results" docs
 cmake --build "$builds/native" --target labeltool
