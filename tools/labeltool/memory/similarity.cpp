@@ -1,5 +1,6 @@
 #include "memory/similarity.hpp"
 
+#include "text/characters.hpp"
 #include "text/placeholders.hpp"
 
 #include <algorithm>
@@ -16,10 +17,6 @@ std::u16string unnumberedToken(const CPlaceholder& p) {
     return std::u16string(1, kMark) + std::u16string(p.m_unnumbered.begin(), p.m_unnumbered.end()) + kMark;
 }
 
-bool isSpace(char16_t c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
-}
-
 // Punctuation and symbols: ASCII's, Latin-1's (but its letters ª µ º), the
 // General Punctuation block and the CJK and full-width punctuation.
 bool isPunctuation(char16_t c) {
@@ -32,6 +29,12 @@ bool isPunctuation(char16_t c) {
     if ((c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65)) return true;
     return false;
 }
+
+// What ends a word: white space and punctuation, and the zero-width space,
+// which marks the words of the scripts written without spaces between them;
+// the Ogham space mark stays part of a word, as the memory's tokens have
+// always had it.
+bool endsWord(char16_t c) { return (isSpace(c) && c != 0x1680) || c == 0x200B || isPunctuation(c); }
 
 // Han (the unified ideographs, extension A, the compatibility ideographs and,
 // as surrogate pairs, the supplementary planes' ideographs), Hiragana and
@@ -78,7 +81,7 @@ std::vector<std::u16string> tokensOf(const std::u16string& text) {
         }
         const char16_t c = text[i];
         const std::size_t nLength = isHighSurrogate(c) && i + 1 < text.size() ? 2 : 1;
-        if (isSpace(c) || isPunctuation(c)) {
+        if (endsWord(c)) {
             endWord();
         } else if (isCjkUnit(c)) {
             endWord();
