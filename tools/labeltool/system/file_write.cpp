@@ -85,6 +85,10 @@ std::string changedSinceRead() {
            "the file as it is now";
 }
 
+std::string notReadAgain() { return "cannot be written: it cannot be read again to see that it is unchanged"; }
+
+std::string notLocked() { return "cannot be written: it cannot be locked"; }
+
 void setWriteSeam(CWriteSeam newSeam) { seam() = std::move(newSeam); }
 
 const CWriteSeam& writeSeam() { return seam(); }

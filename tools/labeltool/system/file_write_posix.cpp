@@ -449,7 +449,7 @@ bool CWrite::lockUnchanged(std::string* pError) {
         const int fd = open(m_final.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT || errno == ELOOP) return fail(pError, changedSinceRead(), 0);
-            return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged", errno);
+            return fail(pError, notReadAgain(), errno);
         }
         int nLocked = 0;
         do {
@@ -459,7 +459,7 @@ bool CWrite::lockUnchanged(std::string* pError) {
         if (nLocked != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
             const int nError = errno;
             close(fd);
-            return fail(pError, "cannot be written: it cannot be locked", nError);
+            return fail(pError, notLocked(), nError);
         }
         struct stat locked {};
         struct stat named {};
@@ -472,7 +472,7 @@ bool CWrite::lockUnchanged(std::string* pError) {
         if (nTry == kNameAttempts) return fail(pError, changedSinceRead(), 0);
     }
     int nError = 0;
-    const bool bSame = holdsStamp(
+    const std::string refusal = refusalOfTarget(
         [&](char* p, std::size_t n, int* pReadError) -> long long {
             for (;;) {
                 const ssize_t nRead = read(m_lock, p, n);
@@ -484,8 +484,7 @@ bool CWrite::lockUnchanged(std::string* pError) {
             }
         },
         *m_options.m_read, &nError);
-    if (nError != 0) return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged", nError);
-    if (!bSame) return fail(pError, changedSinceRead(), 0);
+    if (!refusal.empty()) return fail(pError, refusal, nError);
     return true;
 }
 

@@ -56,23 +56,6 @@ unsigned long long writerOfTail(const std::string& tail);
 // declared, except that a warning is always given to *pWarning.
 bool writePlatformFile(const std::string& path, std::string_view bytes, const CWriteOptions& options,
                        std::string* pError, std::string* pWarning);
-// Whether the file, read from its start through read (which gives the
-// bytes read, 0 at the end and -1 on an error), holds what stamp says.
-// False with *pError set to the system's error code when it cannot be read.
-template <typename Read>
-bool holdsStamp(Read&& read, const CReadStamp& stamp, int* pError) {
-    CStamping stamping;
-    char buffer[1 << 16];
-    for (;;) {
-        const long long n = read(buffer, sizeof buffer, pError);
-        if (n < 0) return false;
-        if (n == 0) break;
-        stamping.add(buffer, static_cast<std::size_t>(n));
-        if (stamping.stamp().m_nSize > stamp.m_nSize) break;
-    }
-    *pError = 0;
-    return stamping.stamp() == stamp;
-}
 // The tests' pause between a write's temporary file and its lock: with
 // LABELTOOL_TEST_WRITE_PAUSE=DIR:N in the environment, the write leaves a
 // file of its own in DIR and waits (a minute at most) until DIR holds N,
@@ -81,6 +64,32 @@ bool holdsStamp(Read&& read, const CReadStamp& stamp, int* pError) {
 void pauseForTests();
 // What a target that changed since it was read is refused with.
 std::string changedSinceRead();
+// What a target that cannot be read again, to be held to what was read, is
+// refused with.
+std::string notReadAgain();
+// What a target whose lock cannot be taken is refused with.
+std::string notLocked();
+// What the target, read again from its start through read (which gives the
+// bytes read, 0 at the end and -1 with *pError set on an error), says of a
+// write of the file the command read (stamp): empty where it still holds
+// those bytes; otherwise what the write is refused with, changed since it
+// was read or not to be read again, with *pError the system's error code of
+// the read that failed (0 where the bytes changed).
+template <typename Read>
+std::string refusalOfTarget(Read&& read, const CReadStamp& stamp, int* pError) {
+    *pError = 0;
+    CStamping stamping;
+    char buffer[1 << 16];
+    for (;;) {
+        const long long n = read(buffer, sizeof buffer, pError);
+        if (n < 0) return notReadAgain();
+        if (n == 0) break;
+        stamping.add(buffer, static_cast<std::size_t>(n));
+        if (stamping.stamp().m_nSize > stamp.m_nSize) break;
+    }
+    *pError = 0;
+    return stamping.stamp() == stamp ? std::string() : changedSinceRead();
+}
 // The message of a write that failed: "path: what (reason)".
 std::string writeFailure(const std::string& path, const std::string& what, const std::string& reason);
 

@@ -463,7 +463,7 @@ bool CWrite::lockUnchanged(std::string* pError) {
     if (!m_options.m_read) return true;
     pauseForTests();
     const HANDLE hMutex = CreateMutexW(nullptr, FALSE, mutexName(m_final).c_str());
-    if (hMutex == nullptr) return fail(pError, "cannot be written: it cannot be locked", GetLastError());
+    if (hMutex == nullptr) return fail(pError, notLocked(), GetLastError());
     bool bOwned = false;
     if (!seamed(EWriteCall::kLock, [&] {
             const DWORD nWait = WaitForSingleObject(hMutex, INFINITE);
@@ -475,7 +475,7 @@ bool CWrite::lockUnchanged(std::string* pError) {
         const DWORD nError = GetLastError();
         if (bOwned) ReleaseMutex(hMutex);
         CloseHandle(hMutex);
-        return fail(pError, "cannot be written: it cannot be locked", nError);
+        return fail(pError, notLocked(), nError);
     }
     m_hMutex = hMutex;
     const HANDLE h = CreateFileW(m_final.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -485,10 +485,10 @@ bool CWrite::lockUnchanged(std::string* pError) {
         if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND) {
             return fail(pError, changedSinceRead(), 0);
         }
-        return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged", nError);
+        return fail(pError, notReadAgain(), nError);
     }
     int nError = 0;
-    const bool bSame = holdsStamp(
+    const std::string refusal = refusalOfTarget(
         [&](char* p, std::size_t n, int* pReadError) -> long long {
             DWORD nRead = 0;
             if (!ReadFile(h, p, static_cast<DWORD>(n), &nRead, nullptr)) {
@@ -499,11 +499,7 @@ bool CWrite::lockUnchanged(std::string* pError) {
         },
         *m_options.m_read, &nError);
     CloseHandle(h);
-    if (nError != 0) {
-        return fail(pError, "cannot be written: it cannot be read again to see that it is unchanged",
-                    static_cast<DWORD>(nError));
-    }
-    if (!bSame) return fail(pError, changedSinceRead(), 0);
+    if (!refusal.empty()) return fail(pError, refusal, static_cast<DWORD>(nError));
     return true;
 }
 
