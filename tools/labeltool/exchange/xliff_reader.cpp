@@ -5,13 +5,11 @@
 
 #include <functional>
 
+#include "xml/expat_parser.hpp"
 #include "xml/well_formed.h"
-
-#include <expat.h>
 
 #include <cctype>
 #include <cstring>
-#include <memory>
 
 namespace labeltool {
 
@@ -55,16 +53,12 @@ public:
     explicit CXliffParser(const std::function<void(CXliffUnit&&)>& take) : m_take(take) {}
 
     bool parse(const CReadBytes& read, std::string* pError) {
-        const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(
-            XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree);
+        const CExpatPointer parser = readerParser(*this, kSeparator);
         if (parser == nullptr) {
             *pError = "out of memory";
             return false;
         }
         m_parser = parser.get();
-        XML_SetUserData(m_parser, this);
-        XML_SetElementHandler(m_parser, onStart, onEnd);
-        XML_SetCharacterDataHandler(m_parser, onText);
         XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
         XML_SetUnknownEncodingHandler(m_parser, onUnknownEncoding, this);
         XML_SetXmlDeclHandler(m_parser, onDeclaration);
@@ -90,22 +84,19 @@ public:
                       "\" is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are); save the file as UTF-8";
         }
         const bool bStopped = eError == XML_ERROR_ABORTED && !m_error.empty();
-        const std::string reason = bStopped || eError == XML_ERROR_UNKNOWN_ENCODING ? m_error
-                                   : std::string("not well-formed XML: ") + XML_ErrorString(eError);
+        const std::string reason = bStopped || eError == XML_ERROR_UNKNOWN_ENCODING ? m_error : notWellFormed(eError);
         const XML_Size nLine = bStopped ? m_nStopLine : XML_GetCurrentLineNumber(m_parser);
         const XML_Size nColumn = bStopped ? m_nStopColumn : XML_GetCurrentColumnNumber(m_parser);
-        *pError = std::to_string(nLine) + ":" + std::to_string(nColumn + 1) + ": " + reason;
+        // The column from 1, as the check counts it.
+        *pError = failureAt(nLine, nColumn + 1, reason);
         return false;
     }
 
 private:
+    friend CExpatPointer readerParser<CXliffParser>(CXliffParser&, char);
+
     static CXliffParser& self(void* pData) { return *static_cast<CXliffParser*>(pData); }
 
-    static void XMLCALL onStart(void* pData, const XML_Char* szName, const XML_Char** pAttributes) {
-        self(pData).start(szName, pAttributes);
-    }
-    static void XMLCALL onEnd(void* pData, const XML_Char*) { self(pData).end(); }
-    static void XMLCALL onText(void* pData, const XML_Char* s, int nLength) { self(pData).text(s, nLength); }
     static void XMLCALL onDoctype(void* pData, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         self(pData).stop("a DOCTYPE declaration is not read in XLIFF 1.2");
     }
@@ -137,13 +128,6 @@ private:
         return szFrom != nullptr && (std::strcmp(szFrom, "translator") == 0 || std::strcmp(szFrom, "po-translator") == 0);
     }
 
-    static const char* attribute(const XML_Char** pAttributes, const char* szName) {
-        for (const XML_Char** p = pAttributes; *p != nullptr; p += 2) {
-            if (std::strcmp(p[0], szName) == 0) return p[1];
-        }
-        return nullptr;
-    }
-
     // The local name of an element in the file's XLIFF namespace (or in
     // none, as some tools write it); null for another namespace's.
     const char* xliffName(const char* szName) const {
@@ -166,7 +150,7 @@ private:
             stop("not an XLIFF file: the root element is <" + std::string(szLocal) + ">");
             return;
         }
-        const char* szVersion = attribute(pAttributes, "version");
+        const char* szVersion = attributeValue(pAttributes, "version");
         for (const CXliffVersion& version : kVersions) {
             if (szVersion != nullptr && std::strcmp(szVersion, version.m_szVersion) == 0) m_pVersion = &version;
         }
@@ -193,7 +177,7 @@ private:
         switch (parent.m_eKind) {
             case EFrame::kContainer:
                 if (szLocal == nullptr) break;
-                if (const char* szTranslate = attribute(pAttributes, "translate")) {
+                if (const char* szTranslate = attributeValue(pAttributes, "translate")) {
                     frame.m_bTranslate = std::strcmp(szTranslate, "no") != 0;
                 }
                 if (std::strcmp(szLocal, "trans-unit") == 0) {
@@ -203,16 +187,16 @@ private:
                     m_unit.m_nLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
                     m_unit.m_bTranslate = frame.m_bTranslate;
                     m_unit.m_bFromPo = m_bPoHeaderSeen;
-                    if (const char* szId = attribute(pAttributes, "id")) {
+                    if (const char* szId = attributeValue(pAttributes, "id")) {
                         m_unit.m_bHasId = true;
                         m_unit.m_id = szId;
                     }
-                    if (const char* szResname = attribute(pAttributes, "resname")) {
+                    if (const char* szResname = attributeValue(pAttributes, "resname")) {
                         m_unit.m_bHasResname = true;
                         m_unit.m_resname = szResname;
                     }
-                    if (const char* szRestype = attribute(pAttributes, "restype")) m_unit.m_restype = szRestype;
-                    const char* szApproved = attribute(pAttributes, "approved");
+                    if (const char* szRestype = attributeValue(pAttributes, "restype")) m_unit.m_restype = szRestype;
+                    const char* szApproved = attributeValue(pAttributes, "approved");
                     m_unit.m_bApproved = szApproved != nullptr && std::strcmp(szApproved, "yes") == 0;
                     m_unit.m_language = m_language;
                 } else if (std::strcmp(szLocal, "file") == 0 || std::strcmp(szLocal, "body") == 0 ||
@@ -220,7 +204,7 @@ private:
                     frame.m_eKind = EFrame::kContainer;
                     if (std::strcmp(szLocal, "file") == 0) {
                         m_bPoHeaderSeen = false;
-                        const char* szLanguage = attribute(pAttributes, "target-language");
+                        const char* szLanguage = attributeValue(pAttributes, "target-language");
                         m_language = szLanguage ? szLanguage : "";
                     }
                 }
@@ -233,23 +217,24 @@ private:
                 } else if (std::strcmp(szLocal, "target") == 0 && m_unit.m_nTargets++ == 0) {
                     frame.m_eKind = EFrame::kTarget;
                     m_unit.m_nTargetLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
-                    if (const char* szState = attribute(pAttributes, "state")) {
+                    if (const char* szState = attributeValue(pAttributes, "state")) {
                         m_unit.m_bHasState = true;
                         m_unit.m_state = szState;
                     }
-                } else if (std::strcmp(szLocal, "note") == 0 && fromTranslator(attribute(pAttributes, "from"))) {
+                } else if (std::strcmp(szLocal, "note") == 0 && fromTranslator(attributeValue(pAttributes, "from"))) {
                     frame.m_eKind = EFrame::kTranslatorNote;
                     if (m_unit.m_nTranslatorNotes++ > 0) m_unit.m_translatorNote += '\n';
                 } else if (std::strcmp(szLocal, "alt-trans") == 0 && m_unit.m_nAltTrans++ == 0) {
                     frame.m_eKind = EFrame::kAltTrans;
                     for (const char* szFrom : {"origin", "match-quality", "tool-id", "alttranstype"}) {
-                        m_unit.m_bAltSuggestion = m_unit.m_bAltSuggestion || attribute(pAttributes, szFrom) != nullptr;
+                        m_unit.m_bAltSuggestion =
+                            m_unit.m_bAltSuggestion || attributeValue(pAttributes, szFrom) != nullptr;
                     }
                 } else if (std::strcmp(szLocal, "context-group") == 0 && !m_bLocationSeen) {
                     // A location, as PO-to-XLIFF converters write a PO
                     // reference and as XLIFF-to-PO converters read one.
-                    const char* szGroup = attribute(pAttributes, "name");
-                    const char* szPurpose = attribute(pAttributes, "purpose");
+                    const char* szGroup = attributeValue(pAttributes, "name");
+                    const char* szPurpose = attributeValue(pAttributes, "purpose");
                     if ((szGroup != nullptr && std::strcmp(szGroup, "po-reference") == 0) ||
                         (szPurpose != nullptr && std::strcmp(szPurpose, "location") == 0)) {
                         frame.m_eKind = EFrame::kLocation;
@@ -259,7 +244,7 @@ private:
                 break;
             case EFrame::kLocation:
                 if (szLocal != nullptr && std::strcmp(szLocal, "context") == 0) {
-                    const char* szType = attribute(pAttributes, "context-type");
+                    const char* szType = attributeValue(pAttributes, "context-type");
                     if (szType != nullptr && std::strcmp(szType, "sourcefile") == 0 && !m_unit.m_bHasLocation) {
                         frame.m_eKind = EFrame::kSourceFile;
                         m_unit.m_bHasLocation = true;
@@ -275,7 +260,7 @@ private:
                 if (szLocal != nullptr && std::strcmp(szLocal, "target") == 0 && m_unit.m_nAltTargets++ == 0) {
                     frame.m_eKind = EFrame::kAltTarget;
                     m_unit.m_nAltTargetLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
-                    if (const char* szState = attribute(pAttributes, "state")) m_unit.m_altState = szState;
+                    if (const char* szState = attributeValue(pAttributes, "state")) m_unit.m_altState = szState;
                 }
                 break;
             case EFrame::kAltTarget:
@@ -303,7 +288,7 @@ private:
         m_frames.push_back(frame);
     }
 
-    void end() {
+    void end(const XML_Char*) {
         if (m_frames.back().m_eKind == EFrame::kUnit) {
             if (m_unit.m_restype == "x-gettext-domain-header") m_bPoHeaderSeen = true;
             m_take(std::move(m_unit));

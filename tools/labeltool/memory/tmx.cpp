@@ -2,12 +2,11 @@
 
 #include "text/unicode.hpp"
 #include "xml/escaping.hpp"
-
-#include <expat.h>
+#include "xml/expat_parser.hpp"
+#include "xml/well_formed.h"
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #ifndef LABELTOOL_VERSION
 #define LABELTOOL_VERSION "unknown"
@@ -37,16 +36,9 @@ bool digits(const std::string& text, std::size_t nAt, std::size_t n, unsigned* p
     return true;
 }
 
-const char* attribute(const XML_Char** pAttributes, const char* szName) {
-    for (const XML_Char** p = pAttributes; *p != nullptr; p += 2) {
-        if (std::strcmp(p[0], szName) == 0) return p[1];
-    }
-    return nullptr;
-}
-
 std::int64_t dateOf(const XML_Char** pAttributes) {
     for (const char* szName : {"changedate", "creationdate"}) {
-        if (const char* szDate = attribute(pAttributes, szName)) {
+        if (const char* szDate = attributeValue(pAttributes, szName)) {
             if (const std::int64_t n = tmxDate(szDate)) return n;
         }
     }
@@ -58,35 +50,24 @@ public:
     explicit CTmxParser(CTmxFile& file) : m_file(file) {}
 
     bool parse(const std::string& bytes, std::string* pError) {
-        const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+        const CExpatPointer parser = readerParser(*this);
         if (parser == nullptr) {
             *pError = "out of memory";
             return false;
         }
         m_parser = parser.get();
-        XML_SetUserData(m_parser, this);
-        XML_SetElementHandler(m_parser, onStart, onEnd);
-        XML_SetCharacterDataHandler(m_parser, onText);
-        if (XML_Parse(m_parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) != XML_STATUS_ERROR &&
-            m_bRoot) {
-            return true;
-        }
+        if (parseAllBytes(m_parser, bytes) && m_bRoot) return true;
         const XML_Error eError = XML_GetErrorCode(m_parser);
-        *pError = std::to_string(XML_GetCurrentLineNumber(m_parser)) + ":" +
-                  std::to_string(XML_GetCurrentColumnNumber(m_parser)) + ": " +
-                  (eError == XML_ERROR_ABORTED || eError == XML_ERROR_NONE ? "the root element is not tmx: not a TMX file"
-                                                                           : std::string("not well-formed XML: ") +
-                                                                                 XML_ErrorString(eError));
+        // The column as Expat counts it, from 0.
+        *pError = failureAt(XML_GetCurrentLineNumber(m_parser), XML_GetCurrentColumnNumber(m_parser),
+                            eError == XML_ERROR_ABORTED || eError == XML_ERROR_NONE
+                                ? "the root element is not tmx: not a TMX file"
+                                : notWellFormed(eError));
         return false;
     }
 
 private:
-    static CTmxParser& self(void* p) { return *static_cast<CTmxParser*>(p); }
-    static void XMLCALL onStart(void* p, const XML_Char* szName, const XML_Char** pAttributes) {
-        self(p).start(szName, pAttributes);
-    }
-    static void XMLCALL onEnd(void* p, const XML_Char* szName) { self(p).end(szName); }
-    static void XMLCALL onText(void* p, const XML_Char* s, int n) { self(p).text(s, n); }
+    friend CExpatPointer readerParser<CTmxParser>(CTmxParser&, char);
 
     void start(const char* szName, const XML_Char** pAttributes) {
         ++m_nDepth;
@@ -101,7 +82,7 @@ private:
             return;
         }
         if (std::strcmp(szName, "header") == 0 && m_nDepth == 2) {
-            const char* szSource = attribute(pAttributes, "srclang");
+            const char* szSource = attributeValue(pAttributes, "srclang");
             m_file.m_sourceLanguage = szSource ? szSource : "";
             m_file.m_nDate = dateOf(pAttributes);
         } else if (std::strcmp(szName, "tu") == 0) {
@@ -114,12 +95,12 @@ private:
             unit.m_nDate = dateOf(pAttributes);
             m_file.m_units.push_back(std::move(unit));
         } else if (m_bInUnit && std::strcmp(szName, "prop") == 0) {
-            const char* szType = attribute(pAttributes, "type");
+            const char* szType = attributeValue(pAttributes, "type");
             m_file.m_units.back().m_properties.emplace_back(szType ? szType : "", "");
             m_bInProperty = true;
         } else if (m_bInUnit && std::strcmp(szName, "tuv") == 0) {
-            const char* szLanguage = attribute(pAttributes, "xml:lang");
-            if (szLanguage == nullptr) szLanguage = attribute(pAttributes, "lang");
+            const char* szLanguage = attributeValue(pAttributes, "xml:lang");
+            if (szLanguage == nullptr) szLanguage = attributeValue(pAttributes, "lang");
             CTmxVariant variant;
             variant.m_language = szLanguage ? szLanguage : "";
             variant.m_nDate = dateOf(pAttributes);

@@ -2,10 +2,9 @@
 // bytes in the encoding they declare and stops at the first violation.
 #include "xml/well_formed.h"
 
-#include <expat.h>
+#include "xml/expat_parser.hpp"
 
 #include <climits>
-#include <memory>
 
 namespace labeltool {
 
@@ -29,7 +28,7 @@ bool parseAllPieces(XML_ParserStruct* pParser, const CReadBytes& read) {
 
 CWellFormedness wellFormedness(const std::string& bytes) {
     CWellFormedness verdict;
-    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+    const CExpatPointer parser = newExpatParser();
     if (parser == nullptr) return verdict;
     if (parseAllBytes(parser.get(), bytes)) return verdict;
     verdict.m_bWellFormed = false;
