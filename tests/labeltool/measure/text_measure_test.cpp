@@ -52,24 +52,30 @@ std::shared_ptr<const std::string> fontBytes(const char* szPath) {
             << openError;                                                                                   \
     } while (0)
 
-// The sum of the characters' own advances in the font (its nominal glyphs,
-// unshaped), in pixels: what a text measures when shaping changes nothing.
-double nominalWidth(const CFont& font, const std::u32string& text, double dPixels) {
+// Each character's own advance in the font (its nominal glyph, unshaped), in
+// pixels at the size, as the font's units give it.
+std::vector<double> nominalAdvances(const CFont& font, const std::u32string& text, double dPixels) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     EXPECT_EQ(FT_Init_FreeType(&library), 0);
     EXPECT_EQ(FT_New_Face(library, font.m_szPath, 0, &face), 0) << font.m_szPath;
-    double dUnits = 0;
+    std::vector<double> out;
     for (const char32_t c : text) {
         const FT_UInt nGlyph = FT_Get_Char_Index(face, c);
         EXPECT_NE(nGlyph, 0u) << "no glyph for U+" << std::hex << static_cast<unsigned>(c);
         EXPECT_EQ(FT_Load_Glyph(face, nGlyph, FT_LOAD_NO_SCALE), 0);
-        dUnits += static_cast<double>(face->glyph->advance.x);
+        out.push_back(static_cast<double>(face->glyph->advance.x) * dPixels / face->units_per_EM);
     }
-    const double dPixelsWide = dUnits * dPixels / face->units_per_EM;
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    return dPixelsWide;
+    return out;
+}
+
+// Their sum: what a text measures when shaping changes nothing.
+double nominalWidth(const CFont& font, const std::u32string& text, double dPixels) {
+    double dWidth = 0;
+    for (const double dAdvance : nominalAdvances(font, text, dPixels)) dWidth += dAdvance;
+    return dWidth;
 }
 
 // One HarfBuzz unit is 1/65536 px; a glyph's advance rounds to it.
@@ -281,6 +287,39 @@ TEST(TextMeasureRenderer, GdiAddsHintedAdvancesAtTheWholePixelSizeWithoutKerning
     EXPECT_LT(browser->measure(u"AVAVAV").m_nPixels, gdi->measure(u"AVAVAV").m_nPixels - 2);
     // A mark is not composed with its base: e + U+0301 is e and the mark.
     EXPECT_EQ(gdi->measure(u"e\u0301").m_nPixels, hintedWidth(kDejaVuSans, U"e\u0301", 13));
+}
+
+// Each character's advance in the font's units scaled to the size, rounded
+// to the nearest pixel (kUp: rounded up): what Windows adds up for a font
+// that declares linear widths.
+enum class ERounding { kNearest, kUp };
+int linearWidth(const CFont& font, const std::u32string& text, unsigned nPixels, ERounding eRounding) {
+    int nWidth = 0;
+    for (const double dAdvance : nominalAdvances(font, text, nPixels)) {
+        nWidth += static_cast<int>(eRounding == ERounding::kNearest ? std::lround(dAdvance) : std::ceil(dAdvance));
+    }
+    return nWidth;
+}
+
+TEST(TextMeasureRenderer, AFontOfLinearWidthsGivesEachGlyphItsLinearAdvanceRounded) {
+    // Noto Sans Devanagari's head table declares linear widths, and its
+    // instructions change no advance; at 13 px they fail FreeType's pedantic
+    // checks for its digits and punctuation, which is no reason for another
+    // width: a digit's 7.16 px is 7, never the 8 of the unhinted advance
+    // rounded up.
+    const struct {
+        std::u32string m_text;
+        unsigned m_nPixels;
+    } kCases[] = {{U"0123456789", 13}, {U"(+49) 30 1234-5678", 13}, {U"1,234,567.89 50 %", 13}, {U"0123456789", 15}};
+    for (const ERenderer eRenderer : {ERenderer::kGdi, ERenderer::kUniscribe}) {
+        for (const auto& test : kCases) {
+            const auto measure = openAs(kNotoDevanagari, test.m_nPixels, eRenderer);
+            const std::u16string utf16(test.m_text.begin(), test.m_text.end());
+            const int nNearest = linearWidth(kNotoDevanagari, test.m_text, test.m_nPixels, ERounding::kNearest);
+            EXPECT_EQ(measure->measure(utf16).m_nPixels, nNearest) << test.m_nPixels << " px";
+            EXPECT_LT(nNearest, linearWidth(kNotoDevanagari, test.m_text, test.m_nPixels, ERounding::kUp));
+        }
+    }
 }
 
 TEST(TextMeasureRenderer, GdiDrawsABoxForEachCharacterTheCharacterMapLacks) {

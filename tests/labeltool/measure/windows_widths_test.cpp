@@ -302,9 +302,14 @@ TEST(WindowsWidths, EachWindowsRendererAgreesWithWindowsToAPixel) {
         const double dShare = 100.0 * counts.first / counts.second;
         std::printf("Wine %d, %s: %zu of %zu texts within a pixel (%.2f%%)\n", nWine, name.c_str(), counts.first,
                     counts.second, dShare);
-        // Wine 10 hints one font at one size (Noto Sans Devanagari at 13 px)
-        // otherwise than FreeType does, which takes uniscribe, on its Latin
-        // and digits, to 98.8% (windows_differences.txt).
+        // Wine 10 loads glyphs with FreeType's pedantic checks; Noto Sans
+        // Devanagari's instructions fail them at 13 px for its digits and
+        // punctuation, which Wine then takes unhinted with their advances
+        // rounded up, a pixel wider than Windows' rounded linear advances
+        // (the font's instructions change no advance, and its head table
+        // declares linear widths). Those 15 texts take uniscribe from the
+        // 4580 of 4620 (99.1%) it has under Wine 8, which hints them, to
+        // 4565 (98.8%) under Wine 10 (windows_differences.txt).
         const double dFloor = nWine == 10 && name == "uniscribe" ? 98.5 : 99.0;
         EXPECT_GE(dShare, dFloor) << name;
     }
