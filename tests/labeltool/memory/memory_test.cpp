@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -452,10 +453,19 @@ TEST(Tmx, ReadsWhatOtherToolsWrite) {
     xmltest::CScratchDir dir;
     dir.write("en.xml", kBase);
     dir.write("fr.xml", frTranslation());
-    dir.write("broken.tmx", kHead + "en\"/><body><tu>");
-    const CRun broken = runTool({"merge", "en.xml", "fr.xml", "--memory", "broken.tmx"});
-    EXPECT_EQ(broken.m_nCode, 1);
-    EXPECT_NE(broken.m_err.find("broken.tmx:2:"), std::string::npos) << broken.m_err;
+    // The column from 1, as check and the XLIFF reader count it: just past
+    // the last character where the file ends too soon, at the end tag's
+    // name where it closes the wrong element.
+    const std::pair<std::string, std::string> brokenFiles[] = {
+        {kHead + "en\"/><body><tu>", "broken.tmx:2:52: not well-formed XML: no element found"},
+        {kHead + "en\"/><body><tu></body></tmx>", "broken.tmx:2:54: not well-formed XML: mismatched tag"},
+    };
+    for (const auto& [bytes, expected] : brokenFiles) {
+        dir.write("broken.tmx", bytes);
+        const CRun broken = runTool({"merge", "en.xml", "fr.xml", "--memory", "broken.tmx"});
+        EXPECT_EQ(broken.m_nCode, 1);
+        EXPECT_NE(broken.m_err.find(expected), std::string::npos) << broken.m_err;
+    }
 }
 
 // Elements where TMX has none of them: read or refused, never a crash.

@@ -87,8 +87,7 @@ public:
         const std::string reason = bStopped || eError == XML_ERROR_UNKNOWN_ENCODING ? m_error : notWellFormed(eError);
         const XML_Size nLine = bStopped ? m_nStopLine : XML_GetCurrentLineNumber(m_parser);
         const XML_Size nColumn = bStopped ? m_nStopColumn : XML_GetCurrentColumnNumber(m_parser);
-        // The column from 1, as the check counts it.
-        *pError = failureAt(nLine, nColumn + 1, reason);
+        *pError = failureAt(nLine, nColumn, reason);
         return false;
     }
 

@@ -58,7 +58,6 @@ public:
         m_parser = parser.get();
         if (parseAllBytes(m_parser, bytes) && m_bRoot) return true;
         const XML_Error eError = XML_GetErrorCode(m_parser);
-        // The column as Expat counts it, from 0.
         *pError = failureAt(XML_GetCurrentLineNumber(m_parser), XML_GetCurrentColumnNumber(m_parser),
                             eError == XML_ERROR_ABORTED || eError == XML_ERROR_NONE
                                 ? "the root element is not tmx: not a TMX file"

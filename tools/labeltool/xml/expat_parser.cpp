@@ -16,8 +16,8 @@ const char* attributeValue(const XML_Char** pAttributes, const char* szName) {
     return nullptr;
 }
 
-std::string failureAt(XML_Size nLine, XML_Size nColumn, const std::string& what) {
-    return std::to_string(nLine) + ":" + std::to_string(nColumn) + ": " + what;
+std::string failureAt(XML_Size nLine, XML_Size nExpatColumn, const std::string& what) {
+    return std::to_string(nLine) + ":" + std::to_string(nExpatColumn + 1) + ": " + what;
 }
 
 std::string notWellFormed(XML_Error eError) { return std::string("not well-formed XML: ") + XML_ErrorString(eError); }

@@ -46,8 +46,10 @@ CExpatPointer readerParser(Reader& reader, char cSeparator = '\0') {
 // hands them over (name, value, ..., null), or null.
 const char* attributeValue(const XML_Char** pAttributes, const char* szName);
 
-// A reader's failure at a place in the file: "LINE:COLUMN: what".
-std::string failureAt(XML_Size nLine, XML_Size nColumn, const std::string& what);
+// A reader's failure where Expat stopped: "LINE:COLUMN: what", the column
+// from 1 as the check counts it (Expat counts from 0: nExpatColumn as
+// XML_GetCurrentColumnNumber gives it).
+std::string failureAt(XML_Size nLine, XML_Size nExpatColumn, const std::string& what);
 
 // Expat's own words for the error it stopped at: "not well-formed XML: ...".
 std::string notWellFormed(XML_Error eError);
