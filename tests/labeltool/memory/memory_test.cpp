@@ -48,6 +48,8 @@ TEST(MemoryMeasure, ScoresWordsAndCjkCharactersAsDocumented) {
     const ScoreCase cases[] = {
         {u"Save the file", u"Save the file", 100},
         {u"Save the file", u"Save this file", 66},                 // one word of three replaced
+        {u"Save\u1680the file", u"Save this file", 66},           // any white space parts words,
+        {u"Save\u200Bthe file", u"Save this file", 66},           // and so does the zero-width space
         {u"Device not responding", u"Device is not responding", 75},   // one of four inserted
         {u"Saved.", u"Saved", 99},                                  // punctuation only: never 100
         {u"Open", u"open", 0},                                      // words compare as written

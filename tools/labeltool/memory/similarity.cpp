@@ -31,10 +31,8 @@ bool isPunctuation(char16_t c) {
 }
 
 // What ends a word: white space and punctuation, and the zero-width space,
-// which marks the words of the scripts written without spaces between them;
-// the Ogham space mark stays part of a word, as the memory's tokens have
-// always had it.
-bool endsWord(char16_t c) { return (isSpace(c) && c != 0x1680) || c == 0x200B || isPunctuation(c); }
+// which marks the words of the scripts written without spaces between them.
+bool endsWord(char16_t c) { return isSpace(c) || c == 0x200B || isPunctuation(c); }
 
 // Han (the unified ideographs, extension A, the compatibility ideographs and,
 // as surrogate pairs, the supplementary planes' ideographs), Hiragana and
