@@ -509,6 +509,74 @@ TEST(Tmx, RemovedLabelsKeptInAMemoryServeALaterBase) {
     EXPECT_EQ(runTool({"merge", "en.xml", "fr.xml", "--keep-in", "gone.tmx"}).m_nCode, labeltool::kExitUsage);
 }
 
+// A memory file that another tool keeps: what --keep-in adds goes to the
+// end of its body, and every byte it had stays as it was (units of three
+// languages, other properties, notes, inline markup, comments, its header).
+TEST(Tmx, KeepingRemovedLabelsLeavesWhatTheFileHeldAsItStood) {
+    const std::string kFrom = "<Lang id=\"2\" x-source=\"Eject\" x-state=\"translated\">Éjecter</Lang>\n";
+    const auto translation = [&kFrom] {
+        return "<?xml version=\"1.0\"?>\n<SingleLang x-language=\"fr\" x-source-language=\"en\">\n"
+               "  <Lang id=\"1\" x-source=\"Open\" x-state=\"translated\">Ouvrir</Lang>\n  " +
+               kFrom + "</SingleLang>\n";
+    };
+    const std::string kKept = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- kept by hand -->\n"
+                              "<tmx version=\"1.4\"><header srclang=\"en\" o-tmf=\"other\"><note>n</note></header>\n"
+                              "<body>\n<tu tuid=\"7\"><prop type=\"client\">A</prop><note>why</note>"
+                              "<tuv xml:lang=\"en\"><seg>Print <bpt i=\"1\">&lt;b&gt;</bpt>all</seg></tuv>"
+                              "<tuv xml:lang=\"fr\"><seg>Tout</seg></tuv><tuv xml:lang=\"de\"><seg>Alle</seg></tuv></tu>\n"
+                              "  </body>\n</tmx>\n";
+    const std::string kUnit = "    <tu changedate=\"20260101T000000Z\">\n      <prop type=\"x-label-id\">2</prop>\n"
+                              "      <prop type=\"x-label-attribute\">id</prop>\n"
+                              "      <tuv xml:lang=\"en\"><seg>Eject</seg></tuv>\n"
+                              "      <tuv xml:lang=\"fr\"><seg>Éjecter</seg></tuv>\n    </tu>\n";
+    const std::size_t nBodyEnd = kKept.find("  </body>");
+    struct Case {
+        const char* m_szName;
+        std::string m_held;
+        std::string m_expected;   // empty: refused, the file left as it was
+    };
+    // The unit's date, as the reader reads it back, is the run's.
+    const auto undated = [](std::string text) {
+        const std::size_t nAt = text.find("<tu changedate=\"2");
+        if (nAt != std::string::npos) text.replace(nAt + 16, 16, "20260101T000000Z");
+        return text;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("<tmx version=\"1.4\"><header srclang=\"en\"/><body/></tmx>")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const Case cases[] = {
+        {"another tool's", kKept, kKept.substr(0, nBodyEnd) + kUnit + kKept.substr(nBodyEnd)},
+        {"with a byte order mark", "\xEF\xBB\xBF" + kKept,
+         "\xEF\xBB\xBF" + kKept.substr(0, nBodyEnd) + kUnit + kKept.substr(nBodyEnd)},
+        {"an empty body", "<tmx version=\"1.4\"><header srclang=\"en\"/><body/></tmx>",
+         "<tmx version=\"1.4\"><header srclang=\"en\"/><body>\n" + kUnit + "  </body></tmx>"},
+        {"holding the pair", kKept.substr(0, nBodyEnd) + kUnit + kKept.substr(nBodyEnd),
+         kKept.substr(0, nBodyEnd) + kUnit + kKept.substr(nBodyEnd)},
+        {"UTF-16", utf16, ""},
+        {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tmx version=\"1.4\"><body></body></tmx>", ""},
+        {"no body", "<tmx version=\"1.4\"><header srclang=\"en\"/></tmx>", ""},
+    };
+    for (const Case& c : cases) {
+        xmltest::CScratchDir dir;
+        dir.write("en.xml", labels({"  <Lang id=\"1\">Open</Lang>"}));
+        dir.write("fr.xml", translation());
+        dir.write("gone.tmx", c.m_held);
+        const CRun merge = runTool({"merge", "en.xml", "fr.xml", "--remove", "--keep-in", "gone.tmx"});
+        const std::string now = xmltest::readFile(dir.path() / "gone.tmx");
+        if (c.m_expected.empty()) {
+            EXPECT_NE(merge.m_nCode, 0) << c.m_szName;
+            EXPECT_NE(merge.m_err.find("gone.tmx: not written: "), std::string::npos) << c.m_szName << ": " << merge.m_err;
+            EXPECT_EQ(now, c.m_held) << c.m_szName;
+            EXPECT_NE(xmltest::readFile(dir.path() / "fr.xml").find(kFrom), std::string::npos) << c.m_szName;
+            continue;
+        }
+        ASSERT_EQ(merge.m_nCode, 0) << c.m_szName << ": " << merge.m_err;
+        EXPECT_EQ(undated(now), c.m_expected) << c.m_szName;
+    }
+}
+
 // translate-toolkit's po2tmx (and tmx2po, where installed) on labeltool's
 // PO and TMX; the TMX written held to the DTD where Debian installs one.
 TEST(Tmx, ThroughTranslateToolkitAndTheDtd) {

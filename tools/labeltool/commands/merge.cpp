@@ -132,43 +132,58 @@ private:
     std::size_t m_nDisagreeing = 0;
 };
 
-// The removed labels' pairs added to the memory file keepIn (TMX), with
-// those it holds already; kExitOk once written.
+bool samePair(const CTmxPair& a, const CTmxPair& b) {
+    return a.m_sourceLanguage == b.m_sourceLanguage && a.m_language == b.m_language && a.m_source == b.m_source &&
+           a.m_target == b.m_target;
+}
+
+// Whether a unit read has the pair's two texts in its two languages, among
+// whatever other variants it has.
+bool unitHolds(const CTmxUnit& unit, const CTmxPair& pair) {
+    const auto has = [&unit](const std::string& language, const std::u16string& text) {
+        const std::string utf8 = utf8Text(text);
+        return std::any_of(unit.m_variants.begin(), unit.m_variants.end(), [&](const CTmxVariant& v) {
+            return v.m_language == language && !v.m_bMarkup && v.m_segment == utf8;
+        });
+    };
+    return has(pair.m_sourceLanguage, pair.m_source) && has(pair.m_language, pair.m_target);
+}
+
+// The removed labels' pairs that the memory file keepIn (TMX) does not hold
+// yet added to it, all it holds kept as it stands; kExitOk once written.
 int keepRemoved(CInputs& inputs, const std::string& keepIn, const std::vector<CTmxPair>& removed,
                 const CLanguages& languages, std::ostream& out, std::ostream& err) {
     if (languages.m_language.empty() || languages.m_sourceLanguage.empty()) {
         return fail(err, keepIn + ": not written: the translation's languages are not both known (give --language "
                                   "and --source-language)");
     }
-    std::vector<CTmxPair> pairs;
-    std::optional<CReadStamp> read;
-    if (outputExists(keepIn)) {
-        const CInput& input = inputs.get(keepIn);
-        if (!input.readable()) return fail(err, keepIn + ": " + input.failure(), kExitUnreadable);
-        CTmxFile held;
-        std::string error;
-        if (!readTmx(input.m_bytes, &held, &error)) return fail(err, keepIn + ":" + error + "; not written");
-        for (const CTmxUnit& unit : held.m_units) {
-            if (unit.m_variants.size() != 2) continue;
-            CTmxPair pair{unit.m_variants[0].m_language, unit.m_variants[1].m_language,
-                          utf16Text(unit.m_variants[0].m_segment), utf16Text(unit.m_variants[1].m_segment), {}, {},
-                          unit.m_nDate};
-            for (const auto& [type, value] : unit.m_properties) {
-                if (type == kTmxLabelId) pair.m_ids.push_back(std::atoi(value.c_str()));
-                if (type == kTmxLabelAttribute) pair.m_attribute = value;
+    if (!outputExists(keepIn)) {
+        std::vector<CTmxPair> pairs;
+        for (const CTmxPair& pair : removed) {
+            if (std::none_of(pairs.begin(), pairs.end(), [&pair](const CTmxPair& p) { return samePair(p, pair); })) {
+                pairs.push_back(pair);
             }
-            pairs.push_back(std::move(pair));
         }
-        read = stampOf(input.m_bytes);
+        return writeOutput(out, err, keepIn, tmxText(pairs, exportTime()), outputOptions(false, false, {}));
     }
+    const CInput& input = inputs.get(keepIn);
+    if (!input.readable()) return fail(err, keepIn + ": " + input.failure(), kExitUnreadable);
+    CTmxFile held;
+    std::string error;
+    if (!readTmx(input.m_bytes, &held, &error)) return fail(err, keepIn + ":" + error + "; not written");
+    std::vector<CTmxPair> added;
     for (const CTmxPair& pair : removed) {
-        const bool bHeld = std::any_of(pairs.begin(), pairs.end(), [&pair](const CTmxPair& p) {
-            return p.m_sourceLanguage == pair.m_sourceLanguage && p.m_language == pair.m_language &&
-                   p.m_source == pair.m_source && p.m_target == pair.m_target;
-        });
-        if (!bHeld) pairs.push_back(pair);
+        const auto holds = [&pair](const CTmxUnit& unit) { return unitHolds(unit, pair); };
+        const bool bHeld = std::any_of(held.m_units.begin(), held.m_units.end(), holds) ||
+                           std::any_of(added.begin(), added.end(), [&pair](const CTmxPair& p) { return samePair(p, pair); });
+        if (!bHeld) added.push_back(pair);
     }
-    return writeOutput(out, err, keepIn, tmxText(pairs, exportTime()), outputOptions(read.has_value(), false, read));
+    std::string text;
+    if (!tmxWithUnits(input.m_bytes, held, added, &text, &error)) {
+        return fail(err, keepIn + ": not written: " + error);
+    }
+    const std::optional<CReadStamp> read = stampOf(input.m_bytes);
+    return writeOutput(out, err, keepIn, text, outputOptions(true, false, read));
 }
 
 int runMerge(CInputs& inputs, const COptions& o, std::ostream& out, std::ostream& err) {

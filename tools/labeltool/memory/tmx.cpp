@@ -5,6 +5,7 @@
 #include "xml/expat_parser.hpp"
 #include "xml/well_formed.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,8 @@ public:
             return false;
         }
         m_parser = parser.get();
+        m_pBytes = &bytes;
+        XML_SetXmlDeclHandler(m_parser, onDeclaration);
         if (parseAllBytes(m_parser, bytes) && m_bRoot) return true;
         const XML_Error eError = XML_GetErrorCode(m_parser);
         *pError = failureAt(XML_GetCurrentLineNumber(m_parser), XML_GetCurrentColumnNumber(m_parser),
@@ -67,6 +70,10 @@ public:
 
 private:
     friend CExpatPointer readerParser<CTmxParser>(CTmxParser&, char);
+
+    static void XMLCALL onDeclaration(void* pData, const XML_Char*, const XML_Char* szEncoding, int) {
+        static_cast<CTmxParser*>(pData)->m_file.m_encoding = szEncoding ? szEncoding : "";
+    }
 
     void start(const char* szName, const XML_Char** pAttributes) {
         ++m_nDepth;
@@ -80,7 +87,17 @@ private:
             m_file.m_units.back().m_variants.back().m_bMarkup = true;
             return;
         }
-        if (std::strcmp(szName, "header") == 0 && m_nDepth == 2) {
+        if (std::strcmp(szName, "body") == 0 && m_nDepth == 2 && m_file.m_nBodyEnd == std::string::npos) {
+            // A body written empty (<body/>) ends where its tag stands.
+            const std::size_t nStart = static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser));
+            const std::size_t nTag = static_cast<std::size_t>(XML_GetCurrentByteCount(m_parser));
+            if (nTag >= 2 && nStart + nTag <= m_pBytes->size() && m_pBytes->compare(nStart + nTag - 2, 2, "/>") == 0) {
+                m_file.m_nBodyEnd = nStart;
+                m_file.m_nEmptyBody = nTag;
+            } else {
+                m_bInBody = true;
+            }
+        } else if (std::strcmp(szName, "header") == 0 && m_nDepth == 2) {
             const char* szSource = attributeValue(pAttributes, "srclang");
             m_file.m_sourceLanguage = szSource ? szSource : "";
             m_file.m_nDate = dateOf(pAttributes);
@@ -111,6 +128,10 @@ private:
     }
 
     void end(const char* szName) {
+        if (m_bInBody && m_nDepth == 2 && std::strcmp(szName, "body") == 0) {
+            m_file.m_nBodyEnd = static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser));
+            m_bInBody = false;
+        }
         if (m_nSegment == m_nDepth) m_nSegment = 0;
         if (m_nSegment == 0) {
             if (std::strcmp(szName, "tu") == 0) m_bInUnit = false;
@@ -136,9 +157,31 @@ private:
     bool m_bInUnit = false;
     bool m_bInProperty = false;
     bool m_bInVariant = false;
+    const std::string* m_pBytes = nullptr;   // what is parsed
+    bool m_bInBody = false;                  // in the first body, which has an end tag
 };
 
-std::string segment(const std::u16string& text) { return labelContent(text); }
+// The units of pairs as tmxText writes them into a body.
+std::string unitsText(const std::vector<CTmxPair>& pairs) {
+    std::string out;
+    for (const CTmxPair& pair : pairs) {
+        out += "    <tu";
+        if (pair.m_nDate != 0) out += " changedate=\"" + tmxDateText(pair.m_nDate) + "\"";
+        out += ">\n";
+        for (const int nID : pair.m_ids) {
+            out += std::string("      <prop type=\"") + kTmxLabelId + "\">" + std::to_string(nID) + "</prop>\n";
+        }
+        if (!pair.m_attribute.empty()) {
+            out += std::string("      <prop type=\"") + kTmxLabelAttribute + "\">" + pair.m_attribute + "</prop>\n";
+        }
+        out += "      <tuv xml:lang=\"" + pair.m_sourceLanguage + "\"><seg>" + labelContent(pair.m_source) +
+               "</seg></tuv>\n";
+        out += "      <tuv xml:lang=\"" + pair.m_language + "\"><seg>" + labelContent(pair.m_target) +
+               "</seg></tuv>\n";
+        out += "    </tu>\n";
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -189,23 +232,42 @@ std::string tmxText(const std::vector<CTmxPair>& pairs, std::int64_t nNow) {
                       "  <header creationtool=\"labeltool\" creationtoolversion=\"" LABELTOOL_VERSION "\""
                       " segtype=\"block\" o-tmf=\"labeltool\" adminlang=\"en\" srclang=\"" +
                       source + "\" datatype=\"plaintext\" creationdate=\"" + tmxDateText(nNow) + "\"/>\n"
-                      "  <body>\n";
-    for (const CTmxPair& pair : pairs) {
-        out += "    <tu";
-        if (pair.m_nDate != 0) out += " changedate=\"" + tmxDateText(pair.m_nDate) + "\"";
-        out += ">\n";
-        for (const int nID : pair.m_ids) {
-            out += std::string("      <prop type=\"") + kTmxLabelId + "\">" + std::to_string(nID) + "</prop>\n";
-        }
-        if (!pair.m_attribute.empty()) {
-            out += std::string("      <prop type=\"") + kTmxLabelAttribute + "\">" + pair.m_attribute + "</prop>\n";
-        }
-        out += "      <tuv xml:lang=\"" + pair.m_sourceLanguage + "\"><seg>" + segment(pair.m_source) + "</seg></tuv>\n";
-        out += "      <tuv xml:lang=\"" + pair.m_language + "\"><seg>" + segment(pair.m_target) + "</seg></tuv>\n";
-        out += "    </tu>\n";
-    }
-    out += "  </body>\n</tmx>\n";
+                      "  <body>\n" +
+                      unitsText(pairs) + "  </body>\n</tmx>\n";
     return out;
+}
+
+bool tmxWithUnits(const std::string& bytes, const CTmxFile& file, const std::vector<CTmxPair>& pairs,
+                  std::string* pText, std::string* pError) {
+    const bool bUtf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                              (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    std::string encoding = file.m_encoding;
+    for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (bUtf16 || !(encoding.empty() || encoding == "utf-8")) {
+        *pError = "it is in " + (bUtf16 ? std::string("UTF-16") : file.m_encoding) +
+                  ", and units are added only to a TMX file in UTF-8 (save it as UTF-8)";
+        return false;
+    }
+    if (file.m_nBodyEnd == std::string::npos || file.m_nBodyEnd + file.m_nEmptyBody > bytes.size()) {
+        *pError = "it has no body to add units to";
+        return false;
+    }
+    const std::string units = unitsText(pairs);
+    std::size_t nAt = file.m_nBodyEnd;
+    if (file.m_nEmptyBody == 0) {
+        // At the start of the end tag's line where nothing but blanks comes
+        // before it there, so that the units keep the file's indentation.
+        std::size_t nLine = nAt;
+        while (nLine > 0 && (bytes[nLine - 1] == ' ' || bytes[nLine - 1] == '\t')) --nLine;
+        if (nLine > 0 && bytes[nLine - 1] == '\n') nAt = nLine;
+    }
+    if (file.m_nEmptyBody > 0) {
+        *pText = bytes.substr(0, file.m_nBodyEnd) + "<body>\n" + units + "  </body>" +
+                 bytes.substr(file.m_nBodyEnd + file.m_nEmptyBody);
+    } else {
+        *pText = bytes.substr(0, nAt) + units + bytes.substr(nAt);
+    }
+    return true;
 }
 
 }  // namespace labeltool

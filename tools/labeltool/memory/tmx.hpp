@@ -36,6 +36,12 @@ struct CTmxFile {
     std::string m_sourceLanguage;   // the header's srclang ("*all*" included)
     std::int64_t m_nDate = 0;
     std::vector<CTmxUnit> m_units;
+    // Where the body ends in the bytes read: the offset of its end tag, or of
+    // the whole tag of a body written empty (<body/>, m_nEmptyBody bytes);
+    // npos when the file has no body.
+    std::size_t m_nBodyEnd = std::string::npos;
+    std::size_t m_nEmptyBody = 0;
+    std::string m_encoding;   // as the XML declaration names it; empty when it names none
 };
 
 // The TMX file in bytes, read by Expat in the encoding it declares. False,
@@ -62,6 +68,14 @@ struct CTmxPair {
 // source language they share, else *all*; created now (SOURCE_DATE_EPOCH
 // where set). Texts XML cannot hold must be refused before.
 std::string tmxText(const std::vector<CTmxPair>& pairs, std::int64_t nNow);
+
+// The TMX file bytes, read into file, with the units of pairs added at the
+// end of its body and every byte it had kept as it stood (the other tools'
+// units, properties, notes, header and layout). False, with the reason, where
+// units cannot be added so: a file in UTF-16 or another encoding than
+// UTF-8, or without a body.
+bool tmxWithUnits(const std::string& bytes, const CTmxFile& file, const std::vector<CTmxPair>& pairs,
+                  std::string* pText, std::string* pError);
 
 }  // namespace labeltool
 
