@@ -69,9 +69,18 @@ add_custom_target(xmultilang_debian_changelog ALL DEPENDS ${_changelog})
 
 # A package's copyright file: the paragraphs of copyright.in whose
 # "@packages:" line names the package, without that line (the file's own
-# comment lines go into none).
+# comment lines go into none). Their "Format: @format@" lines name the
+# format as Debian's own copyright files do: as the first line of TinyXML's
+# debian/copyright, from the source package the build has already fetched.
+file(STRINGS ${XMULTILANG_TINYXML_SOURCE}/debian/copyright _xmultilang_dep5_format REGEX "^Format: " LIMIT_COUNT 1)
+if(NOT _xmultilang_dep5_format)
+  message(FATAL_ERROR "${XMULTILANG_TINYXML_SOURCE}/debian/copyright names no Format: the packages' copyright "
+                      "files take theirs from it")
+endif()
+string(REGEX REPLACE "^Format: *" "" _xmultilang_dep5_format "${_xmultilang_dep5_format}")
 function(xmultilang_debian_copyright package out)
   file(READ ${_debian}/copyright.in _text)
+  string(REPLACE "@format@" "${_xmultilang_dep5_format}" _text "${_text}")
   string(REGEX REPLACE "(^|\n)#[^\n]*" "" _text "${_text}")
   string(REGEX REPLACE "^\n+" "" _text "${_text}")
   # Semicolons (in the licences' texts) kept apart from the list's.
